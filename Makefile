@@ -1,0 +1,43 @@
+# The two commands of README.md:
+#   make run   the program's main job on an embedded default (no fan needed)
+#   make test  install what is missing, build, and run every test suite
+JOBS ?= $(shell nproc)
+CTEST_FLAGS ?= --output-on-failure -j $(JOBS)
+export QT_QPA_PLATFORM ?= offscreen
+
+.PHONY: run test bootstrap build release asan fuzz test-dev test-asan test-fuzz format clean
+
+bootstrap:
+	@scripts/bootstrap
+
+build: bootstrap
+	@cmake --preset dev >/dev/null
+	@cmake --build --preset dev -j $(JOBS)
+
+release: bootstrap
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+
+run: release
+	@scripts/demo build/release/bin
+
+test-dev: build
+	cd build/dev && ctest $(CTEST_FLAGS) --label-exclude fuzz
+
+test-asan: bootstrap
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	cd build/asan && ctest $(CTEST_FLAGS) --label-regex unit
+
+test-fuzz: bootstrap
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	cd build/fuzz && ctest $(CTEST_FLAGS) --label-regex fuzz
+
+test: test-dev test-asan test-fuzz
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,14 @@
+// The table of talveros-cli's commands. Each command lives in a file of its own (cmd_*.cpp).
+#include "cli/cli_app.h"
+#include "cli/commands.h"
+
+namespace talveros::cli {
+
+const std::vector<CliCommand>& cliCommands() {
+    static const std::vector<CliCommand> commands = {
+        {"version", "version", "print the program's version", runVersion},
+    };
+    return commands;
+}
+
+} // namespace talveros::cli

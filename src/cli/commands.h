@@ -1,0 +1,9 @@
+#pragma once
+// Entry points of talveros-cli's commands; see commands.cpp for the table.
+#include "cli/cli_app.h"
+
+namespace talveros::cli {
+
+int runVersion(CliContext& context, const std::vector<std::string>& args);
+
+} // namespace talveros::cli

@@ -1,0 +1,12 @@
+#include "cli/cli_app.h"
+
+#include <csignal>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN); // a closed connection shows up as a failed send, not a dead process
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const int status = talveros::cli::runCli(args, std::cout, std::cerr);
+    std::cout.flush();
+    return status;
+}

@@ -1,0 +1,91 @@
+#include "cli/options.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cctype>
+#include <cstdlib>
+
+namespace talveros::cli {
+
+std::optional<std::string> ParsedOptions::value(const std::string& name) const {
+    const auto it = values_.find(name);
+    if (it == values_.end() || it->second.empty()) {
+        return std::nullopt;
+    }
+    return it->second.back();
+}
+
+std::vector<std::string> ParsedOptions::values(const std::string& name) const {
+    const auto it = values_.find(name);
+    return it == values_.end() ? std::vector<std::string>{} : it->second;
+}
+
+std::optional<long> ParsedOptions::integer(const std::string& name, long min, long max) const {
+    const auto text = value(name);
+    if (!text) {
+        return std::nullopt;
+    }
+    const auto number = parseInteger(*text, min, max);
+    if (!number) {
+        throw UsageError(name + " takes a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+                         ", not \"" + *text + "\"");
+    }
+    return number;
+}
+
+ParsedOptions parseOptions(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs) {
+    ParsedOptions parsed;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-' || arg == "-") {
+            parsed.positionals_.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const auto eq = arg.find('=');
+        const std::string name = arg.substr(0, eq);
+        const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
+        if (spec == specs.end()) {
+            throw UsageError("unknown option " + name);
+        }
+        if (!spec->repeatable && parsed.has(name)) {
+            throw UsageError(name + " given twice");
+        }
+        auto& slot = parsed.values_[name];
+        if (!spec->takesValue) {
+            if (eq != std::string::npos) {
+                throw UsageError(name + " takes no value");
+            }
+            slot.emplace_back();
+            continue;
+        }
+        if (eq != std::string::npos) {
+            slot.push_back(arg.substr(eq + 1));
+        } else if (i + 1 < args.size()) {
+            slot.push_back(args[++i]);
+        } else {
+            throw UsageError(name + " needs a value");
+        }
+    }
+    return parsed;
+}
+
+std::optional<long> parseInteger(const std::string& text, long min, long max) {
+    if (text.empty() || text.size() > 18) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end != text.c_str() + text.size() || value < min || value > max ||
+        std::isspace(static_cast<unsigned char>(text[0]))) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace talveros::cli

@@ -1,0 +1,19 @@
+#pragma once
+// The host's settings: where the fan is, and the fan's factory Wi-Fi password. The defaults are the
+// fan's own; front ends may override them (command-line options, TALVEROS_* environment variables).
+#include <string>
+
+namespace talveros {
+
+struct HostSettings {
+    std::string deviceHost = "192.168.4.1";
+    int controlPort = 20320;
+    int uploadPort = 20320;
+    // What an empty Wi-Fi password report stands for.
+    std::string defaultWifiPassword = "864213579";
+
+    // The defaults, with TALVEROS_DEFAULT_WIFI_PASSWORD applied when it is set.
+    static HostSettings fromEnvironment();
+};
+
+} // namespace talveros
