@@ -1,0 +1,261 @@
+#include "decode/decode_job.h"
+
+#include "decode/decode_options.h"
+#include "decode/decode_texts.h"
+#include "decode/encode_pipeline.h"
+#include "decode/frame_rate_reduction.h"
+#include "decode/frame_source.h"
+#include "decode/pending_file.h"
+#include "decode/region_selection.h"
+
+#include <chrono>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+namespace talveros {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::filesystem::path absoluteOrSame(const std::filesystem::path& path) {
+    std::error_code error;
+    auto absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute;
+}
+
+// Ends the job with a message; decodeState goes back to idle first, as the window's button expects.
+DecodeOutcome endWith(std::atomic<int>& decodeState, DecodeUi& ui, DecodeOutcome outcome,
+                      std::string_view text) {
+    decodeState.store(decode_state::idle);
+    ui.message(text);
+    return outcome;
+}
+
+// The cancelled and the silent end differ only in the state the front end left.
+DecodeOutcome endStopped(std::atomic<int>& decodeState, DecodeUi& ui) {
+    if (decodeState.load() == decode_state::idle) {
+        ui.message(decode_text::cancelled);
+        return DecodeOutcome::Cancelled;
+    }
+    return DecodeOutcome::EndedSilently;
+}
+
+// The preview: every frame of the video, fitted into the canvas with the red circle, again from the
+// start at the end, while decodeState is 1. False when the video cannot be opened. `shown` tells
+// whether a picture reached the preview, so the selection holds the user's circle.
+bool runPreview(std::atomic<int>& decodeState, const std::filesystem::path& path, DecodeUi& ui,
+                RegionSelection& selection, bool& shown) {
+    while (decodeState.load() == decode_state::selectingRegion) {
+        VideoFileSource reader(path);
+        if (!reader.isOpened()) {
+            return false;
+        }
+        cv::Mat frame;
+        bool readAny = false;
+        while (decodeState.load() == decode_state::selectingRegion && reader.read(frame)) {
+            readAny = true;
+            const cv::Mat canvas = selection.renderPreview(frame, ui.previewCanvasSize());
+            if (!canvas.empty()) {
+                ui.showPreview(canvas);
+                shown = true;
+            }
+            std::this_thread::sleep_for(1ms); // the window's events get their turn, as before
+            for (const auto& event : ui.takePreviewMouseEvents()) {
+                selection.onMouse(event.event, event.x, event.y, event.wheelDelta);
+            }
+        }
+        if (!readAny) {
+            std::this_thread::sleep_for(20ms); // a file without readable frames: do not spin on reopening
+        }
+    }
+    return true;
+}
+
+// The sound companion: ffmpeg writing a temporary file alongside the frame loop.
+class AudioCompanion {
+public:
+    AudioCompanion(ProcessRunner& runner, const std::filesystem::path& source, PendingFile file, DecodeUi& ui)
+        : file_(std::move(file)), ui_(ui) {
+        std::string error;
+        child_ = runner.start(audioCompanionCommand(source, file_->temporaryPath()), error);
+        if (!child_) {
+            giveUp(error);
+        }
+    }
+
+    // Waits for ffmpeg while `keepWaiting` holds; true when the companion is ready to be committed.
+    template <typename Predicate> bool finish(Predicate keepWaiting) {
+        if (!child_) {
+            return false;
+        }
+        std::optional<ProcessStatus> status;
+        while (!status && keepWaiting()) {
+            status = child_->waitFor(50ms);
+        }
+        if (!status) {
+            stop();
+            return false;
+        }
+        if (!status->succeeded()) {
+            giveUp(status->exited ? "ffmpeg ended with status " + std::to_string(status->code)
+                                  : "ffmpeg was ended by signal " + std::to_string(status->code));
+            return false;
+        }
+        if (file_->size().value_or(0) == 0) {
+            giveUp("ffmpeg wrote no sound");
+            return false;
+        }
+        return true;
+    }
+
+    void stop() {
+        if (child_) {
+            child_->stop();
+        }
+        file_.reset();
+    }
+
+    PendingFile& file() { return *file_; }
+
+private:
+    void giveUp(const std::string& reason) {
+        child_.reset();
+        file_.reset();
+        ui_.audioCompanionMissing(reason);
+    }
+
+    std::optional<PendingFile> file_;
+    std::unique_ptr<ChildProcess> child_;
+    DecodeUi& ui_;
+};
+
+} // namespace
+
+std::vector<std::string> audioCompanionCommand(const std::filesystem::path& input,
+                                               const std::filesystem::path& output) {
+    return {"ffmpeg", "-i",  absoluteOrSame(input).string(), "-f", "mp3",
+            "-y",     "-vn", absoluteOrSame(output).string()};
+}
+
+DecodeOutcome runDecodeJob(std::atomic<int>& decodeState, const DecodeJobSettings& settings, DecodeUi& ui) {
+    DeviceGeometry geometry = settings.geometry;
+    geometry.writeCursor = 0;
+
+    const auto chosen = ui.chooseSourceFile();
+    if (!chosen) {
+        decodeState.store(decode_state::idle);
+        return DecodeOutcome::NoFileChosen;
+    }
+    const std::filesystem::path source = absoluteOrSame(*chosen);
+
+    DecodeOptions options;
+    ui.editDecodeOptions(options);
+    const auto mode = options.colourMode();
+    if (!mode) {
+        return endWith(decodeState, ui, DecodeOutcome::OptionsCancelled, decode_text::optionsCancelled);
+    }
+    const auto folder = settings.outputFolder ? absoluteOrSame(*settings.outputFolder) : source.parent_path();
+    const auto binPath = folder / (options.fileName() + ".BIN");
+    const auto audioPath = folder / (options.fileName() + ".mp3");
+
+    RegionSelection selection;
+    bool previewShown = false;
+    if (!runPreview(decodeState, source, ui, selection, previewShown)) {
+        return endWith(decodeState, ui, DecodeOutcome::OpenFailed, decode_text::openFailed);
+    }
+    if (decodeState.load() != decode_state::decoding) {
+        return endStopped(decodeState, ui);
+    }
+
+    std::string error;
+    auto bin = PendingFile::create(binPath, error);
+    if (!bin) {
+        return endWith(decodeState, ui, DecodeOutcome::OutputFailed, decode_text::outputFailed);
+    }
+    VideoFileSource reader(source);
+    if (!reader.isOpened()) {
+        return endWith(decodeState, ui, DecodeOutcome::OpenFailed, decode_text::openFailed);
+    }
+    const float frameRate = reader.frameRate();
+    const std::int64_t expectedFrames = FrameRateReduction::keptFrames(frameRate, reader.frameCount());
+
+    std::optional<AudioCompanion> audio;
+    if (settings.audio) {
+        auto audioFile = PendingFile::create(audioPath, error);
+        if (!audioFile) {
+            return endWith(decodeState, ui, DecodeOutcome::OutputFailed, decode_text::outputFailed);
+        }
+        PosixProcessRunner posixRunner;
+        ProcessRunner& runner = settings.processRunner ? *settings.processRunner : posixRunner;
+        audio.emplace(runner, source, std::move(*audioFile), ui);
+    }
+
+    FrameRateReduction reduction(frameRate);
+    cv::Mat first;
+    bool haveFirst = false;
+    try {
+        haveFirst = reader.read(first) && !first.empty();
+    } catch (const cv::Exception&) {
+        haveFirst = false;
+    }
+    EncodePipelineResult result;
+    if (haveFirst) {
+        reduction.keepNext(); // the first frame is always kept
+        Region region;
+        if (previewShown) {
+            region = selection.toSourceRegion();
+        } else if (settings.region) {
+            region = *settings.region;
+        } else {
+            RegionSelection whole;
+            whole.reset(first.size(), first.size());
+            region = whole.toSourceRegion();
+        }
+        const FrameEncoder encoder(geometry, settings.deviceType, *mode, region);
+        EncodePipelineHooks hooks;
+        hooks.keepGoing = [&] { return decodeState.load() == decode_state::decoding; };
+        hooks.write = [&](std::span<const std::uint8_t> frame) { return bin->append(frame); };
+        hooks.progress = [&](const cv::Mat& frame, std::int64_t done) {
+            ui.showProgress(frame, done, std::max(expectedFrames, done));
+        };
+        const int threads = settings.encoderThreads > 0 ? settings.encoderThreads : defaultEncoderThreads();
+        result = runEncodePipeline(reader, reduction, first, encoder, threads, hooks);
+    } else if (decodeState.load() != decode_state::decoding) {
+        result.end = EncodePipelineResult::End::Stopped;
+    }
+
+    using End = EncodePipelineResult::End;
+    if (result.end != End::Finished) {
+        if (audio) {
+            audio->stop();
+        }
+        bin->discard();
+        if (result.end == End::Stopped) {
+            return endStopped(decodeState, ui);
+        }
+        return result.end == End::WriteFailed
+                   ? endWith(decodeState, ui, DecodeOutcome::OutputFailed, decode_text::outputFailed)
+                   : endWith(decodeState, ui, DecodeOutcome::OpenFailed, decode_text::openFailed);
+    }
+
+    // The companion is complete before "Finished.", and a cancel while waiting for it still cancels.
+    const bool audioReady =
+        audio && audio->finish([&] { return decodeState.load() == decode_state::decoding; });
+    if (decodeState.load() != decode_state::decoding) {
+        if (audio) {
+            audio->stop();
+        }
+        bin->discard();
+        return endStopped(decodeState, ui);
+    }
+    if (!bin->commit(error)) {
+        return endWith(decodeState, ui, DecodeOutcome::OutputFailed, decode_text::outputFailed);
+    }
+    if (audioReady && !audio->file().commit(error)) {
+        ui.audioCompanionMissing(error);
+    }
+    return endWith(decodeState, ui, DecodeOutcome::Finished, decode_text::finished);
+}
+
+} // namespace talveros

@@ -1,0 +1,57 @@
+#pragma once
+// The decode job: a video becomes a .BIN file for the fan, with the video's sound beside it as an
+// .mp3 companion. The job asks its front end (DecodeUi) for the file and the options, runs the region
+// preview while decodeState is 1, decodes while it is 2, and stops when the front end sets it to 0.
+#include "decode/decode_ui.h"
+#include "decode/device_geometry.h"
+#include "decode/frame_encoder.h"
+#include "decode/process_runner.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace talveros {
+
+// Values of decodeState.
+namespace decode_state {
+inline constexpr int idle = 0;
+inline constexpr int selectingRegion = 1;
+inline constexpr int decoding = 2;
+} // namespace decode_state
+
+struct DecodeJobSettings {
+    std::uint8_t deviceType = noDeviceType;
+    DeviceGeometry geometry;      // the job's own copy, taken when it starts; its writeCursor is reset
+    std::optional<Region> region; // used when no preview frame was shown; default: the default circle
+                                  // with a canvas as large as the source frame
+    std::optional<std::filesystem::path> outputFolder; // default: the source file's folder
+    bool audio = true;                                 // make the .mp3 companion
+    ProcessRunner* processRunner = nullptr;            // default: posix_spawn
+    int encoderThreads = 0;                            // 0: chosen for this machine
+};
+
+enum class DecodeOutcome {
+    Finished,         // "Finished."
+    NoFileChosen,     // the file dialog was not confirmed: no message
+    OptionsCancelled, // "Cancle decoding!"
+    OpenFailed,       // "Failed to open the video!"
+    OutputFailed,     // "Failed to create the output file!"
+    Cancelled,        // "Cancle the decoding!"
+    EndedSilently,    // decodeState was set to a value other than 0, 1 or 2
+};
+
+// Runs one job on the calling thread. Every path but the silent end sets decodeState to 0 before its
+// message. Output goes to temporary files beside the final names, renamed over NAME.BIN and NAME.mp3
+// only when the job finishes, so a cancelled or failed job leaves earlier files as they were.
+DecodeOutcome runDecodeJob(std::atomic<int>& decodeState, const DecodeJobSettings& settings, DecodeUi& ui);
+
+// The command that extracts `input`'s sound track as MP3 into `output`: ffmpeg -i INPUT -f mp3 -y -vn
+// OUTPUT. Both paths are made absolute, so no file name can be taken for an option or a protocol.
+std::vector<std::string> audioCompanionCommand(const std::filesystem::path& input,
+                                               const std::filesystem::path& output);
+
+} // namespace talveros

@@ -1,0 +1,52 @@
+#pragma once
+// What the decode job needs from whoever shows it (the main window, the CLI, a test double). The job
+// runs on a thread of its own and calls these from that thread; an adapter that draws on another
+// thread must carry the calls there (and copy the pictures it keeps).
+#include "decode/decode_options.h"
+
+#include <opencv2/core.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace talveros {
+
+// A mouse event over the preview canvas, in canvas pixels; the codes are RegionSelection's.
+struct PreviewMouseEvent {
+    int event = 0;
+    int x = 0;
+    int y = 0;
+    int wheelDelta = 0;
+};
+
+class DecodeUi {
+public:
+    virtual ~DecodeUi() = default;
+
+    // The file dialog: the file to decode, or nullopt when the user did not confirm one.
+    virtual std::optional<std::filesystem::path> chooseSourceFile() = 0;
+    // The options dialog, bound to `options` (an empty name, no mode); returns once it has closed.
+    virtual void editDecodeOptions(DecodeOptions& options) = 0;
+    // A message for the user ("Finished.", "Cancle the decoding!", ...); blocks until dismissed.
+    virtual void message(std::string_view text) = 0;
+
+    // Size of the area the preview is drawn in (the video list's size in the window).
+    virtual cv::Size previewCanvasSize() = 0;
+    // One preview picture: the fitted frame with the red circle, canvas-sized. Valid during the call.
+    virtual void showPreview(const cv::Mat& canvas) = 0;
+    // The mouse events over the preview since the last call, oldest first.
+    virtual std::vector<PreviewMouseEvent> takePreviewMouseEvents() = 0;
+
+    // A kept frame was written: the source frame (valid during the call), how many frames the .BIN
+    // holds now, and how many it is expected to hold (0 when the video does not say how long it is).
+    virtual void showProgress(const cv::Mat& keptFrame, std::int64_t framesDone,
+                              std::int64_t expectedTotal) = 0;
+
+    // The sound companion could not be made (ffmpeg missing or failing); the .BIN is made without it.
+    virtual void audioCompanionMissing(std::string_view reason) = 0;
+};
+
+} // namespace talveros

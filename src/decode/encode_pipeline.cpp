@@ -1,0 +1,198 @@
+#include "decode/encode_pipeline.h"
+
+#include "decode/bounded_queue.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace talveros {
+namespace {
+
+// One frame in flight: its picture, its index among the kept frames and its encoded bytes.
+struct Slot {
+    cv::Mat source;
+    std::int64_t index = 0;
+    std::vector<std::uint8_t> frame;
+};
+
+// Asks every thread to stop before the first one is joined, on every way out of the pipeline.
+class ThreadGroup {
+public:
+    ThreadGroup() = default;
+    ThreadGroup(const ThreadGroup&) = delete;
+    ThreadGroup& operator=(const ThreadGroup&) = delete;
+    ~ThreadGroup() {
+        for (auto& thread : threads_) {
+            thread.request_stop();
+        }
+    }
+    template <typename F> void start(F&& body) { threads_.emplace_back(std::forward<F>(body)); }
+
+private:
+    std::vector<std::jthread> threads_;
+};
+
+} // namespace
+
+int defaultEncoderThreads() {
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 1, 6);
+}
+
+EncodePipelineResult runEncodePipeline(FrameSource& source, FrameRateReduction& reduction,
+                                       const cv::Mat& firstFrame, const FrameEncoder& encoder,
+                                       int encoderThreads, const EncodePipelineHooks& hooks) {
+    using End = EncodePipelineResult::End;
+    const int workers = std::max(1, encoderThreads);
+    const auto frameBytes = static_cast<std::size_t>(encoder.geometry().frameBytes);
+
+    // Two frames per encoder plus one being read and one being written bound the memory.
+    const auto slotCount = static_cast<std::size_t>(workers) * 2 + 2;
+    std::vector<Slot> slots(slotCount);
+    BoundedQueue<std::size_t> freeSlots(slotCount);
+    for (std::size_t i = 0; i < slotCount; ++i) {
+        slots[i].frame.resize(frameBytes);
+        freeSlots.push(i, {});
+    }
+    std::vector<std::unique_ptr<BoundedQueue<std::size_t>>> workQueues;
+    std::vector<cv::Mat> polarImages;
+    for (int w = 0; w < workers; ++w) {
+        workQueues.push_back(std::make_unique<BoundedQueue<std::size_t>>(slotCount));
+        polarImages.push_back(encoder.newPolarImage());
+    }
+
+    std::mutex mutex;
+    std::condition_variable_any changed;
+    std::map<std::int64_t, std::size_t> encoded; // kept-frame index -> slot, waiting to be written
+    bool readerDone = false;
+    End readerEnd = End::Finished;
+    std::int64_t keptFrames = 0;
+    std::string failure;
+    bool encoderFailed = false;
+
+    ThreadGroup threads;
+    for (int w = 0; w < workers; ++w) {
+        threads.start([&, w](std::stop_token stop) {
+            while (const auto slot = workQueues[static_cast<std::size_t>(w)]->pop(stop)) {
+                Slot& item = slots[*slot];
+                try {
+                    encoder.encodeFrameAt(item.source, item.index, polarImages[static_cast<std::size_t>(w)],
+                                          item.frame);
+                } catch (const std::exception& e) {
+                    std::lock_guard lock(mutex);
+                    encoderFailed = true;
+                    failure = e.what();
+                    changed.notify_all();
+                    return;
+                }
+                std::lock_guard lock(mutex);
+                encoded.emplace(item.index, *slot);
+                changed.notify_all();
+            }
+        });
+    }
+
+    threads.start([&](std::stop_token stop) {
+        // Frame k goes to encoder k mod workers while the frame size stays that of the first frame:
+        // the polar pixels that sampling cannot reach are then 0 in every encoder's polar image. After a
+        // size change those pixels carry over from frame to frame, so the rest of the video goes, in
+        // order, to the encoder that holds the polar image of the frame before the change.
+        int sequentialWorker = -1;
+        const cv::Size firstSize = firstFrame.size();
+        std::int64_t index = 0;
+        End end = End::Finished;
+        std::string error;
+        try {
+            for (;; ++index) {
+                if (!hooks.keepGoing()) {
+                    end = End::Stopped;
+                    break;
+                }
+                const bool first = index == 0;
+                if (!first) {
+                    bool kept = false;
+                    while (!kept) {
+                        if (!source.grab()) {
+                            break;
+                        }
+                        kept = reduction.keepNext();
+                    }
+                    if (!kept) {
+                        break;
+                    }
+                }
+                const auto slot = freeSlots.pop(stop);
+                if (!slot) {
+                    return;
+                }
+                Slot& item = slots[*slot];
+                if (first) {
+                    firstFrame.copyTo(item.source);
+                } else if (!source.retrieve(item.source) || item.source.empty()) {
+                    freeSlots.push(*slot, stop);
+                    break;
+                }
+                item.index = index;
+                if (sequentialWorker < 0 && item.source.size() != firstSize) {
+                    sequentialWorker = static_cast<int>((index - 1) % workers);
+                }
+                const int target =
+                    sequentialWorker >= 0 ? sequentialWorker : static_cast<int>(index % workers);
+                if (!workQueues[static_cast<std::size_t>(target)]->push(*slot, stop)) {
+                    return;
+                }
+            }
+        } catch (const std::exception& e) {
+            end = End::ReadFailed;
+            error = e.what();
+        }
+        std::lock_guard lock(mutex);
+        readerDone = true;
+        readerEnd = end;
+        keptFrames = index;
+        if (!error.empty()) {
+            failure = error;
+        }
+        changed.notify_all();
+    });
+
+    EncodePipelineResult result;
+    for (std::int64_t next = 0;; ++next) {
+        std::size_t slot = 0;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] {
+                return encoderFailed || encoded.count(next) != 0 ||
+                       (readerDone && (readerEnd != End::Finished || next == keptFrames));
+            });
+            if (encoderFailed || (readerDone && readerEnd != End::Finished)) {
+                result.end = encoderFailed ? End::ReadFailed : readerEnd;
+                result.error = failure;
+                break;
+            }
+            const auto found = encoded.find(next);
+            if (found == encoded.end()) {
+                break; // every kept frame is written
+            }
+            slot = found->second;
+            encoded.erase(found);
+        }
+        if (!hooks.write(slots[slot].frame)) {
+            result.end = End::WriteFailed;
+            break;
+        }
+        result.framesWritten = next + 1;
+        if (hooks.progress) {
+            hooks.progress(slots[slot].source, result.framesWritten);
+        }
+        freeSlots.push(slot, {});
+    }
+    return result;
+}
+
+} // namespace talveros

@@ -1,0 +1,40 @@
+#pragma once
+// The decoding phase of a job as a small pipeline: one thread reads every frame and makes pictures
+// of the kept ones only, several threads encode them at once, and the calling thread writes them in
+// order. The bytes are those of encoding the frames one after another with FrameEncoder::encodeFrame.
+// Memory is bounded: a few frames are in flight, never the video.
+#include "decode/frame_encoder.h"
+#include "decode/frame_rate_reduction.h"
+#include "decode/frame_source.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace talveros {
+
+struct EncodePipelineHooks {
+    std::function<bool()> keepGoing;                                // asked before every frame is read
+    std::function<bool(std::span<const std::uint8_t> frame)> write; // false: the output failed
+    std::function<void(const cv::Mat& source, std::int64_t framesDone)> progress; // after each write
+};
+
+struct EncodePipelineResult {
+    enum class End { Finished, Stopped, WriteFailed, ReadFailed };
+    End end = End::Finished;
+    std::int64_t framesWritten = 0;
+    std::string error; // what went wrong for WriteFailed and ReadFailed
+};
+
+// The number of encoding threads for this machine.
+int defaultEncoderThreads();
+
+// Encodes `firstFrame` (already read from `source` and counted by `reduction`) and every frame after
+// it that `reduction` keeps, and hands each frame's bytes to hooks.write in order. Stops at the end
+// of the source, when hooks.keepGoing() turns false, or when hooks.write fails.
+EncodePipelineResult runEncodePipeline(FrameSource& source, FrameRateReduction& reduction,
+                                       const cv::Mat& firstFrame, const FrameEncoder& encoder,
+                                       int encoderThreads, const EncodePipelineHooks& hooks);
+
+} // namespace talveros

@@ -1,0 +1,35 @@
+#pragma once
+// Where the decode job's frames come from: grab() moves to the next frame without making a picture
+// of it, retrieve() makes the picture of the frame just grabbed. Skipped frames are only grabbed.
+#include <opencv2/core.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <cstdint>
+#include <filesystem>
+
+namespace talveros {
+
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+    virtual bool grab() = 0;
+    virtual bool retrieve(cv::Mat& frame) = 0;
+};
+
+// A video file through OpenCV's FFmpeg reader. The path is made absolute first, so a file name
+// that looks like an option or a protocol ("concat:...") is read as the file it names.
+class VideoFileSource final : public FrameSource {
+public:
+    explicit VideoFileSource(const std::filesystem::path& path);
+    bool isOpened() const { return capture_.isOpened(); }
+    float frameRate() const;         // as the reader reports it, in single precision
+    std::int64_t frameCount() const; // 0 when the reader does not know
+    bool grab() override { return capture_.grab(); }
+    bool retrieve(cv::Mat& frame) override { return capture_.retrieve(frame); }
+    bool read(cv::Mat& frame) { return capture_.read(frame); }
+
+private:
+    cv::VideoCapture capture_;
+};
+
+} // namespace talveros

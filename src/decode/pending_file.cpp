@@ -1,0 +1,134 @@
+#include "decode/pending_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace talveros {
+namespace {
+
+std::string randomSuffix() {
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+    std::string suffix(6, 'x');
+    for (auto& c : suffix) {
+        c = letters[pick(generator)];
+    }
+    return suffix;
+}
+
+} // namespace
+
+std::optional<PendingFile> PendingFile::create(const std::filesystem::path& finalPath, std::string& error) {
+    const auto folder = finalPath.parent_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto temporary = folder / ("." + finalPath.filename().string() + ".part-" + randomSuffix());
+        // 0666 before the umask: the finished file gets the permissions any new file would have.
+        const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            return PendingFile(fd, std::move(temporary), finalPath);
+        }
+        if (errno != EEXIST) {
+            error = finalPath.string() + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+    }
+    error = finalPath.string() + ": no free temporary name";
+    return std::nullopt;
+}
+
+PendingFile::PendingFile(int fd, std::filesystem::path temporaryPath, std::filesystem::path finalPath)
+    : fd_(fd), temporaryPath_(std::move(temporaryPath)), finalPath_(std::move(finalPath)) {}
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : fd_(other.fd_), done_(other.done_), temporaryPath_(std::move(other.temporaryPath_)),
+      finalPath_(std::move(other.finalPath_)) {
+    other.fd_ = -1;
+    other.done_ = true;
+}
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
+    if (this != &other) {
+        discard();
+        fd_ = other.fd_;
+        done_ = other.done_;
+        temporaryPath_ = std::move(other.temporaryPath_);
+        finalPath_ = std::move(other.finalPath_);
+        other.fd_ = -1;
+        other.done_ = true;
+    }
+    return *this;
+}
+
+PendingFile::~PendingFile() {
+    discard();
+}
+
+void PendingFile::closeFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+bool PendingFile::append(std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0) {
+        return false;
+    }
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+std::optional<std::uintmax_t> PendingFile::size() const {
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uintmax_t>(info.st_size);
+}
+
+bool PendingFile::commit(std::string& error) {
+    if (done_ || fd_ < 0) {
+        error = finalPath_.string() + ": already finished";
+        return false;
+    }
+    // Flushed before the rename, so a crash cannot leave an empty file under the final name.
+    if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
+        error = finalPath_.string() + ": " + std::strerror(errno);
+        fd_ = -1;
+        discard();
+        return false;
+    }
+    fd_ = -1;
+    if (std::rename(temporaryPath_.c_str(), finalPath_.c_str()) != 0) {
+        error = finalPath_.string() + ": " + std::strerror(errno);
+        discard();
+        return false;
+    }
+    done_ = true;
+    return true;
+}
+
+void PendingFile::discard() {
+    closeFile();
+    if (!done_) {
+        ::unlink(temporaryPath_.c_str());
+        done_ = true;
+    }
+}
+
+} // namespace talveros

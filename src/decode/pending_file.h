@@ -1,0 +1,47 @@
+#pragma once
+// An output file written under a temporary name in its final folder and renamed over the final
+// name only by commit(), so a job that is cancelled or fails never destroys the user's earlier file.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace talveros {
+
+class PendingFile {
+public:
+    // Creates an empty temporary file (".NAME.part-XXXXXX") beside `finalPath`. On failure returns
+    // nullopt and says why in `error`.
+    static std::optional<PendingFile> create(const std::filesystem::path& finalPath, std::string& error);
+
+    PendingFile(PendingFile&& other) noexcept;
+    PendingFile& operator=(PendingFile&& other) noexcept;
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    ~PendingFile(); // discards the temporary file unless it was committed
+
+    const std::filesystem::path& temporaryPath() const { return temporaryPath_; }
+    const std::filesystem::path& finalPath() const { return finalPath_; }
+
+    // Appends all of `bytes`; false on any write error (a full disk, for instance).
+    bool append(std::span<const std::uint8_t> bytes);
+    // Bytes in the temporary file now (another program may have written it).
+    std::optional<std::uintmax_t> size() const;
+    // Flushes the file to disk and renames it over the final name; false (and `error` set) if any
+    // step fails, in which case the temporary file is removed and the final name left as it was.
+    bool commit(std::string& error);
+    // Removes the temporary file now.
+    void discard();
+
+private:
+    PendingFile(int fd, std::filesystem::path temporaryPath, std::filesystem::path finalPath);
+    void closeFile();
+
+    int fd_ = -1;
+    bool done_ = false; // committed or discarded
+    std::filesystem::path temporaryPath_;
+    std::filesystem::path finalPath_;
+};
+
+} // namespace talveros

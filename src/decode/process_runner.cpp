@@ -1,0 +1,138 @@
+#include "decode/process_runner.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace talveros {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+ProcessStatus statusFrom(int raw) {
+    if (WIFEXITED(raw)) {
+        return {true, WEXITSTATUS(raw)};
+    }
+    return {false, WIFSIGNALED(raw) ? WTERMSIG(raw) : -1};
+}
+
+class PosixChild final : public ChildProcess {
+public:
+    explicit PosixChild(pid_t pid) : pid_(pid) {}
+    ~PosixChild() override {
+        if (!status_) {
+            stop();
+        }
+    }
+    PosixChild(const PosixChild&) = delete;
+    PosixChild& operator=(const PosixChild&) = delete;
+
+    std::optional<ProcessStatus> waitFor(std::chrono::milliseconds limit) override {
+        const auto deadline = Clock::now() + limit;
+        while (!status_) {
+            int raw = 0;
+            const pid_t got = ::waitpid(pid_, &raw, WNOHANG);
+            if (got == pid_) {
+                status_ = statusFrom(raw);
+                break;
+            }
+            if (got < 0 && errno != EINTR) {
+                status_ = ProcessStatus{}; // reaped elsewhere: nothing more can be learnt about it
+                break;
+            }
+            const auto now = Clock::now();
+            if (now >= deadline) {
+                break;
+            }
+            std::this_thread::sleep_for(
+                std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(5)));
+        }
+        return status_;
+    }
+
+    void stop() override {
+        if (status_) {
+            return;
+        }
+        ::kill(pid_, SIGTERM);
+        if (waitFor(std::chrono::seconds(3))) {
+            return;
+        }
+        ::kill(pid_, SIGKILL);
+        int raw = 0;
+        while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
+        }
+        status_ = statusFrom(raw);
+    }
+
+private:
+    pid_t pid_;
+    std::optional<ProcessStatus> status_;
+};
+
+// Owns the posix_spawn attribute objects for the length of one start().
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    SpawnSetup() {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+    }
+    ~SpawnSetup() {
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+} // namespace
+
+std::unique_ptr<ChildProcess> PosixProcessRunner::start(const std::vector<std::string>& argv,
+                                                        std::string& error) {
+    if (argv.empty() || argv.front().empty()) {
+        error = "no program to run";
+        return nullptr;
+    }
+    SpawnSetup setup;
+    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGPIPE, SIGCHLD}) {
+        sigaddset(&defaults, signal);
+    }
+    sigset_t noMask;
+    sigemptyset(&noMask);
+    posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
+    posix_spawnattr_setsigmask(&setup.attributes, &noMask);
+    posix_spawnattr_setpgroup(&setup.attributes, 0);
+    posix_spawnattr_setflags(&setup.attributes,
+                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const auto& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int failed = ::posix_spawnp(&pid, args[0], &setup.actions, &setup.attributes, args.data(), environ);
+    if (failed != 0) {
+        error = argv.front() + ": " + std::strerror(failed);
+        return nullptr;
+    }
+    return std::make_unique<PosixChild>(pid);
+}
+
+} // namespace talveros

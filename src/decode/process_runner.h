@@ -1,0 +1,44 @@
+#pragma once
+// Starting outside programs (ffmpeg) from an argument vector, never through a shell, behind an
+// interface that tests replace with a double.
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace talveros {
+
+// How a child process ended.
+struct ProcessStatus {
+    bool exited = false; // ended through exit(); otherwise `code` is the signal that ended it
+    int code = -1;
+    bool succeeded() const { return exited && code == 0; }
+};
+
+class ChildProcess {
+public:
+    virtual ~ChildProcess() = default; // a child still running is stopped and reaped
+    // Waits up to `limit` for the child to end; nullopt while it is still running.
+    virtual std::optional<ProcessStatus> waitFor(std::chrono::milliseconds limit) = 0;
+    // Ends the child now (asks it to terminate, then kills it after a short grace time) and reaps it.
+    virtual void stop() = 0;
+};
+
+class ProcessRunner {
+public:
+    virtual ~ProcessRunner() = default;
+    // Starts argv[0] (looked up on PATH when it holds no slash) with `argv`. On failure returns null
+    // and says why in `error`.
+    virtual std::unique_ptr<ChildProcess> start(const std::vector<std::string>& argv, std::string& error) = 0;
+};
+
+// posix_spawn: the child reads /dev/null, its output goes to /dev/null, it runs in a process group
+// of its own (a terminal's Ctrl-C reaches only this program, which stops the child itself), and it
+// starts with default signal handling whatever this program ignores.
+class PosixProcessRunner final : public ProcessRunner {
+public:
+    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& argv, std::string& error) override;
+};
+
+} // namespace talveros
