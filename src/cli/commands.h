@@ -5,5 +5,6 @@
 namespace talveros::cli {
 
 int runVersion(CliContext& context, const std::vector<std::string>& args);
+int runDecode(CliContext& context, const std::vector<std::string>& args);
 
 } // namespace talveros::cli
