@@ -51,8 +51,9 @@ EncodePipelineResult runEncodePipeline(FrameSource& source, FrameRateReduction& 
     const int workers = std::max(1, encoderThreads);
     const auto frameBytes = static_cast<std::size_t>(encoder.geometry().frameBytes);
 
-    // Two frames per encoder plus one being read and one being written bound the memory.
-    const auto slotCount = static_cast<std::size_t>(workers) * 2 + 2;
+    // A frame for each encoder plus a few being read and written: enough to keep every encoder busy,
+    // few enough that the pictures stay warm in the cache and the memory stays small.
+    const auto slotCount = static_cast<std::size_t>(workers) + 4;
     std::vector<Slot> slots(slotCount);
     BoundedQueue<std::size_t> freeSlots(slotCount);
     for (std::size_t i = 0; i < slotCount; ++i) {

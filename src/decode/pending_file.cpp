@@ -27,7 +27,11 @@ std::string randomSuffix() {
 std::optional<PendingFile> PendingFile::create(const std::filesystem::path& finalPath, std::string& error) {
     const auto folder = finalPath.parent_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        auto temporary = folder / ("." + finalPath.filename().string() + ".part-" + randomSuffix());
+        std::string name = ".";
+        name += finalPath.filename().string();
+        name += ".part-";
+        name += randomSuffix();
+        auto temporary = folder / name;
         // 0666 before the umask: the finished file gets the permissions any new file would have.
         const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
@@ -46,8 +50,8 @@ PendingFile::PendingFile(int fd, std::filesystem::path temporaryPath, std::files
     : fd_(fd), temporaryPath_(std::move(temporaryPath)), finalPath_(std::move(finalPath)) {}
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
-    : fd_(other.fd_), done_(other.done_), temporaryPath_(std::move(other.temporaryPath_)),
-      finalPath_(std::move(other.finalPath_)) {
+    : fd_(other.fd_), done_(other.done_), written_(other.written_), flushStarted_(other.flushStarted_),
+      temporaryPath_(std::move(other.temporaryPath_)), finalPath_(std::move(other.finalPath_)) {
     other.fd_ = -1;
     other.done_ = true;
 }
@@ -57,6 +61,8 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
         discard();
         fd_ = other.fd_;
         done_ = other.done_;
+        written_ = other.written_;
+        flushStarted_ = other.flushStarted_;
         temporaryPath_ = std::move(other.temporaryPath_);
         finalPath_ = std::move(other.finalPath_);
         other.fd_ = -1;
@@ -89,7 +95,17 @@ bool PendingFile::append(std::span<const std::uint8_t> bytes) {
             return false;
         }
         bytes = bytes.subspan(static_cast<std::size_t>(written));
+        written_ += static_cast<std::uintmax_t>(written);
     }
+#ifdef __linux__
+    // Start writing large files out while they grow, so commit()'s flush has little left to wait for.
+    constexpr std::uintmax_t flushStep = 8u << 20;
+    if (written_ - flushStarted_ >= flushStep) {
+        ::sync_file_range(fd_, static_cast<off_t>(flushStarted_),
+                          static_cast<off_t>(written_ - flushStarted_), SYNC_FILE_RANGE_WRITE);
+        flushStarted_ = written_;
+    }
+#endif
     return true;
 }
 

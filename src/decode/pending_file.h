@@ -39,7 +39,9 @@ private:
     void closeFile();
 
     int fd_ = -1;
-    bool done_ = false; // committed or discarded
+    bool done_ = false;               // committed or discarded
+    std::uintmax_t written_ = 0;      // bytes append() wrote
+    std::uintmax_t flushStarted_ = 0; // of those, handed to the disk ahead of commit()
     std::filesystem::path temporaryPath_;
     std::filesystem::path finalPath_;
 };
