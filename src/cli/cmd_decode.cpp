@@ -1,5 +1,6 @@
 // talveros-cli decode: a video becomes NAME.BIN with its NAME.mp3 sound companion, from a terminal.
 #include "cli/commands.h"
+#include "cli/decode_options.h"
 #include "cli/options.h"
 
 #include "decode/decode_job.h"
@@ -51,25 +52,6 @@ public:
 private:
     struct sigaction previous_ {};
 };
-
-Region parseRegion(const std::string& text) {
-    Region region;
-    int* const fields[] = {&region.centreX, &region.centreY, &region.radius};
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < 3; ++i) {
-        const auto comma = i < 2 ? text.find(',', start) : text.size();
-        const auto value = comma == std::string::npos ? std::nullopt
-                                                      : parseInteger(text.substr(start, comma - start),
-                                                                     i < 2 ? -1000000 : 1, 1000000);
-        if (!value) {
-            throw UsageError("--region takes CX,CY,R in source pixels with a radius of at least 1, not \"" +
-                             text + "\"");
-        }
-        *fields[i] = static_cast<int>(*value);
-        start = comma + 1;
-    }
-    return region;
-}
 
 // The terminal side of a decode job: the choices come from the command line, messages go to the
 // streams, and a progress bar is drawn on stderr when it is a terminal.
@@ -147,36 +129,23 @@ int runDecode(CliContext& context, const std::vector<std::string>& args) {
                                              {"--output-dir", true},
                                              {"--no-audio"},
                                              {"--quiet"}});
-    if (options.positionals().size() != 1) {
-        throw UsageError("decode takes one video file");
-    }
-    const auto name = options.value("--name");
-    if (!name) {
-        throw UsageError("--name is required");
-    }
-    if (const auto refusal = DecodeOptions::checkName(*name)) {
+    const std::string input = onePositional(options, "video file");
+    const std::string name = requiredOption(options, "--name");
+    if (const auto refusal = DecodeOptions::checkName(name)) {
         throw UsageError(std::string(*refusal));
     }
-    const auto type = options.integer("--type", 0, 255);
-    if (!type) {
-        throw UsageError("--type is required ('talveros-cli types' lists them)");
-    }
-    const auto geometry = geometryForType(static_cast<std::uint8_t>(*type));
-    if (!geometry) {
-        throw UsageError("unknown device type " + std::to_string(*type) +
-                         " ('talveros-cli types' lists them)");
-    }
-    const auto modeText = options.value("--mode");
-    const auto mode = modeText ? parseColourMode(*modeText) : std::nullopt;
+    const std::uint8_t type = listedTypeOption(options);
+    const std::string modeText = requiredOption(options, "--mode");
+    const auto mode = parseColourMode(modeText);
     if (!mode) {
-        throw UsageError("--mode takes colorful, common or highlight");
+        throw UsageError("--mode is colorful, common or highlight, not \"" + modeText + "\"");
     }
 
     DecodeJobSettings settings;
-    settings.deviceType = static_cast<std::uint8_t>(*type);
-    settings.geometry = *geometry;
-    if (const auto region = options.value("--region")) {
-        settings.region = parseRegion(*region);
+    settings.deviceType = type;
+    settings.geometry = *geometryForType(type);
+    if (options.has("--region")) {
+        settings.region = regionOption(requiredOption(options, "--region"));
     }
     if (const auto folder = options.value("--output-dir")) {
         settings.outputFolder = *folder;
@@ -184,7 +153,7 @@ int runDecode(CliContext& context, const std::vector<std::string>& args) {
     settings.audio = !options.has("--no-audio");
 
     const bool bar = !options.has("--quiet") && &context.err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
-    CliDecodeUi ui(context, options.positionals().front(), *name, *mode, bar);
+    CliDecodeUi ui(context, input, name, *mode, bar);
     std::atomic<int> decodeState{decode_state::decoding};
     DecodeOutcome outcome;
     {

@@ -1,12 +1,19 @@
 // The table of talveros-cli's commands. Each command lives in a file of its own (cmd_*.cpp).
-#include "cli/cli_app.h"
 #include "cli/commands.h"
+#include "cli/cli_app.h"
 
 namespace talveros::cli {
 
 const std::vector<CliCommand>& cliCommands() {
     static const std::vector<CliCommand> commands = {
         {"version", "version", "print the program's version", runVersion},
+        {"types", "types", "list the fan models: number, label, pixels per line, lines, advance, frame bytes",
+         runTypes},
+        {"inspect", "inspect FILE.BIN --type T [--frame N] --png OUT.png",
+         "draw a frame of a .BIN file as the fan shows it", runInspect},
+        {"encode-image",
+         "encode-image PICTURE --type T --mode colorful|common|highlight [--region CX,CY,R] -o OUT.BIN",
+         "convert one still picture into a one-frame .BIN file", runEncodeImage},
         {"decode",
          "decode INPUT --name NAME --type T --mode colorful|common|highlight [--region CX,CY,R] "
          "[--output-dir DIR] [--no-audio] [--quiet]",

@@ -1,0 +1,99 @@
+#include "cli/commands.h"
+#include "cli/decode_options.h"
+#include "decode/file_output.h"
+#include "decode/frame_encoder.h"
+#include "decode/region_selection.h"
+
+#include <opencv2/core/utils/logger.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <filesystem>
+#include <ostream>
+
+namespace talveros::cli {
+namespace {
+
+// The picture as 8-bit blue-green-red: anything the image codecs read, else the first frame the video
+// reader gets from it.
+cv::Mat readPicture(const std::string& path) {
+    cv::Mat picture;
+    try {
+        picture = cv::imread(path, cv::IMREAD_COLOR);
+        if (picture.empty()) {
+            cv::VideoCapture capture(path);
+            if (capture.isOpened()) {
+                capture.read(picture);
+            }
+        }
+    } catch (const cv::Exception&) {
+        return {};
+    }
+    if (picture.empty() || picture.depth() != CV_8U) {
+        return {};
+    }
+    if (picture.channels() == 1) {
+        cv::cvtColor(picture, picture, cv::COLOR_GRAY2BGR);
+    } else if (picture.channels() == 4) {
+        cv::cvtColor(picture, picture, cv::COLOR_BGRA2BGR);
+    }
+    return picture.channels() == 3 ? picture : cv::Mat();
+}
+
+} // namespace
+
+int runEncodeImage(CliContext& context, const std::vector<std::string>& args) {
+    const auto options =
+        parseOptions(args, {{"--type", true}, {"--mode", true}, {"--region", true}, {"-o", true}});
+    const std::string input = onePositional(options, "picture");
+    const std::uint8_t type = listedTypeOption(options);
+    const std::string modeText = requiredOption(options, "--mode");
+    const auto mode = parseColourMode(modeText);
+    if (!mode) {
+        throw UsageError("--mode is colorful, common or highlight, not \"" + modeText + "\"");
+    }
+    const auto region = options.has("--region")
+                            ? std::optional(regionOption(requiredOption(options, "--region")))
+                            : std::nullopt;
+    const std::string output = requiredOption(options, "-o");
+
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(input, ec)) {
+        context.err << "talveros-cli encode-image: cannot read " << input << ": no such file\n";
+        return exit_code::usage;
+    }
+    // The video reader's own complaints about files it cannot open would only repeat ours.
+    const auto logLevel = cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+    const cv::Mat picture = readPicture(input);
+    cv::utils::logging::setLogLevel(logLevel);
+    if (picture.empty()) {
+        context.err << "talveros-cli encode-image: cannot read " << input << " as a picture or video\n";
+        return exit_code::usage;
+    }
+
+    Region chosen;
+    if (region) {
+        chosen = *region;
+    } else {
+        RegionSelection selection;
+        selection.reset(picture.size(), picture.size());
+        chosen = selection.toSourceRegion();
+    }
+    const auto geometry = *geometryForType(type);
+    FrameEncoder encoder(geometry, type, *mode, chosen);
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(geometry.frameBytes));
+    encoder.encodeFrame(picture, frame);
+
+    std::string error;
+    if (!writeFileReplacing(output, frame, error)) {
+        context.err << "talveros-cli encode-image: " << error << '\n';
+        return exit_code::usage;
+    }
+    context.out << "wrote " << output << ": 1 frame of type " << int(type) << " (" << geometry.frameBytes
+                << " bytes) from " << picture.cols << " x " << picture.rows << ", region centre ("
+                << chosen.centreX << ", " << chosen.centreY << ") radius " << chosen.radius << '\n';
+    return exit_code::ok;
+}
+
+} // namespace talveros::cli

@@ -1,0 +1,93 @@
+#include "decode/device_geometry.h"
+
+#include <gtest/gtest.h>
+
+namespace talveros {
+namespace {
+
+struct SizeCase {
+    std::uint8_t type;
+    int p, l, lineBytes, planeBytes, frameBytes, frameAdvance;
+};
+
+TEST(DeviceGeometry, SizesOfEveryListedType) {
+    const SizeCase cases[] = {
+        {0, 128, 1024, 384, 48, 393216, 0},      {1, 144, 1020, 432, 54, 440640, 0},
+        {2, 192, 700, 576, 72, 403200, 0},       {3, 224, 1152, 672, 84, 774144, 649152},
+        {4, 256, 1020, 768, 96, 783360, 657408}, {5, 144, 1020, 432, 54, 440640, 0},
+        {6, 80, 768, 240, 30, 184320, 0},        {7, 136, 1024, 408, 51, 417792, 0},
+        {8, 128, 1024, 384, 48, 393216, 0},      {10, 192, 1152, 576, 72, 663552, 419328},
+    };
+    ASSERT_EQ(listedDeviceTypes().size(), std::size(cases));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        const auto g = geometryForType(c.type);
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->pixelsPerLine, c.p);
+        EXPECT_EQ(g->linesPerFrame, c.l);
+        EXPECT_EQ(g->lineBytes, c.lineBytes);
+        EXPECT_EQ(g->groupsPerLine, c.p / 8);
+        EXPECT_EQ(g->planeBytes, c.planeBytes);
+        for (int k = 0; k < 8; ++k) {
+            EXPECT_EQ(g->planeOffset[k], k * c.planeBytes);
+        }
+        EXPECT_EQ(g->frameBytes, c.frameBytes);
+        EXPECT_LE(g->frameBytes, frameBufferBytes);
+        EXPECT_EQ(g->frameAdvance, c.frameAdvance);
+        EXPECT_EQ(g->writeCursor, 0);
+    }
+    EXPECT_EQ(geometryForType(7)->groupsPerLine, 17);
+}
+
+TEST(DeviceGeometry, TypesListedInOrderWithTheirButtons) {
+    const auto& types = listedDeviceTypes();
+    for (std::size_t i = 1; i < types.size(); ++i) {
+        EXPECT_LT(types[i - 1].type, types[i].type);
+    }
+    EXPECT_EQ(deviceTypeInfo(4)->dialogButtonId, 1098);
+    EXPECT_EQ(deviceTypeInfo(10)->dialogButtonId, 1107);
+    EXPECT_EQ(dialogButtonCaption(*deviceTypeInfo(4)), "115cm 6 blades\n(45.3inch)");
+}
+
+TEST(DeviceGeometry, SharedGeometriesStayDistinctTypes) {
+    EXPECT_EQ(*geometryForType(0), *geometryForType(8));
+    EXPECT_EQ(*geometryForType(1), *geometryForType(5));
+    EXPECT_NE(deviceTypeInfo(0)->blades, deviceTypeInfo(8)->blades);
+}
+
+TEST(ApplyDeviceType, UnlistedTypesChangeNothing) {
+    DeviceGeometry geometry;
+    LineOffsets offsets{};
+    ASSERT_TRUE(applyDeviceType(4, geometry, offsets));
+    geometry.writeCursor = 768;
+    offsets[1500] = 77;
+    const DeviceGeometry before = geometry;
+    const LineOffsets offsetsBefore = offsets;
+    for (int type : {9, 11, 100, 254, 255}) {
+        SCOPED_TRACE(type);
+        EXPECT_FALSE(geometryForType(static_cast<std::uint8_t>(type)));
+        EXPECT_EQ(deviceTypeInfo(static_cast<std::uint8_t>(type)), nullptr);
+        EXPECT_FALSE(applyDeviceType(static_cast<std::uint8_t>(type), geometry, offsets));
+        EXPECT_EQ(geometry, before);
+        EXPECT_EQ(offsets, offsetsBefore);
+    }
+}
+
+TEST(ApplyDeviceType, FillsOffsetsUpToLAndResetsTheCursor) {
+    DeviceGeometry geometry;
+    LineOffsets offsets;
+    offsets.fill(-1);
+    ASSERT_TRUE(applyDeviceType(2, geometry, offsets));
+    EXPECT_EQ(offsets[0], 0);
+    EXPECT_EQ(offsets[1], 576);
+    EXPECT_EQ(offsets[699], 402624);
+    EXPECT_EQ(offsets[700], -1);
+    EXPECT_EQ(offsets[2047], -1);
+
+    geometry.writeCursor = 124992;
+    ASSERT_TRUE(applyDeviceType(2, geometry, offsets));
+    EXPECT_EQ(geometry.writeCursor, 0);
+}
+
+} // namespace
+} // namespace talveros
