@@ -1,0 +1,145 @@
+// The pieces of the decode job that touch the outside: which frames are kept, output files that
+// replace earlier ones only when finished, and starting ffmpeg without a shell.
+#include "decode/decode_job.h"
+#include "decode/frame_rate_reduction.h"
+#include "decode/pending_file.h"
+#include "decode/process_runner.h"
+#include "decode_job_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace talveros {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::vector<int> keptFrameNumbers(float fps, int frames) {
+    FrameRateReduction reduction(fps);
+    std::vector<int> kept;
+    for (int frame = 1; frame <= frames; ++frame) {
+        if (reduction.keepNext()) {
+            kept.push_back(frame);
+        }
+    }
+    return kept;
+}
+
+TEST(FrameRateReduction, KeepsTwelveFramesPerSecondOfSourceTime) {
+    struct Case {
+        float fps;
+        std::vector<int> firstKept; // frame numbers counted from 1, over the first 20 frames
+    };
+    const Case cases[] = {
+        {30.0f, {1, 3, 5, 8, 10, 13, 15, 18, 20}},
+        {24.0f, {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20}},
+        {60.0f, {1, 5, 10, 15, 20}},
+        {12.0f, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
+        {5.0f, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
+        {0.0f, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}}, // rate unknown
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(keptFrameNumbers(c.fps, 20), c.firstKept) << c.fps << " fps";
+        EXPECT_EQ(FrameRateReduction::keptFrames(c.fps, 20), static_cast<std::int64_t>(c.firstKept.size()));
+    }
+    // Over a long run 30 fps keeps 4 frames in 10, 29.97 fps a hair more.
+    EXPECT_EQ(FrameRateReduction::keptFrames(30.0f, 3000), 1201);
+    EXPECT_GT(FrameRateReduction::keptFrames(29.97f, 3000), 1201);
+}
+
+class PendingFileTest : public testing::Test {
+protected:
+    test::TempFolder folder;
+    fs::path final = folder / "show.BIN";
+};
+
+TEST_F(PendingFileTest, CommitReplacesTheEarlierFileAndLeavesNoTemporary) {
+    test::writeBytes(final, "earlier");
+    std::string error;
+    auto file = PendingFile::create(final, error);
+    ASSERT_TRUE(file) << error;
+    EXPECT_EQ(file->temporaryPath().parent_path(), folder.path());
+    const std::uint8_t bytes[] = {1, 2, 3};
+    ASSERT_TRUE(file->append(bytes));
+    EXPECT_EQ(test::fileBytes(final), std::vector<std::uint8_t>({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+    ASSERT_TRUE(file->commit(error)) << error;
+    EXPECT_EQ(test::fileBytes(final), std::vector<std::uint8_t>({1, 2, 3}));
+    EXPECT_EQ(folder.names(), std::set<std::string>{"show.BIN"});
+}
+
+TEST_F(PendingFileTest, DiscardedOrAbandonedFilesLeaveTheEarlierFileAlone) {
+    test::writeBytes(final, "earlier");
+    std::string error;
+    {
+        auto discarded = PendingFile::create(final, error);
+        ASSERT_TRUE(discarded);
+        discarded->discard();
+        auto abandoned = PendingFile::create(final, error);
+        ASSERT_TRUE(abandoned);
+        const std::uint8_t bytes[] = {9};
+        ASSERT_TRUE(abandoned->append(bytes));
+        EXPECT_EQ(folder.names().size(), 2u);
+    }
+    EXPECT_EQ(folder.names(), std::set<std::string>{"show.BIN"});
+    EXPECT_EQ(test::fileBytes(final).size(), 7u);
+}
+
+TEST_F(PendingFileTest, AMissingFolderIsReportedAndNothingIsCreated) {
+    std::string error;
+    EXPECT_FALSE(PendingFile::create(folder / "missing" / "show.BIN", error));
+    EXPECT_NE(error.find("show.BIN"), std::string::npos) << error;
+    EXPECT_TRUE(folder.names().empty());
+}
+
+TEST(AudioCompanionCommand, IsTheFixedCommandWithAbsolutePathsTakenLiterally) {
+    const fs::path input = "/videos/a b;$(touch x)'\\c.mp4";
+    const auto command = audioCompanionCommand(input, "/out/show.mp3");
+    EXPECT_EQ(command, (std::vector<std::string>{"ffmpeg", "-i", input.string(), "-f", "mp3", "-y", "-vn",
+                                                 "/out/show.mp3"}));
+    // A relative name that looks like an option or a protocol becomes an absolute path.
+    const auto relative = audioCompanionCommand("-i.mp4", "concat:x.mp3");
+    EXPECT_EQ(relative[2], (fs::current_path() / "-i.mp4").string());
+    EXPECT_EQ(relative[7], (fs::current_path() / "concat:x.mp3").string());
+}
+
+TEST(PosixProcessRunner, PassesArgumentsWithoutAShellAndReportsHowTheChildEnded) {
+    test::TempFolder folder;
+    const auto odd = folder / "a b;$(touch x)'.txt";
+    PosixProcessRunner runner;
+    std::string error;
+    auto touch = runner.start({"touch", odd.string()}, error);
+    ASSERT_TRUE(touch) << error;
+    const auto touched = touch->waitFor(30s);
+    ASSERT_TRUE(touched);
+    EXPECT_TRUE(touched->succeeded());
+    EXPECT_EQ(folder.names(), std::set<std::string>{odd.filename().string()});
+
+    auto failing = runner.start({"sh", "-c", "exit 3"}, error);
+    ASSERT_TRUE(failing) << error;
+    const auto failed = failing->waitFor(30s);
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(failed->exited);
+    EXPECT_EQ(failed->code, 3);
+
+    EXPECT_FALSE(runner.start({"talveros-no-such-program"}, error));
+    EXPECT_NE(error.find("talveros-no-such-program"), std::string::npos);
+}
+
+TEST(PosixProcessRunner, StopEndsARunningChild) {
+    PosixProcessRunner runner;
+    std::string error;
+    auto child = runner.start({"sleep", "60"}, error);
+    ASSERT_TRUE(child) << error;
+    EXPECT_FALSE(child->waitFor(10ms));
+    const auto before = std::chrono::steady_clock::now();
+    child->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 30s);
+    const auto status = child->waitFor(0ms);
+    ASSERT_TRUE(status);
+    EXPECT_FALSE(status->exited);
+}
+
+} // namespace
+} // namespace talveros
