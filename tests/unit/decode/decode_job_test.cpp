@@ -1,0 +1,316 @@
+// The decode job end to end on small generated videos, with the front end and ffmpeg replaced.
+#include "decode/decode_job.h"
+#include "decode/decode_texts.h"
+#include "decode/frame_rate_reduction.h"
+#include "decode/region_selection.h"
+#include "decode_job_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace talveros {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class FakeUi final : public DecodeUi {
+public:
+    std::optional<fs::path> source;
+    std::string name = "show";
+    std::optional<ColourMode> mode = ColourMode::Colorful;
+    cv::Size canvas{200, 150};
+    std::function<void(std::int64_t done)> onProgress;
+    std::function<void(int previews, std::vector<PreviewMouseEvent>& events)> onPreview;
+
+    std::vector<std::string> messages;
+    std::vector<std::string> audioMissing;
+    std::vector<cv::Size> previewSizes;
+    bool previewHadRed = false;
+    std::int64_t lastDone = 0, lastTotal = 0;
+
+    std::optional<fs::path> chooseSourceFile() override { return source; }
+    void editDecodeOptions(DecodeOptions& options) override {
+        options.setFileName(name);
+        if (mode) {
+            options.chooseMode(*mode);
+        }
+    }
+    void message(std::string_view text) override { messages.emplace_back(text); }
+    cv::Size previewCanvasSize() override { return canvas; }
+    void showPreview(const cv::Mat& picture) override {
+        previewSizes.push_back(picture.size());
+        cv::Mat red;
+        cv::inRange(picture, cv::Scalar(0, 0, 255), cv::Scalar(0, 0, 255), red);
+        previewHadRed = previewHadRed || cv::countNonZero(red) > 0;
+        if (onPreview) {
+            onPreview(static_cast<int>(previewSizes.size()), pending_);
+        }
+    }
+    std::vector<PreviewMouseEvent> takePreviewMouseEvents() override { return std::exchange(pending_, {}); }
+    void showProgress(const cv::Mat&, std::int64_t done, std::int64_t total) override {
+        lastDone = done;
+        lastTotal = total;
+        if (onProgress) {
+            onProgress(done);
+        }
+    }
+    void audioCompanionMissing(std::string_view reason) override { audioMissing.emplace_back(reason); }
+
+private:
+    std::vector<PreviewMouseEvent> pending_;
+};
+
+// ffmpeg as the job sees it: it writes the output named last on its command line, fails, is missing,
+// or runs until it is stopped.
+class FakeRunner final : public ProcessRunner {
+public:
+    enum class Behaviour { Writes, Fails, Missing, RunsUntilStopped };
+    Behaviour behaviour = Behaviour::Writes;
+    std::function<void()> onStart;
+    std::function<void()> onWait;
+    std::vector<std::string> argv;
+    bool stopped = false;
+
+    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& command,
+                                        std::string& error) override {
+        argv = command;
+        if (onStart) {
+            onStart();
+        }
+        if (behaviour == Behaviour::Missing) {
+            error = "ffmpeg: No such file or directory";
+            return nullptr;
+        }
+        if (behaviour == Behaviour::Writes) {
+            test::writeBytes(command.back(), "new sound");
+        }
+        return std::make_unique<Child>(*this);
+    }
+
+private:
+    class Child final : public ChildProcess {
+    public:
+        explicit Child(FakeRunner& runner) : runner_(runner) {}
+        std::optional<ProcessStatus> waitFor(std::chrono::milliseconds) override {
+            if (runner_.onWait) {
+                runner_.onWait();
+            }
+            if (runner_.behaviour == Behaviour::RunsUntilStopped && !runner_.stopped) {
+                return std::nullopt;
+            }
+            return ProcessStatus{true, runner_.behaviour == Behaviour::Fails ? 1 : 0};
+        }
+        void stop() override { runner_.stopped = true; }
+
+    private:
+        FakeRunner& runner_;
+    };
+};
+
+class DecodeJobTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::writeMjpgVideo(video, frameCount, 30.0, size,
+                                         [&](int i) { return test::movingPicture(size, i); }));
+        ui.source = video;
+        settings.deviceType = 3;
+        settings.geometry = *geometryForType(3);
+        settings.processRunner = &runner;
+        settings.encoderThreads = 3;
+    }
+
+    DecodeOutcome run(int startState = decode_state::decoding) {
+        state.store(startState);
+        return runDecodeJob(state, settings, ui);
+    }
+
+    // The frames the video reader gives, so expectations follow what OpenCV decodes.
+    std::vector<cv::Mat> decodedFrames() const {
+        cv::VideoCapture capture(video.string(), cv::CAP_FFMPEG);
+        std::vector<cv::Mat> frames;
+        for (cv::Mat frame; capture.read(frame);) {
+            frames.push_back(frame.clone());
+        }
+        return frames;
+    }
+
+    std::vector<std::uint8_t> expectedBin(Region region) const {
+        FrameEncoder encoder(settings.geometry, settings.deviceType, ColourMode::Colorful, region);
+        FrameRateReduction reduction(30.0f);
+        std::vector<std::uint8_t> out, frame(static_cast<std::size_t>(settings.geometry.frameBytes));
+        for (const auto& picture : decodedFrames()) {
+            if (reduction.keepNext()) {
+                encoder.encodeFrame(picture, frame);
+                out.insert(out.end(), frame.begin(), frame.end());
+            }
+        }
+        return out;
+    }
+
+    void writeEarlierOutputs() const {
+        test::writeBytes(folder / "show.BIN", "earlier frames");
+        test::writeBytes(folder / "show.mp3", "earlier sound");
+    }
+    void expectEarlierOutputsUntouched() const {
+        EXPECT_EQ(folder.names(), (std::set<std::string>{"clip.avi", "show.BIN", "show.mp3"}));
+        EXPECT_EQ(test::fileBytes(folder / "show.BIN").size(), std::string("earlier frames").size());
+        EXPECT_EQ(test::fileBytes(folder / "show.mp3").size(), std::string("earlier sound").size());
+    }
+
+public:
+    static constexpr int frameCount = 20;
+    const cv::Size size{96, 64};
+    test::TempFolder folder;
+    fs::path video = folder / "clip.avi";
+    FakeUi ui;
+    FakeRunner runner;
+    DecodeJobSettings settings;
+    std::atomic<int> state{decode_state::idle};
+};
+
+TEST_F(DecodeJobTest, FinishedJobReplacesBothFilesWithTheWholeVideo) {
+    writeEarlierOutputs();
+    EXPECT_EQ(run(), DecodeOutcome::Finished);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{std::string(decode_text::finished)});
+    EXPECT_EQ(state.load(), decode_state::idle);
+
+    RegionSelection whole;
+    whole.reset(size, size);
+    const auto bin = test::fileBytes(folder / "show.BIN");
+    EXPECT_EQ(bin.size(), static_cast<std::size_t>(FrameRateReduction::keptFrames(30.0f, frameCount) *
+                                                   settings.geometry.frameBytes));
+    EXPECT_TRUE(bin == expectedBin(whole.toSourceRegion()));
+    EXPECT_EQ(test::fileBytes(folder / "show.mp3").size(), std::string("new sound").size());
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"clip.avi", "show.BIN", "show.mp3"}));
+    EXPECT_EQ(ui.lastDone, FrameRateReduction::keptFrames(30.0f, frameCount));
+    EXPECT_EQ(ui.lastTotal, ui.lastDone);
+
+    // ffmpeg wrote a temporary file in the output folder, not the final name.
+    ASSERT_EQ(runner.argv.size(), 8u);
+    EXPECT_EQ(runner.argv[2], video.string());
+    EXPECT_EQ(fs::path(runner.argv[7]).parent_path(), folder.path());
+    EXPECT_NE(runner.argv[7], (folder / "show.mp3").string());
+}
+
+TEST_F(DecodeJobTest, FailuresReportAndLeaveEarlierFilesUntouched) {
+    struct Case {
+        std::string what;
+        std::function<void(DecodeJobTest&)> arrange;
+        DecodeOutcome outcome;
+        std::vector<std::string> messages;
+    };
+    const std::vector<Case> cases = {
+        {"no file chosen", [](DecodeJobTest& t) { t.ui.source.reset(); }, DecodeOutcome::NoFileChosen, {}},
+        {"options closed without a mode",
+         [](DecodeJobTest& t) { t.ui.mode.reset(); },
+         DecodeOutcome::OptionsCancelled,
+         {std::string(decode_text::optionsCancelled)}},
+        {"not a video",
+         [](DecodeJobTest& t) { t.ui.source = t.folder / "show.mp3"; },
+         DecodeOutcome::OpenFailed,
+         {std::string(decode_text::openFailed)}},
+        {"output folder missing",
+         [](DecodeJobTest& t) { t.settings.outputFolder = t.folder / "gone"; },
+         DecodeOutcome::OutputFailed,
+         {std::string(decode_text::outputFailed)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeEarlierOutputs();
+        ui = FakeUi();
+        ui.source = video;
+        settings.outputFolder.reset();
+        c.arrange(*this);
+        EXPECT_EQ(run(), c.outcome);
+        EXPECT_EQ(ui.messages, c.messages);
+        EXPECT_EQ(state.load(), decode_state::idle);
+        expectEarlierOutputsUntouched();
+    }
+}
+
+TEST_F(DecodeJobTest, CancellingRemovesTheTemporariesAndStopsFfmpeg) {
+    struct Case {
+        std::string when;
+        std::function<void(DecodeJobTest&)> arrange;
+    };
+    const std::vector<Case> cases = {
+        {"before the first frame",
+         [](DecodeJobTest& t) { t.runner.onStart = [&t] { t.state.store(decode_state::idle); }; }},
+        {"halfway",
+         [](DecodeJobTest& t) {
+             t.ui.onProgress = [&t](std::int64_t done) {
+                 if (done == 3) {
+                     t.state.store(decode_state::idle);
+                 }
+             };
+         }},
+        {"while waiting for the sound",
+         [](DecodeJobTest& t) { t.runner.onWait = [&t] { t.state.store(decode_state::idle); }; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        writeEarlierOutputs();
+        ui = FakeUi();
+        ui.source = video;
+        runner = FakeRunner();
+        runner.behaviour = FakeRunner::Behaviour::RunsUntilStopped;
+        c.arrange(*this);
+        EXPECT_EQ(run(), DecodeOutcome::Cancelled);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{std::string(decode_text::cancelled)});
+        EXPECT_TRUE(runner.stopped);
+        expectEarlierOutputsUntouched();
+    }
+}
+
+TEST_F(DecodeJobTest, WithoutFfmpegTheBinIsMadeAlone) {
+    for (const auto behaviour : {FakeRunner::Behaviour::Missing, FakeRunner::Behaviour::Fails}) {
+        fs::remove(folder / "show.BIN");
+        ui = FakeUi();
+        ui.source = video;
+        runner.behaviour = behaviour;
+        EXPECT_EQ(run(), DecodeOutcome::Finished);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{std::string(decode_text::finished)});
+        EXPECT_EQ(ui.audioMissing.size(), 1u);
+        EXPECT_EQ(folder.names(), (std::set<std::string>{"clip.avi", "show.BIN"}));
+    }
+}
+
+TEST_F(DecodeJobTest, PreviewLoopsTheVideoAndDecodesTheCircleTheMouseChose) {
+    // Drag the centre, shrink the circle twice, then press the button again well after the video
+    // ended once, so the preview has started over.
+    const std::vector<PreviewMouseEvent> gestures = {
+        {mouse_event::leftButtonDown, 90, 70}, {mouse_event::move, 110, 60},
+        {mouse_event::leftButtonUp, 120, 65},  {mouse_event::wheel, 0, 0, -120},
+        {mouse_event::wheel, 0, 0, -120},
+    };
+    const int switchAt = frameCount + 5;
+    ui.onPreview = [&](int previews, std::vector<PreviewMouseEvent>& events) {
+        if (previews == 2) {
+            events = gestures;
+        }
+        if (previews == switchAt) {
+            state.store(decode_state::decoding);
+        }
+    };
+    settings.audio = false;
+    EXPECT_EQ(run(decode_state::selectingRegion), DecodeOutcome::Finished);
+    EXPECT_EQ(static_cast<int>(ui.previewSizes.size()), switchAt);
+    EXPECT_EQ(ui.previewSizes.front(), ui.canvas);
+    EXPECT_TRUE(ui.previewHadRed);
+
+    RegionSelection chosen;
+    chosen.reset(size, ui.canvas);
+    for (const auto& g : gestures) {
+        chosen.onMouse(g.event, g.x, g.y, g.wheelDelta);
+    }
+    const Region region = chosen.toSourceRegion();
+    RegionSelection untouched;
+    untouched.reset(size, ui.canvas);
+    ASSERT_NE(region, untouched.toSourceRegion());
+    EXPECT_TRUE(test::fileBytes(folder / "show.BIN") == expectedBin(region));
+}
+
+} // namespace
+} // namespace talveros
