@@ -130,7 +130,9 @@ int runDecode(CliContext& context, const std::vector<std::string>& args) {
                                              {"--no-audio"},
                                              {"--quiet"}});
     const std::string input = onePositional(options, "video file");
-    const std::string name = requiredOption(options, "--name");
+    // An empty name gets the options dialog's own message, not a missing-option one.
+    const std::string name =
+        options.has("--name") ? options.value("--name").value_or("") : requiredOption(options, "--name");
     if (const auto refusal = DecodeOptions::checkName(name)) {
         throw UsageError(std::string(*refusal));
     }
