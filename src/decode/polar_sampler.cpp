@@ -121,39 +121,61 @@ inline void storeLevelled(std::uint8_t* d, std::uint8_t b, std::uint8_t g, std::
 }
 
 #ifdef TALVEROS_X86
-// Rows 0 and 1 share one register, rows 2 and 3 another; each 128-bit lane holds the 16 bytes from the
-// neighbourhood's left column, of which 12 (4 pixels x 3 channels) are used. The byte shuffles spread
-// them to 16-bit lanes by channel so multiply-adds with the weight layout of WeightTable::vector
-// give the partial sums, which exact integer additions then combine.
-__attribute__((target("avx2"))) inline std::uint32_t sampleAvx2(const std::uint8_t* s, std::size_t step,
-                                                                const std::int16_t* wv) {
-    const __m256i blueGreen = _mm256_setr_epi8(0, -1, 3, -1, 6, -1, 9, -1, 1, -1, 4, -1, 7, -1, 10, -1, 0, -1,
-                                               3, -1, 6, -1, 9, -1, 1, -1, 4, -1, 7, -1, 10, -1);
-    const __m256i redLow = _mm256_setr_epi8(2, -1, 5, -1, 8, -1, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2,
-                                            -1, 5, -1, 8, -1, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m256i redHigh = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 2, -1, 5, -1, 8, -1, 11, -1, -1,
-                                             -1, -1, -1, -1, -1, -1, -1, 2, -1, 5, -1, 8, -1, 11, -1);
+// The AVX2 kernel samples four points at a time. For each point, rows 0 and 1 of its neighbourhood
+// share one register and rows 2 and 3 another (one row per 128-bit lane). Rows 2 and 3 are loaded one
+// byte early, so that their red bytes sit beside the red bytes of rows 0 and 1 and one byte blend
+// gathers all four rows' reds. Byte shuffles spread the channel bytes to 16-bit lanes, multiply-adds
+// with the weight layout of WeightTable::vector give partial sums, and horizontal additions (exact
+// in 32 bits) combine them. The rounding is cv::remap's: add 2^14, shift right by 15, saturate.
+struct Partials {
+    __m256i blueGreen; // per lane [B, B, G, G] partial sums, lane 0 rows 0 and 2, lane 1 rows 1 and 3
+    __m256i red;       // per lane [R, R, R, R] partial sums
+};
+
+__attribute__((target("avx2"))) inline Partials partialsAvx2(const std::uint8_t* s, std::size_t step,
+                                                             const std::int16_t* wv) {
+    const __m256i blueGreen01 = _mm256_setr_epi8(0, -1, 3, -1, 6, -1, 9, -1, 1, -1, 4, -1, 7, -1, 10, -1, 0,
+                                                 -1, 3, -1, 6, -1, 9, -1, 1, -1, 4, -1, 7, -1, 10, -1);
+    const __m256i blueGreen23 = _mm256_setr_epi8(1, -1, 4, -1, 7, -1, 10, -1, 2, -1, 5, -1, 8, -1, 11, -1, 1,
+                                                 -1, 4, -1, 7, -1, 10, -1, 2, -1, 5, -1, 8, -1, 11, -1);
+    // Bytes 2, 5, 8, 11 from rows 0 and 1 (their reds), bytes 3, 6, 9, 12 from rows 2 and 3 (theirs).
+    const __m256i takeRows23 = _mm256_setr_epi8(0, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0, 0, 0, 0,
+                                                -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0);
+    const __m256i reds = _mm256_setr_epi8(2, -1, 5, -1, 8, -1, 11, -1, 3, -1, 6, -1, 9, -1, 12, -1, 2, -1, 5,
+                                          -1, 8, -1, 11, -1, 3, -1, 6, -1, 9, -1, 12, -1);
     const __m256i rows01 =
         _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))),
                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + step)), 1);
     const __m256i rows23 = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * step))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * step)), 1);
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * step - 1))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * step - 1)), 1);
     const __m256i* w = reinterpret_cast<const __m256i*>(wv);
-    const __m256i bg =
-        _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(rows01, blueGreen), _mm256_load_si256(w)),
-                         _mm256_madd_epi16(_mm256_shuffle_epi8(rows23, blueGreen), _mm256_load_si256(w + 1)));
-    const __m256i red = _mm256_madd_epi16(
-        _mm256_or_si256(_mm256_shuffle_epi8(rows01, redLow), _mm256_shuffle_epi8(rows23, redHigh)),
-        _mm256_load_si256(w + 2));
-    // Per lane: blue, green, red, red partial sums; then both lanes together.
-    const __m256i pairs = _mm256_hadd_epi32(bg, red);
-    const __m128i sums = _mm_add_epi32(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
-    const __m128i withRed = _mm_blend_epi32(sums, _mm_add_epi32(sums, _mm_srli_si128(sums, 4)), 0b0100);
-    const __m128i rounded =
-        _mm_srai_epi32(_mm_add_epi32(withRed, _mm_set1_epi32(1 << (weightBits - 1))), weightBits);
-    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(rounded, rounded), rounded);
-    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+    const __m256i mixedReds = _mm256_blendv_epi8(rows01, rows23, takeRows23);
+    return {_mm256_add_epi32(
+                _mm256_madd_epi16(_mm256_shuffle_epi8(rows01, blueGreen01), _mm256_load_si256(w)),
+                _mm256_madd_epi16(_mm256_shuffle_epi8(rows23, blueGreen23), _mm256_load_si256(w + 1))),
+            _mm256_madd_epi16(_mm256_shuffle_epi8(mixedReds, reds), _mm256_load_si256(w + 2))};
+}
+
+// Four points' partial sums to their blue, green and red bytes: out[4 * p + c] for point p, channel c.
+__attribute__((target("avx2"))) inline void finishFourAvx2(const Partials* p, std::uint8_t* out) {
+    const __m256i ab = _mm256_hadd_epi32(p[0].blueGreen, p[1].blueGreen); // [aB aG bB bG] per lane
+    const __m256i cd = _mm256_hadd_epi32(p[2].blueGreen, p[3].blueGreen);
+    const __m256i redsAb = _mm256_hadd_epi32(p[0].red, p[1].red);
+    const __m256i redsCd = _mm256_hadd_epi32(p[2].red, p[3].red);
+    const __m256i redsAll = _mm256_hadd_epi32(redsAb, redsCd); // [aR bR cR dR] per lane
+    const __m256i blueGreen =
+        _mm256_add_epi32(_mm256_permute2x128_si256(ab, cd, 0x20), _mm256_permute2x128_si256(ab, cd, 0x31));
+    const __m128i red = _mm_add_epi32(_mm256_castsi256_si128(redsAll), _mm256_extracti128_si256(redsAll, 1));
+    const __m256i half = _mm256_set1_epi32(1 << (weightBits - 1));
+    const __m256i bg = _mm256_srai_epi32(_mm256_add_epi32(blueGreen, half), weightBits);
+    const __m128i r = _mm_srai_epi32(_mm_add_epi32(red, _mm256_castsi256_si128(half)), weightBits);
+    // [aB aG bB bG cB cG dB dG] and [aR bR cR dR] as bytes, then in point order.
+    const __m128i bgWords = _mm_packs_epi32(_mm256_castsi256_si128(bg), _mm256_extracti128_si256(bg, 1));
+    const __m128i bytes = _mm_packus_epi16(bgWords, _mm_packs_epi32(r, r));
+    const __m128i ordered =
+        _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, 1, 8, -1, 2, 3, 9, -1, 4, 5, 10, -1, 6, 7, 11, -1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), ordered);
 }
 #endif
 
@@ -172,44 +194,32 @@ template <bool Vector>
     const auto* xy = points.ptr<std::int16_t>();
     const auto* fraction = fractions.ptr<std::uint16_t>();
     const int count = polar.rows * polar.cols;
-    // Points go in blocks: first every sample of the block (independent work the processor overlaps),
+    // Points go in blocks: first the samples of the block (independent work the processor overlaps),
     // then the levels and stores.
     constexpr int block = 256;
     enum : std::uint8_t { sampled, kept, onEdge };
-    std::uint32_t values[block];
+    alignas(16) std::uint8_t values[4 * block + 16]; // blue, green, red, unused per point
     std::uint8_t kinds[block];
-    // Successive points walk along a ray, which the processor's own prefetching does not follow: ask
-    // for the rows of a point a little ahead.
-    constexpr int ahead = 16;
+    int vectorPoints[block + 3];
+    std::size_t vectorOffsets[block + 3];
     for (int start = 0; start < count; start += block) {
         const int n = std::min(block, count - start);
+        int vectorCount = 0;
         for (int j = 0; j < n; ++j) {
             const int i = start + j;
-            if (i + ahead < count) {
-                const auto px = static_cast<unsigned>(xy[2 * (i + ahead)] - 1);
-                const auto py = static_cast<unsigned>(xy[2 * (i + ahead) + 1] - 1);
-                if (px < innerWidth && py < innerHeight) {
-                    const std::uint8_t* p = base + py * step + 3u * px;
-                    __builtin_prefetch(p);
-                    __builtin_prefetch(p + step);
-                    __builtin_prefetch(p + 2 * step);
-                    __builtin_prefetch(p + 3 * step);
-                }
-            }
             const int x = xy[2 * i], y = xy[2 * i + 1];
             const auto sx = static_cast<unsigned>(x - 1), sy = static_cast<unsigned>(y - 1);
             if (sx < innerWidth && sy < innerHeight) {
                 const std::size_t offset = sy * step + 3u * sx;
                 kinds[j] = sampled;
-#ifdef TALVEROS_X86
-                if constexpr (Vector) {
-                    if (static_cast<std::int64_t>(offset + 3 * step) + 16 <= imageEnd) {
-                        values[j] = sampleAvx2(base + offset, step, table.vector[fraction[i]].data());
-                        continue;
-                    }
+                if (Vector && static_cast<std::int64_t>(offset + 3 * step) + 15 <= imageEnd) {
+                    vectorPoints[vectorCount] = j;
+                    vectorOffsets[vectorCount++] = offset;
+                    continue;
                 }
-#endif
-                values[j] = samplePortable(base + offset, step, table.weights[fraction[i]].data());
+                const std::uint32_t v =
+                    samplePortable(base + offset, step, table.weights[fraction[i]].data());
+                std::memcpy(values + 4 * j, &v, 4);
             } else if (static_cast<unsigned>(x) >= static_cast<unsigned>(width) ||
                        static_cast<unsigned>(y) >= static_cast<unsigned>(height)) {
                 kinds[j] = kept; // nothing to sample: the pixel keeps its value
@@ -217,15 +227,34 @@ template <bool Vector>
                 kinds[j] = onEdge;
             }
         }
+#ifdef TALVEROS_X86
+        if constexpr (Vector) {
+            // Pad the last group by repeating its last point; the repeats write the same bytes again.
+            for (int pad = vectorCount; vectorCount > 0 && pad % 4 != 0; ++pad) {
+                vectorPoints[pad] = vectorPoints[vectorCount - 1];
+                vectorOffsets[pad] = vectorOffsets[vectorCount - 1];
+            }
+            for (int g = 0; g < vectorCount; g += 4) {
+                Partials partials[4];
+                for (int q = 0; q < 4; ++q) {
+                    const int j = vectorPoints[g + q];
+                    partials[q] = partialsAvx2(base + vectorOffsets[g + q], step,
+                                               table.vector[fraction[start + j]].data());
+                }
+                alignas(16) std::uint8_t four[16];
+                finishFourAvx2(partials, four);
+                for (int q = 0; q < 4; ++q) {
+                    std::memcpy(values + 4 * vectorPoints[g + q], four + 4 * q, 4);
+                }
+            }
+        }
+#endif
         std::uint8_t* d = polar.data + 3 * static_cast<std::size_t>(start);
         for (int j = 0; j < n; ++j, d += 3) {
             switch (kinds[j]) {
-            case sampled: {
-                const std::uint32_t v = values[j];
-                storeLevelled(d, static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                              static_cast<std::uint8_t>(v >> 16), curve);
+            case sampled:
+                storeLevelled(d, values[4 * j], values[4 * j + 1], values[4 * j + 2], curve);
                 break;
-            }
             case kept:
                 storeLevelled(d, d[0], d[1], d[2], curve);
                 break;
