@@ -45,7 +45,8 @@ void encodeFrameArgs(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(encodeFrame)->Apply(encodeFrameArgs)->Unit(benchmark::kMicrosecond);
 
-// Only the polar sampling of type 4, the step that dominates a frame.
+// Only the polar sampling of type 4, the step that dominates a frame: cv::remap alone, then this
+// program's exact sampler (which also swaps the colours and applies the levels).
 void samplePolarType4(benchmark::State& state) {
     const auto geometry = *geometryForType(4);
     const cv::Mat source = hdFrame();
@@ -57,6 +58,23 @@ void samplePolarType4(benchmark::State& state) {
     }
 }
 BENCHMARK(samplePolarType4)->Unit(benchmark::kMicrosecond);
+
+void polarSamplerType4(benchmark::State& state) {
+    const auto geometry = *geometryForType(4);
+    const cv::Mat source = hdFrame();
+    FrameEncoder encoder(geometry, 4, ColourMode::Common, Region{960, 540, 540});
+    PolarSampler sampler(encoder.mapX(), encoder.mapY());
+    sampler.setKernel(static_cast<SamplerKernel>(state.range(0)));
+    cv::Mat polar = encoder.newPolarImage();
+    for (auto _ : state) {
+        sampler.sampleAndLevel(source, polar, encoder.curve());
+        benchmark::DoNotOptimize(polar.data);
+    }
+}
+BENCHMARK(polarSamplerType4)
+    ->Arg(static_cast<int>(SamplerKernel::Portable))
+    ->Arg(static_cast<int>(SamplerKernel::Avx2))
+    ->Unit(benchmark::kMicrosecond);
 
 // Packing every line of a type 4 frame with one kernel (range(0) = PackKernel).
 void packFrameType4(benchmark::State& state) {

@@ -88,7 +88,13 @@ void finishPolarImage(cv::Mat& polarImage, const LevelCurve& curve) {
             px[1] = curve[px[1]];
             px[2] = curve[blue];
         }
-        px = polarImage.ptr<std::uint8_t>(k);
+    }
+    thinCentre(polarImage);
+}
+
+void thinCentre(cv::Mat& polarImage) {
+    for (int k = 0; k < polarImage.rows; ++k) {
+        std::uint8_t* px = polarImage.ptr<std::uint8_t>(k);
         for (int j = 0; j < 5 && j < polarImage.cols; ++j) {
             if (thinnedOut(j, k)) {
                 px[3 * j] = px[3 * j + 1] = px[3 * j + 2] = 0;
@@ -103,6 +109,7 @@ FrameEncoder::FrameEncoder(const DeviceGeometry& geometry, std::uint8_t deviceTy
     checkGeometry(geometry_);
     firstCursor_ = geometry_.writeCursor;
     buildPolarMaps(geometry_, region_, mapX_, mapY_);
+    sampler_ = PolarSampler(mapX_, mapY_);
     polarImage_ = newPolarImage();
 }
 
@@ -133,8 +140,8 @@ void FrameEncoder::encodeFrameAt(const cv::Mat& sourceBgr, std::int64_t frameInd
         throw std::invalid_argument("FrameEncoder: negative frame index");
     }
 
-    samplePolar(sourceBgr, mapX_, mapY_, polarImage);
-    finishPolarImage(polarImage, curve_);
+    sampler_.sampleAndLevel(sourceBgr, polarImage, curve_);
+    thinCentre(polarImage);
 
     int cursor = cursorAtFrame(g, firstCursor_, frameIndex);
     for (int k = 0; k < g.linesPerFrame; ++k) {

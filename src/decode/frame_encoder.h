@@ -4,6 +4,7 @@
 #include "decode/device_geometry.h"
 #include "decode/frame_layout.h"
 #include "decode/level_curve.h"
+#include "decode/polar_sampler.h"
 
 #include <opencv2/core.hpp>
 
@@ -71,6 +72,7 @@ private:
     int firstCursor_ = 0;
     std::int64_t framesEncoded_ = 0;
     cv::Mat mapX_, mapY_;
+    PolarSampler sampler_;
     cv::Mat polarImage_;
     PackKernel packKernel_ = bestPackKernel();
 };
@@ -82,5 +84,9 @@ void samplePolar(const cv::Mat& sourceBgr, const cv::Mat& mapX, const cv::Mat& m
 // Steps after sampling, in place on the polar image: blue-green-red to red-green-blue, the level
 // curve on every channel byte, then the centre thinning of pixels 0 to 4 on each row.
 void finishPolarImage(cv::Mat& polarImage, const LevelCurve& curve);
+
+// The centre thinning alone: pixels 0 to 4 of row k are lit on one line in 24, 6, 3, on the odd lines
+// and on 11 lines in 12 respectively, black otherwise.
+void thinCentre(cv::Mat& polarImage);
 
 } // namespace talveros

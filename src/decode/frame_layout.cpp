@@ -74,6 +74,21 @@ void packLineSse2(const std::uint8_t* channels, int planeBytes, std::uint8_t* sl
 __attribute__((target("avx2"))) void packLineAvx2(const std::uint8_t* channels, int planeBytes,
                                                   std::uint8_t* slot) {
     int m = 0;
+    // Eight chunks at a time give one 8-byte store per plane.
+    for (; m + 8 <= planeBytes; m += 8) {
+        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(channels + 8 * m));
+        __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(channels + 8 * m + 32));
+        std::uint8_t* at = slot + planeBytes - 8 - m;
+        for (int plane = 0; plane < 8; ++plane) {
+            const auto bits =
+                static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+                (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32);
+            const auto reversed = __builtin_bswap64(bits);
+            std::memcpy(at + plane * planeBytes, &reversed, 8);
+            low = _mm256_add_epi8(low, low);
+            high = _mm256_add_epi8(high, high);
+        }
+    }
     for (; m + 4 <= planeBytes; m += 4) {
         __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(channels + 8 * m));
         std::uint8_t* at = slot + planeBytes - 4 - m;
