@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Whole-job decode benchmark on a generated 1920 x 1080, 30 fps, 20 s clip with sound, runs
+# alternating in the same session:
+#   talveros-cli decode --no-audio  against the floor (decode_floor: grab() every frame, retrieve()
+#                                   the kept ones)                          target: at most 1.3x
+#   talveros-cli decode (with .mp3) against max(floor, ffmpeg extracting the sound alone)  at most 1.3x
+# and the CLI's peak memory (/usr/bin/time -v) on that clip and on a 10-minute one made by repeating
+# it (stream copy, so making it takes seconds)                      target: under 400 MB and flat.
+# Each run starts without an earlier NAME.BIN, like the floor, which writes nothing.
+# Usage: bench/decode_job.sh [BIN_DIR] [RUNS]     (BIN_DIR defaults to build/release/bin)
+set -euo pipefail
+bin=${1:-build/release/bin}
+runs=${2:-7}
+for program in talveros-cli decode_floor; do
+    [[ -x $bin/$program ]] || { echo "missing $bin/$program (build the release preset)" >&2; exit 2; }
+done
+command -v ffmpeg >/dev/null || { echo "ffmpeg is needed to make the clips" >&2; exit 2; }
+[[ -x /usr/bin/time ]] || { echo "/usr/bin/time is needed for peak memory (apt-get install time)" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/talveros-decode-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+clip=$work/clip.mp4
+long=$work/long.mp4
+ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=20 \
+    -f lavfi -i sine=frequency=440:duration=20 -shortest \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "$clip"
+ffmpeg -nostdin -loglevel error -y -stream_loop 29 -i "$clip" -c copy "$long"
+
+decode() { "$bin/talveros-cli" decode "$1" --name out --type 4 --mode colorful --output-dir "$work" --quiet "${@:2}"; }
+now() { date +%s%N; }
+timed() {
+    rm -f "$work/out.BIN" "$work/out.mp3" "$work/alone.mp3"
+    local start end
+    start=$(now)
+    "$@" >/dev/null
+    end=$(now)
+    echo "scale=4; ($end - $start) / 1000000000" | bc
+}
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+timed "$bin/decode_floor" "$clip" >/dev/null # warm-up: the clip into the page cache
+timed decode "$clip" --no-audio >/dev/null
+floor=(); silent=(); alone=(); sound=()
+for _ in $(seq "$runs"); do
+    floor+=("$(timed "$bin/decode_floor" "$clip")")
+    silent+=("$(timed decode "$clip" --no-audio)")
+    alone+=("$(timed ffmpeg -nostdin -loglevel error -i "$clip" -f mp3 -y -vn "$work/alone.mp3")")
+    sound+=("$(timed decode "$clip")")
+done
+[[ -s $work/out.BIN && -s $work/out.mp3 ]] || { echo "the last decode made no .BIN or no .mp3" >&2; exit 1; }
+f=$(median "${floor[@]}"); s=$(median "${silent[@]}"); a=$(median "${alone[@]}"); w=$(median "${sound[@]}")
+bound=$(echo "if ($f > $a) $f else $a" | bc)
+
+peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { printf "%.0f", $2 / 1024 }'; }
+short_mb=$(peak "$bin/talveros-cli" decode "$clip" --name out --type 4 --mode colorful --output-dir "$work" --quiet)
+long_mb=$(peak "$bin/talveros-cli" decode "$long" --name out --type 4 --mode colorful --output-dir "$work" --quiet)
+
+echo "medians of $runs alternating runs, 1920x1080 30 fps 20 s, type 4, colorful:"
+printf '  floor (grab all, retrieve kept)   %6.3f s\n' "$f"
+printf '  decode --no-audio                 %6.3f s   %.2fx the floor       (target <= 1.30)\n' "$s" "$(echo "$s / $f" | bc -l)"
+printf '  ffmpeg sound alone                %6.3f s\n' "$a"
+printf '  decode with sound                 %6.3f s   %.2fx max(floor, ffmpeg) (target <= 1.30)\n' "$w" "$(echo "$w / $bound" | bc -l)"
+printf '  peak memory, 20 s clip            %6d MB\n' "$short_mb"
+printf '  peak memory, 10 min clip          %6d MB   (target < 400 MB, no more than the 20 s clip)\n' "$long_mb"
