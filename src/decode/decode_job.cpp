@@ -138,7 +138,9 @@ std::vector<std::string> audioCompanionCommand(const std::filesystem::path& inpu
             "-y",     "-vn", absoluteOrSame(output).string()};
 }
 
-DecodeOutcome runDecodeJob(std::atomic<int>& decodeState, const DecodeJobSettings& settings, DecodeUi& ui) {
+namespace {
+
+DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings& settings, DecodeUi& ui) {
     DeviceGeometry geometry = settings.geometry;
     geometry.writeCursor = 0;
 
@@ -256,6 +258,18 @@ DecodeOutcome runDecodeJob(std::atomic<int>& decodeState, const DecodeJobSetting
         ui.audioCompanionMissing(error);
     }
     return endWith(decodeState, ui, DecodeOutcome::Finished, decode_text::finished);
+}
+
+} // namespace
+
+DecodeOutcome runDecodeJob(std::atomic<int>& decodeState, const DecodeJobSettings& settings, DecodeUi& ui) {
+    try {
+        return decodeVideo(decodeState, settings, ui);
+    } catch (const std::exception&) {
+        // The video reader or the encoder refused what it was given (a geometry no listed type has, a
+        // frame it cannot convert). The temporary files and ffmpeg went with the stack.
+        return endWith(decodeState, ui, DecodeOutcome::OpenFailed, decode_text::openFailed);
+    }
 }
 
 } // namespace talveros

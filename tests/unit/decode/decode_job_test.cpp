@@ -211,6 +211,10 @@ TEST_F(DecodeJobTest, FailuresReportAndLeaveEarlierFilesUntouched) {
          [](DecodeJobTest& t) { t.ui.source = t.folder / "show.mp3"; },
          DecodeOutcome::OpenFailed,
          {std::string(decode_text::openFailed)}},
+        {"a geometry no type has",
+         [](DecodeJobTest& t) { t.settings.geometry = DeviceGeometry{}; },
+         DecodeOutcome::OpenFailed,
+         {std::string(decode_text::openFailed)}},
         {"output folder missing",
          [](DecodeJobTest& t) { t.settings.outputFolder = t.folder / "gone"; },
          DecodeOutcome::OutputFailed,
@@ -222,6 +226,7 @@ TEST_F(DecodeJobTest, FailuresReportAndLeaveEarlierFilesUntouched) {
         ui = FakeUi();
         ui.source = video;
         settings.outputFolder.reset();
+        settings.geometry = *geometryForType(settings.deviceType);
         c.arrange(*this);
         EXPECT_EQ(run(), c.outcome);
         EXPECT_EQ(ui.messages, c.messages);
