@@ -39,6 +39,7 @@ public:
         interruptTarget.store(&state);
         struct sigaction action {};
         action.sa_handler = cancelOnInterrupt;
+        action.sa_flags = SA_RESTART; // reads in the video reader go on; the job stops at the next frame
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, &previous_);
     }
