@@ -20,8 +20,14 @@ public:
         return true;
     }
 
-    // How many of the first `sourceFrames` frames are kept (0 for an unknown count below 1).
+    // How many of the first `sourceFrames` frames are kept (0 for an unknown count below 1). Counts
+    // beyond any real video (a damaged file's header) get the long-run estimate instead of the count.
     static std::int64_t keptFrames(float sourceFrameRate, std::int64_t sourceFrames) {
+        constexpr std::int64_t countedUpTo = 100'000'000;
+        if (sourceFrames > countedUpTo) {
+            const double share = sourceFrameRate > 12.0f ? 12.0 / sourceFrameRate : 1.0;
+            return static_cast<std::int64_t>(static_cast<double>(sourceFrames) * share);
+        }
         FrameRateReduction reduction(sourceFrameRate);
         std::int64_t kept = 0;
         for (std::int64_t i = 0; i < sourceFrames; ++i) {
