@@ -50,7 +50,7 @@ cv::Mat readPicture(const std::string& path) {
     try {
         picture = cv::imread(path, cv::IMREAD_COLOR);
         if (picture.empty()) {
-            cv::VideoCapture capture(path);
+            cv::VideoCapture capture(path, cv::CAP_FFMPEG);
             if (capture.isOpened()) {
                 capture.read(picture);
             }
@@ -81,9 +81,11 @@ int runEncodeImage(CliContext& context, const std::vector<std::string>& args) {
     if (!mode) {
         throw UsageError("--mode is colorful, common or highlight, not \"" + modeText + "\"");
     }
-    const auto region = options.has("--region")
-                            ? std::optional(parseRegion(requiredOption(options, "--region")))
-                            : std::nullopt;
+    const bool regionGiven = options.has("--region");
+    Region chosen{};
+    if (regionGiven) {
+        chosen = parseRegion(requiredOption(options, "--region"));
+    }
     const std::string output = requiredOption(options, "-o");
 
     std::error_code ec;
@@ -100,10 +102,7 @@ int runEncodeImage(CliContext& context, const std::vector<std::string>& args) {
         return exit_code::usage;
     }
 
-    Region chosen;
-    if (region) {
-        chosen = *region;
-    } else {
+    if (!regionGiven) {
         RegionSelection selection;
         selection.reset(picture.size(), picture.size());
         chosen = selection.toSourceRegion();
