@@ -5,6 +5,10 @@
 
 namespace talveros::cli {
 
+const std::string_view sendUsage =
+    "send NAME\n\nNAME: on-off next prev play-pause list-loop single-loop brightness-up brightness-down\n"
+    "      cw ccw clear-cache format";
+
 int runSend(CliContext& context, const std::vector<std::string>& args) {
     const auto options = parseOptions(args, {});
     if (options.positionals().size() != 1) {

@@ -25,6 +25,8 @@ std::string cp936Option(const ParsedOptions& options, const std::string& name) {
 
 } // namespace
 
+const std::string_view wifiUsage = "wifi --password CURRENT --new-name NAME --new-password PW [--confirm PW]";
+
 int runWifi(CliContext& context, const std::vector<std::string>& args) {
     const auto options = parseOptions(
         args, {{"--password", true}, {"--new-name", true}, {"--new-password", true}, {"--confirm", true}});

@@ -1,6 +1,6 @@
 // The table of talveros-cli's commands. Each command lives in a file of its own (cmd_*.cpp).
-#include "cli/commands.h"
 #include "cli/cli_app.h"
+#include "cli/commands.h"
 
 namespace talveros::cli {
 
@@ -8,17 +8,12 @@ const std::vector<CliCommand>& cliCommands() {
     static const std::vector<CliCommand> commands = {
         {"version", "version", "print the program's version", runVersion},
         {"status", "status [--json]", "print the fan's video list and status line", runStatus},
-        {"watch", "watch [--json]", "print the list and status line after every change (Ctrl-C ends)",
-         runWatch},
-        {"send",
-         "send NAME  (on-off next prev play-pause list-loop single-loop brightness-up brightness-down cw ccw "
-         "clear-cache format)",
-         "send a remote-control command", runSend},
+        {"watch", "watch [--json]", "print the list and status line after every change", runWatch},
+        {"send", sendUsage, "send a remote-control command", runSend},
         {"play", "play N", "play video N of the list", runPlay},
         {"delete", "delete N", "delete video N of the list from the fan", runDelete},
         {"picture-time", "picture-time SECONDS", "set how long a picture is shown (5-30 s)", runPictureTime},
-        {"wifi", "wifi --password CURRENT --new-name NAME --new-password PW [--confirm PW]",
-         "change the fan's Wi-Fi name and password", runWifi},
+        {"wifi", wifiUsage, "change the fan's Wi-Fi name and password", runWifi},
     };
     return commands;
 }

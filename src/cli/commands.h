@@ -8,9 +8,11 @@ int runVersion(CliContext& context, const std::vector<std::string>& args);
 int runStatus(CliContext& context, const std::vector<std::string>& args);
 int runWatch(CliContext& context, const std::vector<std::string>& args);
 int runSend(CliContext& context, const std::vector<std::string>& args);
+extern const std::string_view sendUsage; // lists the command names
 int runPlay(CliContext& context, const std::vector<std::string>& args);
 int runDelete(CliContext& context, const std::vector<std::string>& args);
 int runPictureTime(CliContext& context, const std::vector<std::string>& args);
 int runWifi(CliContext& context, const std::vector<std::string>& args);
+extern const std::string_view wifiUsage;
 
 } // namespace talveros::cli

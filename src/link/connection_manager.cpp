@@ -157,7 +157,7 @@ void ConnectionManager::handleFrame(const ControlFrame& frame) {
     if (wire_.enabled()) {
         Bytes payload{frame.typeLetter};
         payload.insert(payload.end(), frame.data.begin(), frame.data.end());
-        if (const auto whole = encodeControlFrame(payload)) {
+        if (const auto whole = encodeControlFrame(payload, maxReportPayload)) {
             wire_.logControlFrame("received", *whole);
         }
     }

@@ -35,8 +35,7 @@ bool waitFor(int fd, short events, std::chrono::milliseconds limit) {
 
 } // namespace
 
-std::unique_ptr<TcpStream> TcpStream::connect(const std::string& host, int port,
-                                              std::chrono::milliseconds limit) {
+std::unique_ptr<TcpStream> TcpStream::connect(const std::string& host, int port, std::chrono::milliseconds limit) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -53,8 +52,7 @@ std::unique_ptr<TcpStream> TcpStream::connect(const std::string& host, int port,
         return nullptr;
     }
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        if (errno != EINPROGRESS ||
-            !waitFor(fd, POLLOUT, limit.count() > 0 ? limit : std::chrono::milliseconds(1))) {
+        if (errno != EINPROGRESS || !waitFor(fd, POLLOUT, limit.count() > 0 ? limit : std::chrono::milliseconds(1))) {
             return nullptr;
         }
         int error = 0;
@@ -73,9 +71,7 @@ std::unique_ptr<TcpStream> TcpStream::connect(const std::string& host, int port,
 
 TcpStream::TcpStream(int fd) : fd_(fd) {}
 
-TcpStream::~TcpStream() {
-    close();
-}
+TcpStream::~TcpStream() { close(); }
 
 void TcpStream::close() {
     if (fd_ >= 0) {
@@ -105,9 +101,7 @@ bool TcpStream::sendAll(ByteView bytes) {
     return true;
 }
 
-long TcpStream::receive(std::span<std::uint8_t> buffer) {
-    return receiveFor(buffer, std::chrono::milliseconds(0));
-}
+long TcpStream::receive(std::span<std::uint8_t> buffer) { return receiveFor(buffer, std::chrono::milliseconds(0)); }
 
 long TcpStream::receiveFor(std::span<std::uint8_t> buffer, std::chrono::milliseconds limit) {
     for (;;) {

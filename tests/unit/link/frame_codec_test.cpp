@@ -32,16 +32,19 @@ TEST(ControlFrame, LengthBytesAndLengthCode) {
 TEST(ControlFrame, OneLetterGoldenBytes) {
     const auto frame = encodeControlFrame(asBytes("a"));
     ASSERT_TRUE(frame);
-    EXPECT_EQ(toHex(*frame), "413746333545393143303444"
-                             "006363"
-                             "61"
-                             "443642324538413443334631");
+    EXPECT_EQ(toHex(*frame), "413746333545393143303444" "006363" "61" "443642324538413443334631");
 }
 
 TEST(ControlFrame, RefusesEmptyAndOversizedPayloads) {
     EXPECT_FALSE(encodeControlFrame({}));
     EXPECT_TRUE(encodeControlFrame(Bytes(1433, 'x')));
     EXPECT_FALSE(encodeControlFrame(Bytes(1434, 'x')));
+    // A fan's report may fill the host's whole receive buffer.
+    const Bytes report(maxReportPayload, 'i');
+    EXPECT_FALSE(encodeControlFrame(report));
+    ASSERT_TRUE(encodeControlFrame(report, maxReportPayload));
+    EXPECT_EQ(encodeControlFrame(report, maxReportPayload)->size(), controlReceiveLimit);
+    EXPECT_FALSE(encodeControlFrame(Bytes(maxReportPayload + 1, 'i'), maxReportPayload));
 }
 
 TEST(ControlFrame, ValidationRoundTrip) {
@@ -93,8 +96,8 @@ TEST(ControlFrame, EmptyPayloadPassesLengthButHasNoTypeLetter) {
 }
 
 TEST(UploadFrame, LengthBytes) {
-    const LengthCase cases[] = {{1, 0, 106, 100}, {15, 1, 106, 99}, {16, 1, 106, 100},
-                                {18, 1, 107, 99}, {5, 0, 107, 101}, {0, 0, 106, 99}};
+    const LengthCase cases[] = {{1, 0, 106, 100}, {15, 1, 106, 99}, {16, 1, 106, 100}, {18, 1, 107, 99},
+                                {5, 0, 107, 101}, {0, 0, 106, 99}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
         const auto frame = encodeUploadFrame(Bytes(c.n, 'n'));
@@ -109,10 +112,8 @@ TEST(UploadFrame, LengthBytes) {
 }
 
 TEST(UploadFrame, NameFrameGoldenBytes) {
-    EXPECT_EQ(toHex(*encodeUploadFrame(asBytes("A.BIN"))), "4534413143374239"
-                                                           "006B65"
-                                                           "412E42494E"
-                                                           "443642324538413443334631");
+    EXPECT_EQ(toHex(*encodeUploadFrame(asBytes("A.BIN"))),
+              "4534413143374239" "006B65" "412E42494E" "443642324538413443334631");
 }
 
 TEST(UploadFrame, ParseFromStream) {
