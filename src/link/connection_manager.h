@@ -49,8 +49,10 @@ public:
     // Set before start().
     void setObserver(Observer observer) { observer_ = std::move(observer); }
 
-    // Shows the not-connected row on an empty list and starts the connection thread; stop() (or the destructor) ends and joins it. Stopping while
-    // connected closes the connection without a "Lost connection!" message.
+    // Shows the not-connected row on an empty list and starts the connection thread; stop() (or the
+    // destructor) ends and joins it. Stopping while connected closes the connection without a "Lost
+    // connection!" message. A HostUi call the thread is in (a message box, the Wi-Fi dialog) has to return
+    // before stop() can join it.
     void start();
     void stop();
 

@@ -186,20 +186,26 @@ TEST_F(CliE2e, WifiAppliesTheDialogChecksAndNeverShowsAPassword) {
     EXPECT_EQ(sim.stderrText().find("newpass"), std::string::npos);
 }
 
-TEST_F(CliE2e, AFanThatCannotBeReachedExitsOne) {
+TEST_F(CliE2e, AFanThatCannotBeReachedOrNeverReportsExitsOne) {
     int port = 0;
     {
         SimProcess gone(simArgs());
         port = gone.port();
     }
+    SimProcess silent(simArgs({"--fault", "silent"}));
+    // All at once: each waits out its five seconds.
     CliProcess status(port, {"status"});
     CliProcess send(port, {"send", "next"});
     CliProcess wifi(port, {"wifi", "--password", "a", "--new-name", "b", "--new-password", "c"});
+    CliProcess asking(silent.port(), {"status"});
     for (CliProcess* process : {&status, &send, &wifi}) {
         const auto result = process->finish();
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, notConnected + "\n");
     }
+    const auto result = asking.finish();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Filed to get device config\n");
 }
 
 TEST_F(CliE2e, UsageErrorsExitTwo) {
