@@ -26,6 +26,16 @@ std::string printable(std::uint8_t letter) {
 
 } // namespace
 
+std::string loggable(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            c = '?';
+        }
+    }
+    return out;
+}
+
 FanDevice::FanDevice(SdCard& card, FanConfig config, LogSink log)
     : card_(card), config_(std::move(config)), log_(std::move(log)) {}
 
@@ -141,7 +151,7 @@ std::vector<Bytes> FanDevice::onCommand(const ControlFrame& frame, std::string_v
             std::lock_guard lock(mutex_);
             config_.wifiName = settings->name;
             config_.wifiPassword = settings->password;
-            what = "Wi-Fi settings: name " + cp936ToUtf8(settings->name) + ", password changed";
+            what = "Wi-Fi settings: name " + loggable(cp936ToUtf8(settings->name)) + ", password changed";
         }
     } else if (letter == 'A' || letter == 'B' || letter == 'C') {
         if (frame.data.empty()) {
@@ -173,7 +183,7 @@ std::vector<Bytes> FanDevice::onCommand(const ControlFrame& frame, std::string_v
                     if (playing_ > row) {
                         --playing_;
                     }
-                    what = "delete row " + std::to_string(row) + ": " + deleted;
+                    what = "delete row " + std::to_string(row) + ": " + loggable(deleted);
                 }
             }
         }

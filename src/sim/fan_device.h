@@ -17,6 +17,9 @@ namespace talveros::sim {
 // One line of the emulator's log (stderr in the program).
 using LogSink = std::function<void(std::string_view line)>;
 
+// `text` with control characters shown as '?', so no name from the host can forge or break a log line.
+std::string loggable(std::string_view text);
+
 struct FanConfig {
     std::uint8_t deviceType = 0;
     bool audio = false;                    // plays sound: audio byte 1, upload replies carry bit 7

@@ -44,16 +44,6 @@ std::string safeCardFileName(std::string_view wireName) {
     return utf8;
 }
 
-std::string loggable(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            c = '?';
-        }
-    }
-    return out;
-}
-
 UploadSession::UploadSession(FanDevice& device, std::string who) : device_(device), who_(std::move(who)) {}
 
 SessionOutput UploadSession::onUploadBytes(ByteView bytes) {

@@ -48,7 +48,4 @@ private:
 // round-trips, or longer than a file name may be.
 std::string safeCardFileName(std::string_view wireName);
 
-// `text` with control characters shown as '?', so no name can forge or break a log line.
-std::string loggable(std::string_view text);
-
 } // namespace talveros::sim

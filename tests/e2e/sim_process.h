@@ -131,6 +131,8 @@ private:
         ::close(pipeFds[1]);
         if (rc != 0) {
             pid_ = -1;
+            ::close(stdoutFd_);
+            stdoutFd_ = -1;
             throw std::runtime_error("cannot start " + program);
         }
     }

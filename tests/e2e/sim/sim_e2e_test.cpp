@@ -165,6 +165,11 @@ TEST(SimE2e, WifiPasswordIsReportedAndChangedAcrossConnectionsButNeverLogged) {
         ASSERT_TRUE(report);
         EXPECT_EQ(asText(report->data), "first-secret");
         client.send(*encodeWifiSettingsPayload({"NEWFAN01", "second-secret"}));
+        // Asked on the same connection, so the change has been made before the next one asks.
+        client.send(payload("r"));
+        const auto same = client.nextOf(wifiPasswordLetter);
+        ASSERT_TRUE(same);
+        EXPECT_EQ(asText(same->data), "second-secret");
     }
     ControlClient next(sim.port());
     next.send(payload("r"));
