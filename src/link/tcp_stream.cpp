@@ -35,7 +35,8 @@ bool waitFor(int fd, short events, std::chrono::milliseconds limit) {
 
 } // namespace
 
-std::unique_ptr<TcpStream> TcpStream::connect(const std::string& host, int port, std::chrono::milliseconds limit) {
+std::unique_ptr<TcpStream> TcpStream::connect(const std::string& host, int port,
+                                              std::chrono::milliseconds limit) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -52,7 +53,8 @@ std::unique_ptr<TcpStream> TcpStream::connect(const std::string& host, int port,
         return nullptr;
     }
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        if (errno != EINPROGRESS || !waitFor(fd, POLLOUT, limit.count() > 0 ? limit : std::chrono::milliseconds(1))) {
+        if (errno != EINPROGRESS ||
+            !waitFor(fd, POLLOUT, limit.count() > 0 ? limit : std::chrono::milliseconds(1))) {
             return nullptr;
         }
         int error = 0;
@@ -71,7 +73,9 @@ std::unique_ptr<TcpStream> TcpStream::connect(const std::string& host, int port,
 
 TcpStream::TcpStream(int fd) : fd_(fd) {}
 
-TcpStream::~TcpStream() { close(); }
+TcpStream::~TcpStream() {
+    close();
+}
 
 void TcpStream::close() {
     if (fd_ >= 0) {
@@ -86,12 +90,19 @@ bool TcpStream::sendAll(ByteView bytes) {
         if (fd_ < 0 || shutDown_) {
             return false;
         }
-        if (sendStallLimit_.count() > 0 && !waitFor(fd_, POLLOUT, sendStallLimit_)) {
-            return false;
-        }
-        const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        // With a stall limit the send must not block: a blocking send of a large buffer waits for
+        // room for all of it, so a peer that stops reading mid-buffer would hold it without end.
+        const bool bounded = sendStallLimit_.count() > 0;
+        const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent,
+                                 MSG_NOSIGNAL | (bounded ? MSG_DONTWAIT : 0));
         if (n < 0) {
             if (errno == EINTR) {
+                continue;
+            }
+            if (bounded && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!waitFor(fd_, POLLOUT, sendStallLimit_)) {
+                    return false;
+                }
                 continue;
             }
             return false;
@@ -101,7 +112,9 @@ bool TcpStream::sendAll(ByteView bytes) {
     return true;
 }
 
-long TcpStream::receive(std::span<std::uint8_t> buffer) { return receiveFor(buffer, std::chrono::milliseconds(0)); }
+long TcpStream::receive(std::span<std::uint8_t> buffer) {
+    return receiveFor(buffer, std::chrono::milliseconds(0));
+}
 
 long TcpStream::receiveFor(std::span<std::uint8_t> buffer, std::chrono::milliseconds limit) {
     for (;;) {

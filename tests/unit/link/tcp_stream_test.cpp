@@ -27,7 +27,9 @@ public:
     }
     ~Listener() { ::close(fd_); }
     int port() const { return port_; }
-    std::unique_ptr<TcpStream> accept() { return std::make_unique<TcpStream>(::accept(fd_, nullptr, nullptr)); }
+    std::unique_ptr<TcpStream> accept() {
+        return std::make_unique<TcpStream>(::accept(fd_, nullptr, nullptr));
+    }
 
 private:
     int fd_;
@@ -40,7 +42,10 @@ TEST(TcpStream, SendsAndReceivesOverLoopback) {
     ASSERT_TRUE(client);
     auto server = listener.accept();
     const Bytes big(3 << 20, 0x5a);
-    std::thread sender([&] { EXPECT_TRUE(client->sendAll(big)); client->close(); });
+    std::thread sender([&] {
+        EXPECT_TRUE(client->sendAll(big));
+        client->close();
+    });
     std::size_t received = 0;
     std::uint8_t buffer[65536];
     for (long n; (n = server->receive(buffer)) > 0;) {
@@ -87,6 +92,18 @@ TEST(TcpStream, ReceiveForTimesOutAndPeerCloseReadsZero) {
     EXPECT_EQ(client->receiveFor(buffer, std::chrono::milliseconds(30)), -1);
     server->close();
     EXPECT_EQ(client->receiveFor(buffer, std::chrono::milliseconds(1000)), 0);
+}
+
+// A peer that takes the connection but never reads: the send fills every buffer and then stalls
+// mid-buffer. Without a bound this would block for good.
+TEST(TcpStream, SendToAPeerThatStopsReadingFailsAfterTheStallLimit) {
+    Listener listener;
+    auto client = TcpStream::connect("127.0.0.1", listener.port(), std::chrono::milliseconds(1000));
+    ASSERT_TRUE(client);
+    auto server = listener.accept();
+    client->setSendStallLimit(std::chrono::milliseconds(200));
+    const Bytes huge(128 << 20, 0x5a); // far more than loopback buffers hold
+    EXPECT_FALSE(client->sendAll(huge));
 }
 
 } // namespace
