@@ -175,8 +175,7 @@ UploadExchange::DataEnd UploadExchange::sendData(Stream& stream, int fd, std::st
             return DataEnd::Cancelled;
         }
         if (++fullChunks % uploadProgressEveryChunks == 0) {
-            row_.setUploadedBytes(fullChunks * static_cast<std::int64_t>(uploadChunkSize));
-            row_.updateUploadProgress();
+            row_.updateUploadProgress(fullChunks * static_cast<std::int64_t>(uploadChunkSize));
         }
     }
 }

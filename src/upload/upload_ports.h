@@ -15,9 +15,9 @@ class UploadRow {
 public:
     virtual ~UploadRow() = default;
     virtual void setUploadTotalBytes(std::int64_t total) = 0;
-    virtual void setUploadedBytes(std::int64_t sent) = 0;
-    // Shows uploadedBytes against uploadTotalBytes in the row (percentage, mebibytes, colour).
-    virtual void updateUploadProgress() = 0;
+    // Sets uploadedBytes and shows it against uploadTotalBytes in the row (percentage, mebibytes,
+    // colour), in one step.
+    virtual void updateUploadProgress(std::int64_t uploadedBytes) = 0;
     // The row turns plain again and no row is the upload row.
     virtual void endUploadRow() = 0;
 };

@@ -68,7 +68,6 @@ TEST_F(UploadExchangeTest, SendsTheWholeFileAndRefreshesTheRowEveryFourthFullChu
         ASSERT_EQ(fan.connections.size(), 1u);
         EXPECT_EQ(fan.connections[0], wholeUpload("clip.BIN", data));
         EXPECT_EQ(recorder.lines("uploaded"), c.progress);
-        EXPECT_EQ(recorder.lines("refresh").size(), c.progress.size());
         EXPECT_EQ(recorder.lines("total"), std::vector<std::string>{"total " + std::to_string(c.size)});
         EXPECT_EQ(recorder.log.back(), "end");
         EXPECT_EQ(state.uploadFileName(), "");

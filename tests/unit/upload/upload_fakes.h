@@ -114,8 +114,7 @@ private:
 class Recorder final : public UploadRow, public UploadUi {
 public:
     void setUploadTotalBytes(std::int64_t total) override { log.push_back("total " + std::to_string(total)); }
-    void setUploadedBytes(std::int64_t sent) override { log.push_back("uploaded " + std::to_string(sent)); }
-    void updateUploadProgress() override { log.push_back("refresh"); }
+    void updateUploadProgress(std::int64_t sent) override { log.push_back("uploaded " + std::to_string(sent)); }
     void endUploadRow() override { log.push_back("end"); }
     void setUploadCaption(std::string_view caption) override {
         log.push_back("caption " + std::string(caption));
