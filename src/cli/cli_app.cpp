@@ -22,7 +22,8 @@ void printProgramHelp(std::ostream& out) {
         width = std::max(width, command.name.size());
     }
     for (const auto& command : cliCommands()) {
-        out << "  " << command.name << std::string(width + 2 - command.name.size(), ' ') << command.summary << '\n';
+        out << "  " << command.name << std::string(width + 2 - command.name.size(), ' ') << command.summary
+            << '\n';
     }
     out << "\n'talveros-cli COMMAND --help' shows a command's options.\n";
 }

@@ -1,6 +1,6 @@
 // The table of talveros-cli's commands. Each command lives in a file of its own (cmd_*.cpp).
-#include "cli/cli_app.h"
 #include "cli/commands.h"
+#include "cli/cli_app.h"
 
 namespace talveros::cli {
 

@@ -1,8 +1,8 @@
 #include "cli/options.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 namespace talveros::cli {
@@ -27,8 +27,8 @@ std::optional<long> ParsedOptions::integer(const std::string& name, long min, lo
     }
     const auto number = parseInteger(*text, min, max);
     if (!number) {
-        throw UsageError(name + " takes a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
-                         ", not \"" + *text + "\"");
+        throw UsageError(name + " takes a whole number from " + std::to_string(min) + " to " +
+                         std::to_string(max) + ", not \"" + *text + "\"");
     }
     return number;
 }
@@ -48,7 +48,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const std::vect
         }
         const auto eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
-        const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
+        const auto spec =
+            std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
         if (spec == specs.end()) {
             throw UsageError("unknown option " + name);
         }

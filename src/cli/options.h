@@ -15,7 +15,7 @@ struct UsageError : std::runtime_error {
 };
 
 struct OptionSpec {
-    std::string name;     // "--type"
+    std::string name; // "--type"
     bool takesValue = false;
     bool repeatable = false;
 };

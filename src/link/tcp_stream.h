@@ -13,7 +13,8 @@ namespace talveros {
 class TcpStream final : public Stream {
 public:
     // Connects to a dotted IPv4 address (or "localhost") within `limit`; nullopt on any failure.
-    static std::unique_ptr<TcpStream> connect(const std::string& host, int port, std::chrono::milliseconds limit);
+    static std::unique_ptr<TcpStream> connect(const std::string& host, int port,
+                                              std::chrono::milliseconds limit);
 
     // Takes over an accepted socket (the emulator's side).
     explicit TcpStream(int fd);
