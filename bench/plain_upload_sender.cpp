@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
     const auto frame = talveros::encodeUploadFrame(talveros::asBytes(name));
     std::uint8_t reply[talveros::uploadReplySize];
     std::size_t got = 0;
-    if (!frame || !sendAll(fd, greeting.data(), greeting.size()) || !sendAll(fd, frame->data(), frame->size())) {
+    if (!frame || !sendAll(fd, greeting.data(), greeting.size()) ||
+        !sendAll(fd, frame->data(), frame->size())) {
         return 1;
     }
     while (got < sizeof reply) {

@@ -7,6 +7,7 @@ namespace talveros::cli {
 const std::vector<CliCommand>& cliCommands() {
     static const std::vector<CliCommand> commands = {
         {"version", "version", "print the program's version", runVersion},
+        {"upload", "upload FILE... [--quiet]", "upload files to the fan's card, with progress", runUpload},
     };
     return commands;
 }

@@ -5,5 +5,6 @@
 namespace talveros::cli {
 
 int runVersion(CliContext& context, const std::vector<std::string>& args);
+int runUpload(CliContext& context, const std::vector<std::string>& args);
 
 } // namespace talveros::cli

@@ -20,10 +20,11 @@ std::string shortened(std::string_view name, std::size_t limit) {
 
 } // namespace
 
-std::string formatUploadProgress(std::string_view name, std::int64_t sent, std::int64_t total, double seconds) {
+std::string formatUploadProgress(std::string_view name, std::int64_t sent, std::int64_t total,
+                                 double seconds) {
     constexpr int barWidth = 20;
-    const double fraction = total > 0 ? std::clamp(static_cast<double>(sent) / static_cast<double>(total), 0.0, 1.0)
-                                      : 1.0;
+    const double fraction =
+        total > 0 ? std::clamp(static_cast<double>(sent) / static_cast<double>(total), 0.0, 1.0) : 1.0;
     const int filled = static_cast<int>(fraction * barWidth);
     const double rate = seconds > 0 ? static_cast<double>(sent) / seconds : 0; // bytes per second
     std::string left = "--:--";

@@ -10,7 +10,8 @@
 namespace talveros::cli {
 
 // One line: "clip.BIN [#####...] 45%  12.3/27.0 MB  410.5 MB/s  0:03 left".
-std::string formatUploadProgress(std::string_view name, std::int64_t sent, std::int64_t total, double seconds);
+std::string formatUploadProgress(std::string_view name, std::int64_t sent, std::int64_t total,
+                                 double seconds);
 
 class UploadProgressBar {
 public:

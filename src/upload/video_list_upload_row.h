@@ -10,7 +10,9 @@ public:
     explicit VideoListUploadRow(VideoList& list) : list_(list) {}
 
     void setUploadTotalBytes(std::int64_t total) override { list_.setUploadTotalBytes(total); }
-    void updateUploadProgress(std::int64_t uploadedBytes) override { list_.updateUploadProgress(uploadedBytes); }
+    void updateUploadProgress(std::int64_t uploadedBytes) override {
+        list_.updateUploadProgress(uploadedBytes);
+    }
     void endUploadRow() override { list_.endUploadRow(); }
 
 private:
