@@ -1,5 +1,6 @@
 #include "upload/upload_batch.h"
 
+#include "temp_dir.h"
 #include "upload/upload_button.h"
 #include "upload/upload_texts.h"
 #include "upload_fakes.h"
@@ -17,15 +18,11 @@ namespace fs = std::filesystem;
 class UploadBatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "talveros-batch-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
         for (const char* name : {"one.BIN", "two.BIN", "three.BIN"}) {
             paths.push_back((dir / name).string());
             writeFile(paths.back(), patterned(uploadChunkSize * 2));
         }
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     UploadBatchOutcome run(FakeFan& fan, bool connected = true) {
         UploadExchange exchange(state, recorder, recorder, instantLimits(), fan.connector());
@@ -33,7 +30,8 @@ protected:
         return runUploadBatch(exchange, state, recorder, "127.0.0.1", 20320, [&] { return connected; });
     }
 
-    fs::path dir;
+    TempDir temp;
+    const fs::path& dir = temp.path();
     std::vector<std::string> paths;
     UploadState state;
     Recorder recorder;

@@ -1,6 +1,7 @@
 #include "upload/upload_exchange.h"
 
 #include "link_test_support.h"
+#include "temp_dir.h"
 #include "upload/upload_texts.h"
 #include "upload_fakes.h"
 
@@ -18,13 +19,6 @@ constexpr std::size_t chunk = uploadChunkSize;
 
 class UploadExchangeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "talveros-upload-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     std::string file(const std::string& name, ByteView bytes) {
         const std::string path = (fs::path(dir) / name).string();
         writeFile(path, bytes);
@@ -41,7 +35,8 @@ protected:
         return concat({uploadGreeting(), *encodeUploadFrame(asBytes(fanName)), data, uploadGreeting()});
     }
 
-    fs::path dir;
+    TempDir temp;
+    const fs::path& dir = temp.path();
     UploadState state;
     Recorder recorder;
 };

@@ -114,7 +114,9 @@ private:
 class Recorder final : public UploadRow, public UploadUi {
 public:
     void setUploadTotalBytes(std::int64_t total) override { log.push_back("total " + std::to_string(total)); }
-    void updateUploadProgress(std::int64_t sent) override { log.push_back("uploaded " + std::to_string(sent)); }
+    void updateUploadProgress(std::int64_t sent) override {
+        log.push_back("uploaded " + std::to_string(sent));
+    }
     void endUploadRow() override { log.push_back("end"); }
     void setUploadCaption(std::string_view caption) override {
         log.push_back("caption " + std::string(caption));
