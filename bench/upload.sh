@@ -42,11 +42,17 @@ timed() {
     start=$(now)
     "$@" >/dev/null
     end=$(now)
-    [[ $(stat -c %s "$work/card/bench.BIN") == "$size" ]] || { echo "incomplete upload: $*" >&2; exit 1; }
+    # The emulator stores the file once it has seen the connection close; give it a moment.
+    for _ in $(seq 600); do
+        [[ $(stat -c %s "$work/card/bench.BIN" 2>/dev/null) == "$size" ]] && break
+        sleep 0.05
+    done
+    [[ $(stat -c %s "$work/card/bench.BIN" 2>/dev/null) == "$size" ]] || { echo "incomplete upload: $*" >&2; exit 1; }
     rm -f "$work/card/bench.BIN"
     echo "scale=4; ($end - $start) / 1000000000" | bc
 }
 
+timed "$bin/plain_upload_sender" 127.0.0.1 "$port" "$big" >/dev/null # warm-up: the first writes to tmpfs are slow
 cli=(); plain=()
 for run in $(seq "$runs"); do
     c=$(timed "$bin/talveros-cli" --host 127.0.0.1 --port "$port" upload "$big" --quiet)
@@ -65,6 +71,7 @@ printf 'throughput ratio (cli / plain): %.3f   (target >= 0.85)\n' "$(echo "$mp 
 rss() {
     /usr/bin/time -v "$bin/talveros-cli" --host 127.0.0.1 --port "$port" upload "$1" --quiet 2>&1 >/dev/null |
         sed -n 's/.*Maximum resident set size (kbytes): //p'
+    sleep 0.5
     rm -f "$work/card/$(basename "$1")"
 }
 echo "peak RSS of talveros-cli: 100 MB file $(rss "$small") kB, 2 GiB file $(rss "$big") kB"

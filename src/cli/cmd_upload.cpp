@@ -34,9 +34,9 @@ public:
         sigaddset(&set_, SIGINT);
         pthread_sigmask(SIG_BLOCK, &set_, &previous_);
         thread_ = std::jthread([this, onInterrupt = std::move(onInterrupt)](std::stop_token stop) {
-            const timespec pause{0, 100'000'000};
+            const timespec pause{1, 0};
             while (!stop.stop_requested()) {
-                if (sigtimedwait(&set_, nullptr, &pause) == SIGINT) {
+                if (sigtimedwait(&set_, nullptr, &pause) == SIGINT && !stop.stop_requested()) {
                     onInterrupt();
                 }
             }
@@ -44,6 +44,7 @@ public:
     }
     ~InterruptWatcher() {
         thread_.request_stop();
+        pthread_kill(thread_.native_handle(), SIGINT); // wakes the watcher now, not at its next pause
         thread_.join();
         pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
     }
