@@ -97,7 +97,8 @@ std::optional<Bytes> encodeUploadFrame(ByteView payload) {
 UploadFrameParse parseUploadFrame(ByteView stream) {
     UploadFrameParse result;
     const std::size_t have = std::min(stream.size(), uploadStartMarker.size());
-    if (std::memcmp(stream.data(), uploadStartMarker.data(), have) != 0) {
+    if (!std::equal(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(have),
+                    uploadStartMarker.begin())) {
         result.status = UploadFrameParse::Status::Invalid;
         return result;
     }
@@ -127,7 +128,9 @@ UploadFrameParse parseUploadFrame(ByteView stream) {
 GreetingKind classifyGreeting(ByteView firstBytes) {
     const auto matchesPrefix = [&](std::string_view greeting) {
         const std::size_t have = std::min(firstBytes.size(), greeting.size());
-        return std::memcmp(firstBytes.data(), greeting.data(), have) == 0;
+        // std::equal, not memcmp: an empty span may have no data pointer at all.
+        return std::equal(firstBytes.begin(), firstBytes.begin() + static_cast<std::ptrdiff_t>(have),
+                          greeting.begin());
     };
     const bool control = matchesPrefix(controlGreetingText);
     const bool upload = matchesPrefix(uploadGreetingText);

@@ -128,6 +128,12 @@ TEST(UploadFrame, ParseFromStream) {
     EXPECT_EQ(parseUploadFrame(asBytes("E4A1C7B0")).status, UploadFrameParse::Status::Invalid);
 }
 
+TEST(Greeting, EmptyReadsWithoutABufferNeedMore) {
+    // A default span has a null data pointer; nothing may read through it.
+    EXPECT_EQ(classifyGreeting(ByteView{}), GreetingKind::NeedMore);
+    EXPECT_EQ(parseUploadFrame(ByteView{}).status, UploadFrameParse::Status::NeedMore);
+}
+
 TEST(Greeting, Bytes) {
     EXPECT_EQ(asText(controlGreeting()), "A7F35E91C04DD6B2E8A4C3F1");
     EXPECT_EQ(asText(uploadGreeting()), "E4A1C7B9D6B2E8A4C3F1");
