@@ -7,6 +7,18 @@ namespace talveros::cli {
 const std::vector<CliCommand>& cliCommands() {
     static const std::vector<CliCommand> commands = {
         {"version", "version", "print the program's version", runVersion},
+        {"status", "status [--json]", "print the fan's video list and status line", runStatus},
+        {"watch", "watch [--json]", "print the list and status line after every change (Ctrl-C ends)",
+         runWatch},
+        {"send",
+         "send NAME  (on-off next prev play-pause list-loop single-loop brightness-up brightness-down cw ccw "
+         "clear-cache format)",
+         "send a remote-control command", runSend},
+        {"play", "play N", "play video N of the list", runPlay},
+        {"delete", "delete N", "delete video N of the list from the fan", runDelete},
+        {"picture-time", "picture-time SECONDS", "set how long a picture is shown (5-30 s)", runPictureTime},
+        {"wifi", "wifi --password CURRENT --new-name NAME --new-password PW [--confirm PW]",
+         "change the fan's Wi-Fi name and password", runWifi},
         {"upload", "upload FILE... [--quiet]", "upload files to the fan's card, with progress", runUpload},
     };
     return commands;

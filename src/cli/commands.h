@@ -5,6 +5,13 @@
 namespace talveros::cli {
 
 int runVersion(CliContext& context, const std::vector<std::string>& args);
+int runStatus(CliContext& context, const std::vector<std::string>& args);
+int runWatch(CliContext& context, const std::vector<std::string>& args);
+int runSend(CliContext& context, const std::vector<std::string>& args);
+int runPlay(CliContext& context, const std::vector<std::string>& args);
+int runDelete(CliContext& context, const std::vector<std::string>& args);
+int runPictureTime(CliContext& context, const std::vector<std::string>& args);
+int runWifi(CliContext& context, const std::vector<std::string>& args);
 int runUpload(CliContext& context, const std::vector<std::string>& args);
 
 } // namespace talveros::cli

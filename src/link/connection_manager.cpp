@@ -28,6 +28,10 @@ ConnectionManager::~ConnectionManager() {
 }
 
 void ConnectionManager::start() {
+    if (state_.videoList.rowCount() == 0) {
+        // What the window shows before the first attempt.
+        state_.videoList.showStatusRow(text::rowNotConnectedNumber, text::rowNotConnectedText);
+    }
     if (!thread_.joinable()) {
         thread_ = std::jthread([this](std::stop_token stop) { connectionThreadMain(stop); });
     }
@@ -114,12 +118,12 @@ void ConnectionManager::showConnected() {
     ui_.setStatusLine(text::askingForConfig);
     state_.videoList.showStatusRow(text::rowWaitingNumber, text::rowWaitingText);
     ui_.setCaption(ControlId::connectButton, text::captionConnected);
+    report(LinkEvent::connected);
     {
         std::lock_guard lock(progressMutex_);
         reportsOnConnection_ = 0;
     }
     progress_.notify_all();
-    report(LinkEvent::connected);
 }
 
 void ConnectionManager::receiveReports(std::stop_token stop) {
@@ -159,12 +163,13 @@ void ConnectionManager::handleFrame(const ControlFrame& frame) {
     }
     if (frame.typeLetter == listReportLetter) {
         handleListReport(state_, ui_, frame.data);
+        // Observers first, so whoever waits for the report finds what they took from it.
+        report(LinkEvent::listReport);
         {
             std::lock_guard lock(progressMutex_);
             ++reportsOnConnection_;
         }
         progress_.notify_all();
-        report(LinkEvent::listReport);
     } else if (frame.typeLetter == wifiPasswordLetter) {
         const auto outcome = handleWifiPasswordReport(state_, ui_, frame.data,
                                                       [this](ByteView p) { return sendControlFrame(p); });
@@ -182,6 +187,10 @@ void ConnectionManager::handleLoss(std::stop_token stop) {
         }
         stream_.reset(); // the last owner closes it, once
         state_.connected = false;
+    }
+    {
+        std::lock_guard lock(progressMutex_);
+        reportsOnConnection_ = 0;
     }
     reader_.reset();
     state_.lastReport.clear();

@@ -49,7 +49,7 @@ public:
     // Set before start().
     void setObserver(Observer observer) { observer_ = std::move(observer); }
 
-    // Starts the connection thread; stop() (or the destructor) ends and joins it. Stopping while
+    // Shows the not-connected row on an empty list and starts the connection thread; stop() (or the destructor) ends and joins it. Stopping while
     // connected closes the connection without a "Lost connection!" message.
     void start();
     void stop();
