@@ -1,11 +1,9 @@
 // talveros-cli upload FILE... [--quiet]: the window's upload batch from a terminal. The control
 // connection comes first, as in the window, so the fan's reports mark the file's row while it goes.
-#include "cli/cli_host_ui.h"
 #include "cli/commands.h"
+#include "cli/device_session.h"
 #include "cli/options.h"
 #include "cli/upload_progress.h"
-#include "link/connection_manager.h"
-#include "link/host_state.h"
 #include "upload/upload_batch.h"
 #include "upload/upload_button.h"
 #include "upload/video_list_upload_row.h"
@@ -21,9 +19,6 @@
 
 namespace talveros::cli {
 namespace {
-
-constexpr auto controlConnectLimit = std::chrono::seconds(5);
-constexpr auto firstReportLimit = std::chrono::seconds(5);
 
 // Takes Ctrl-C away from the default action for as long as it lives: SIGINT is blocked in this
 // thread and in every thread started after it, and a watcher thread takes it with sigtimedwait.
@@ -113,11 +108,12 @@ int runUpload(CliContext& context, const std::vector<std::string>& args) {
         }
     }
 
-    HostState state(context.settings);
-    CliHostUi hostUi(context.err);
+    DeviceSession session(context);
+    HostState& state = session.state;
     std::atomic<bool> interruptedEarly{false};
     // Ctrl-C is the upload button pressed again: a cancel, or a refusal while the sound companion
-    // goes. Before the batch has started it just ends the command.
+    // goes. Before the batch has started it just ends the command. Set up before the connection
+    // thread starts, so that thread leaves SIGINT to the watcher too.
     InterruptWatcher interrupts([&] {
         if (!state.upload.uploading) {
             interruptedEarly = true;
@@ -125,34 +121,34 @@ int runUpload(CliContext& context, const std::vector<std::string>& args) {
         }
         const auto press = UploadButton(state.upload).press(state.connected);
         if (!press.message.empty()) {
-            hostUi.message(press.message);
+            session.ui.message(press.message);
         }
     });
 
-    ConnectionManager manager(state, hostUi, context.wire);
-    manager.start();
-    // Only as long as the window would show the fan's list: the first report, then straight on.
-    if (manager.waitForConnection(controlConnectLimit)) {
-        manager.waitForListReport(firstReportLimit);
+    // Only as long as the window would take to show the fan's list: the first report, then on. A
+    // fan that never reports still takes uploads, as in the window.
+    session.connection.start();
+    if (session.connection.waitForConnection(DeviceSession::waitLimit)) {
+        session.connection.waitForListReport(DeviceSession::waitLimit);
     }
     if (interruptedEarly) {
         return exit_code::interrupted;
     }
     const auto press = UploadButton(state.upload).press(state.connected);
     if (press.action != UploadButton::Action::StartBatch) {
-        hostUi.message(press.message);
+        session.ui.message(press.message);
         return exit_code::unreachable;
     }
 
     const bool showBar = !options.has("--quiet") && &context.err == &std::cerr && isatty(STDERR_FILENO);
     UploadProgressBar bar(context.err);
-    CliUploadUi uploadUi(hostUi, files, showBar ? &bar : nullptr);
+    CliUploadUi uploadUi(session.ui, files, showBar ? &bar : nullptr);
     VideoListUploadRow row(state.videoList);
     UploadExchange exchange(state.upload, row, uploadUi, UploadLimits{}, tcpUploadConnector(),
                             context.wire.enabled() ? &context.wire : nullptr);
     const auto outcome = runUploadBatch(exchange, state.upload, uploadUi, context.settings.deviceHost,
                                         context.settings.uploadPort, [&] { return state.connected.load(); });
-    manager.stop();
+    session.connection.stop();
     return exitStatus(outcome);
 }
 

@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sstream>
+#include <sys/wait.h>
 
 namespace talveros {
 namespace {
@@ -129,6 +133,44 @@ TEST_F(UploadCliE2e, NoFanAndBadArguments) {
     for (const auto& c : usage) {
         EXPECT_EQ(upload(c.args, closedPort).status, 2);
     }
+}
+
+// Ctrl-C on the real program is the upload button pressed again: the file stops after a full chunk
+// and nothing of it stays on the card.
+TEST_F(UploadCliE2e, CtrlCCancelsTheUpload) {
+    startSim();
+    const std::string path = file("big.BIN", {});
+    fs::resize_file(path, std::uintmax_t(4) << 30); // sparse: long to send, nothing to write locally
+    const std::string program = std::string(std::getenv("TALVEROS_BIN_DIR")) + "/talveros-cli";
+    const std::string errPath = (dir.path() / "cli.err").string();
+    const std::string port = std::to_string(sim->port());
+    std::vector<std::string> args = {program, "--host", "127.0.0.1", "--port",
+                                     port,    "upload", path,        "--quiet"};
+    std::vector<char*> argv;
+    for (auto& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    ASSERT_TRUE(
+        waitUntil([&] { return sim->stderrText().find("upload big.BIN: receiving") != std::string::npos; }));
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 253);
+    std::ifstream err(errPath);
+    const std::string text((std::istreambuf_iterator<char>(err)), {});
+    EXPECT_NE(text.find("Cancle uploding!"), std::string::npos) << text;
+    EXPECT_TRUE(waitUntil(
+        [&] { return sim->stderrText().find("upload big.BIN: interrupted") != std::string::npos; }));
+    EXPECT_FALSE(fs::exists(card() / "big.BIN"));
 }
 
 } // namespace
