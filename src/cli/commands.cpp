@@ -14,6 +14,7 @@ const std::vector<CliCommand>& cliCommands() {
         {"delete", "delete N", "delete video N of the list from the fan", runDelete},
         {"picture-time", "picture-time SECONDS", "set how long a picture is shown (5-30 s)", runPictureTime},
         {"wifi", wifiUsage, "change the fan's Wi-Fi name and password", runWifi},
+        {"upload", "upload FILE... [--quiet]", "upload files to the fan's card, with progress", runUpload},
     };
     return commands;
 }

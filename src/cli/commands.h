@@ -14,5 +14,6 @@ int runDelete(CliContext& context, const std::vector<std::string>& args);
 int runPictureTime(CliContext& context, const std::vector<std::string>& args);
 int runWifi(CliContext& context, const std::vector<std::string>& args);
 extern const std::string_view wifiUsage;
+int runUpload(CliContext& context, const std::vector<std::string>& args);
 
 } // namespace talveros::cli
