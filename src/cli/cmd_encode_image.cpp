@@ -22,7 +22,7 @@ cv::Mat readPicture(const std::string& path) {
     try {
         picture = cv::imread(path, cv::IMREAD_COLOR);
         if (picture.empty()) {
-            cv::VideoCapture capture(path);
+            cv::VideoCapture capture(path, cv::CAP_FFMPEG);
             if (capture.isOpened()) {
                 capture.read(picture);
             }
@@ -53,9 +53,11 @@ int runEncodeImage(CliContext& context, const std::vector<std::string>& args) {
     if (!mode) {
         throw UsageError("--mode is colorful, common or highlight, not \"" + modeText + "\"");
     }
-    const auto region = options.has("--region")
-                            ? std::optional(regionOption(requiredOption(options, "--region")))
-                            : std::nullopt;
+    const bool regionGiven = options.has("--region");
+    Region chosen{};
+    if (regionGiven) {
+        chosen = regionOption(requiredOption(options, "--region"));
+    }
     const std::string output = requiredOption(options, "-o");
 
     std::error_code ec;
@@ -72,10 +74,7 @@ int runEncodeImage(CliContext& context, const std::vector<std::string>& args) {
         return exit_code::usage;
     }
 
-    Region chosen;
-    if (region) {
-        chosen = *region;
-    } else {
+    if (!regionGiven) {
         RegionSelection selection;
         selection.reset(picture.size(), picture.size());
         chosen = selection.toSourceRegion();

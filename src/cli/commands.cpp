@@ -7,6 +7,14 @@ namespace talveros::cli {
 const std::vector<CliCommand>& cliCommands() {
     static const std::vector<CliCommand> commands = {
         {"version", "version", "print the program's version", runVersion},
+        {"status", "status [--json]", "print the fan's video list and status line", runStatus},
+        {"watch", "watch [--json]", "print the list and status line after every change", runWatch},
+        {"send", sendUsage, "send a remote-control command", runSend},
+        {"play", "play N", "play video N of the list", runPlay},
+        {"delete", "delete N", "delete video N of the list from the fan", runDelete},
+        {"picture-time", "picture-time SECONDS", "set how long a picture is shown (5-30 s)", runPictureTime},
+        {"wifi", wifiUsage, "change the fan's Wi-Fi name and password", runWifi},
+        {"upload", "upload FILE... [--quiet]", "upload files to the fan's card, with progress", runUpload},
         {"types", "types", "list the fan models: number, label, pixels per line, lines, advance, frame bytes",
          runTypes},
         {"inspect", "inspect FILE.BIN --type T [--frame N] --png OUT.png",

@@ -60,6 +60,9 @@ std::optional<cv::Mat> BinFile::readPolarFrame(std::int64_t frameIndex, std::str
 
 cv::Mat BinFile::unpackFrame(const DeviceGeometry& geometry, std::uint8_t deviceType, std::int64_t frameIndex,
                              std::span<const std::uint8_t> frame) {
+    if (geometry.frameBytes <= 0 || frame.size() < static_cast<std::size_t>(geometry.frameBytes)) {
+        return {};
+    }
     std::vector<std::uint8_t> bytes(frame.begin(), frame.begin() + geometry.frameBytes);
     if (interleavesPairs(deviceType)) {
         deinterleavePairs(bytes);
@@ -76,6 +79,9 @@ cv::Mat BinFile::unpackFrame(const DeviceGeometry& geometry, std::uint8_t device
 cv::Mat BinFile::renderRound(const cv::Mat& polarRgb, int diameter) {
     const int p = polarRgb.cols;
     const int l = polarRgb.rows;
+    if (polarRgb.empty() || polarRgb.type() != CV_8UC3) {
+        return {};
+    }
     if (diameter <= 0) {
         diameter = 2 * p;
     }

@@ -36,13 +36,14 @@ public:
     std::optional<cv::Mat> readPolarFrame(std::int64_t frameIndex, std::string& error) const;
 
     // The inverse of packing: frame bytes (frameBytes of them) of frame `frameIndex` of a file to the
-    // polar red-green-blue image.
+    // polar red-green-blue image. An empty image when `frame` holds fewer than frameBytes bytes.
     static cv::Mat unpackFrame(const DeviceGeometry& geometry, std::uint8_t deviceType,
                                std::int64_t frameIndex, std::span<const std::uint8_t> frame);
 
     // The round picture the fan shows for a polar red-green-blue image: a square of `diameter` pixels
     // (default 2P) in blue-green-red order, ready for imwrite, black outside the disc, line 0 pointing
-    // along +x and lines following towards +y, as the encoder sampled them.
+    // along +x and lines following towards +y, as the encoder sampled them. An empty image for an empty
+    // or non-8-bit 3-channel input.
     static cv::Mat renderRound(const cv::Mat& polarRgb, int diameter = 0);
 
 private:

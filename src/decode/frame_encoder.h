@@ -31,6 +31,12 @@ public:
     // agree).
     FrameEncoder(const DeviceGeometry& geometry, std::uint8_t deviceType, ColourMode mode, Region region);
 
+    // A job has one encoder: a copy would share its polar image. Moving hands the job over.
+    FrameEncoder(const FrameEncoder&) = delete;
+    FrameEncoder& operator=(const FrameEncoder&) = delete;
+    FrameEncoder(FrameEncoder&&) = default;
+    FrameEncoder& operator=(FrameEncoder&&) = default;
+
     // The geometry as the job sees it; writeCursor follows every encodeFrame call.
     const DeviceGeometry& geometry() const { return geometry_; }
     std::uint8_t deviceType() const { return deviceType_; }

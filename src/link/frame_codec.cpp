@@ -28,9 +28,9 @@ int decodeUploadLengthCode(std::uint8_t u1, std::uint8_t u2, std::uint8_t u3) {
 ByteView controlGreeting() { return asBytes(controlGreetingText); }
 ByteView uploadGreeting() { return asBytes(uploadGreetingText); }
 
-std::optional<Bytes> encodeControlFrame(ByteView payload) {
+std::optional<Bytes> encodeControlFrame(ByteView payload, std::size_t limit) {
     const std::size_t n = payload.size();
-    if (n == 0 || n > maxControlPayload) {
+    if (n == 0 || n > limit) {
         return std::nullopt;
     }
     Bytes frame;
@@ -89,7 +89,8 @@ std::optional<Bytes> encodeUploadFrame(ByteView payload) {
 UploadFrameParse parseUploadFrame(ByteView stream) {
     UploadFrameParse result;
     const std::size_t have = std::min(stream.size(), uploadStartMarker.size());
-    if (std::memcmp(stream.data(), uploadStartMarker.data(), have) != 0) {
+    if (!std::equal(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(have),
+                    uploadStartMarker.begin())) {
         result.status = UploadFrameParse::Status::Invalid;
         return result;
     }
@@ -119,7 +120,9 @@ UploadFrameParse parseUploadFrame(ByteView stream) {
 GreetingKind classifyGreeting(ByteView firstBytes) {
     const auto matchesPrefix = [&](std::string_view greeting) {
         const std::size_t have = std::min(firstBytes.size(), greeting.size());
-        return std::memcmp(firstBytes.data(), greeting.data(), have) == 0;
+        // std::equal, not memcmp: an empty span may have no data pointer at all.
+        return std::equal(firstBytes.begin(), firstBytes.begin() + static_cast<std::ptrdiff_t>(have),
+                          greeting.begin());
     };
     const bool control = matchesPrefix(controlGreetingText);
     const bool upload = matchesPrefix(uploadGreetingText);

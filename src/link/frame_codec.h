@@ -17,6 +17,7 @@ inline constexpr std::size_t uploadFrameOverhead = 23;
 inline constexpr std::size_t maxControlPayload = 1460 - controlFrameOverhead; // 1433
 inline constexpr std::size_t maxUploadPayload = 1460 - uploadFrameOverhead;   // 1437
 inline constexpr std::size_t controlReceiveLimit = 4096; // largest control frame a host accepts
+inline constexpr std::size_t maxReportPayload = controlReceiveLimit - controlFrameOverhead; // 4069
 
 inline constexpr std::size_t controlGreetingSize = 24;
 inline constexpr std::size_t uploadGreetingSize = 20;
@@ -27,8 +28,9 @@ ByteView controlGreeting();
 ByteView uploadGreeting();
 
 // A whole control frame around `payload` (type letter first). Refused (nullopt) when the payload is
-// empty or longer than maxControlPayload.
-std::optional<Bytes> encodeControlFrame(ByteView payload);
+// empty or longer than `limit`: the host's frames fit its 1460-byte buffer, while the fan's reports may
+// fill a whole receive buffer (maxReportPayload).
+std::optional<Bytes> encodeControlFrame(ByteView payload, std::size_t limit = maxControlPayload);
 
 // V = (L1 * 19 + L2) * 17 + L3 with the three length bytes read as signed 8-bit values.
 // A well-formed frame of n payload bytes has V = n + 1781.

@@ -86,12 +86,19 @@ bool TcpStream::sendAll(ByteView bytes) {
         if (fd_ < 0 || shutDown_) {
             return false;
         }
-        if (sendStallLimit_.count() > 0 && !waitFor(fd_, POLLOUT, sendStallLimit_)) {
-            return false;
-        }
-        const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        // With a stall limit the send must not block: a blocking send of a large buffer waits for
+        // room for all of it, so a peer that stops reading mid-buffer would hold it without end.
+        const bool bounded = sendStallLimit_.count() > 0;
+        const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent,
+                                 MSG_NOSIGNAL | (bounded ? MSG_DONTWAIT : 0));
         if (n < 0) {
             if (errno == EINTR) {
+                continue;
+            }
+            if (bounded && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!waitFor(fd_, POLLOUT, sendStallLimit_)) {
+                    return false;
+                }
                 continue;
             }
             return false;

@@ -1,5 +1,9 @@
 #include "link/wire_log.h"
 
+#include "link/frame_codec.h"
+#include "link/wifi_settings.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -26,6 +30,30 @@ std::string hexDump(ByteView bytes) {
         out += '\n';
     }
     return out;
+}
+
+Bytes maskWifiSecrets(ByteView frame) {
+    Bytes masked(frame.begin(), frame.end());
+    if (frame.size() < controlFrameOverhead + 1 || !validateControlFrame(frame)) {
+        return masked;
+    }
+    const std::size_t dataBegin = 16;
+    const std::size_t dataEnd = frame.size() - endMarker.size();
+    std::size_t secretBegin = dataEnd;
+    if (frame[15] == wifiPasswordLetter) {
+        secretBegin = dataBegin;
+    } else if (frame[15] == wifiSettingsLetter && dataBegin < dataEnd) {
+        secretBegin = std::min(dataEnd, dataBegin + 1 + frame[dataBegin]); // after N and the name
+    }
+    std::fill(masked.begin() + static_cast<std::ptrdiff_t>(secretBegin),
+              masked.begin() + static_cast<std::ptrdiff_t>(dataEnd), std::uint8_t{'*'});
+    return masked;
+}
+
+void WireLog::logControlFrame(std::string_view direction, ByteView frame) const {
+    if (out_ != nullptr) {
+        log(direction, maskWifiSecrets(frame));
+    }
 }
 
 bool WireLog::enabledByEnvironment() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -92,6 +93,22 @@ TEST_F(DecodeCommands, EncodedPictureInspectsAsTheRoundPicture) {
     ASSERT_EQ(result.status, exit_code::ok) << result.err;
     EXPECT_EQ(cv::imread(path("r.png")).at<cv::Vec3b>(256, 256 + 128),
               cv::Vec3b(0, 0, 255)); // all red quarter
+}
+
+TEST_F(DecodeCommands, ReadsThePictureFromAVideoFileToo) {
+    const std::string video = path("clip.avi");
+    {
+        cv::VideoWriter writer(video, cv::CAP_FFMPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 12,
+                               {160, 120});
+        ASSERT_TRUE(writer.isOpened());
+        writer.write(test::quartersPicture({160, 120}));
+        writer.write(test::quartersPicture({160, 120}));
+    }
+    const auto result =
+        run({"encode-image", video, "--type", "0", "--mode", "colorful", "-o", path("v.BIN")});
+    ASSERT_EQ(result.status, exit_code::ok) << result.err;
+    EXPECT_NE(result.out.find("from 160 x 120"), std::string::npos) << result.out;
+    EXPECT_EQ(fs::file_size(path("v.BIN")), 393216u);
 }
 
 TEST_F(DecodeCommands, BadInputIsRefusedClearly) {

@@ -39,6 +39,12 @@ TEST(ControlFrame, RefusesEmptyAndOversizedPayloads) {
     EXPECT_FALSE(encodeControlFrame({}));
     EXPECT_TRUE(encodeControlFrame(Bytes(1433, 'x')));
     EXPECT_FALSE(encodeControlFrame(Bytes(1434, 'x')));
+    // A fan's report may fill the host's whole receive buffer.
+    const Bytes report(maxReportPayload, 'i');
+    EXPECT_FALSE(encodeControlFrame(report));
+    ASSERT_TRUE(encodeControlFrame(report, maxReportPayload));
+    EXPECT_EQ(encodeControlFrame(report, maxReportPayload)->size(), controlReceiveLimit);
+    EXPECT_FALSE(encodeControlFrame(Bytes(maxReportPayload + 1, 'i'), maxReportPayload));
 }
 
 TEST(ControlFrame, ValidationRoundTrip) {
@@ -126,6 +132,12 @@ TEST(UploadFrame, ParseFromStream) {
     badEnd.back() = 'x';
     EXPECT_EQ(parseUploadFrame(badEnd).status, UploadFrameParse::Status::Invalid);
     EXPECT_EQ(parseUploadFrame(asBytes("E4A1C7B0")).status, UploadFrameParse::Status::Invalid);
+}
+
+TEST(Greeting, EmptyReadsWithoutABufferNeedMore) {
+    // A default span has a null data pointer; nothing may read through it.
+    EXPECT_EQ(classifyGreeting(ByteView{}), GreetingKind::NeedMore);
+    EXPECT_EQ(parseUploadFrame(ByteView{}).status, UploadFrameParse::Status::NeedMore);
 }
 
 TEST(Greeting, Bytes) {

@@ -89,5 +89,17 @@ TEST(TcpStream, ReceiveForTimesOutAndPeerCloseReadsZero) {
     EXPECT_EQ(client->receiveFor(buffer, std::chrono::milliseconds(1000)), 0);
 }
 
+// A peer that takes the connection but never reads: the send fills every buffer and then stalls
+// mid-buffer. Without a bound this would block for good.
+TEST(TcpStream, SendToAPeerThatStopsReadingFailsAfterTheStallLimit) {
+    Listener listener;
+    auto client = TcpStream::connect("127.0.0.1", listener.port(), std::chrono::milliseconds(1000));
+    ASSERT_TRUE(client);
+    auto server = listener.accept();
+    client->setSendStallLimit(std::chrono::milliseconds(200));
+    const Bytes huge(128 << 20, 0x5a); // far more than loopback buffers hold
+    EXPECT_FALSE(client->sendAll(huge));
+}
+
 } // namespace
 } // namespace talveros

@@ -1,0 +1,83 @@
+// The floor the upload benchmark measures talveros-cli against: the bare upload exchange with
+// nothing around it (no control connection, no progress, no state). Usage: plain_upload_sender
+// HOST PORT FILE. Exit 0 when the fan accepted the name and every byte went out.
+#include "link/frame_codec.h"
+#include "link/upload_reply.h"
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+bool sendAll(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n <= 0) {
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: plain_upload_sender HOST PORT FILE\n");
+        return 2;
+    }
+    const int file = ::open(argv[3], O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        std::perror(argv[3]);
+        return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the exchange's pause before connecting
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(argv[2])));
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0 || inet_pton(AF_INET, argv[1], &address.sin_addr) != 1 ||
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        std::perror("connect");
+        return 1;
+    }
+    const auto greeting = talveros::uploadGreeting();
+    const std::string name = std::filesystem::path(argv[3]).filename().string();
+    const auto frame = talveros::encodeUploadFrame(talveros::asBytes(name));
+    std::uint8_t reply[talveros::uploadReplySize];
+    std::size_t got = 0;
+    if (!frame || !sendAll(fd, greeting.data(), greeting.size()) ||
+        !sendAll(fd, frame->data(), frame->size())) {
+        return 1;
+    }
+    while (got < sizeof reply) {
+        const ssize_t n = ::recv(fd, reply + got, sizeof reply - got, 0);
+        if (n <= 0) {
+            return 1;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    if (talveros::checkUploadReply(reply).result != talveros::upload_result::ok) {
+        return 1;
+    }
+    std::vector<std::uint8_t> buffer(1 << 20);
+    for (ssize_t n; (n = ::read(file, buffer.data(), buffer.size())) != 0;) {
+        if (n < 0 || !sendAll(fd, buffer.data(), static_cast<std::size_t>(n))) {
+            return 1;
+        }
+    }
+    const bool ok = sendAll(fd, greeting.data(), greeting.size());
+    ::close(fd);
+    ::close(file);
+    return ok ? 0 : 1;
+}

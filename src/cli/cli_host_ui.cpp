@@ -1,0 +1,22 @@
+#include "cli/cli_host_ui.h"
+
+#include <ostream>
+
+namespace talveros::cli {
+
+void CliHostUi::message(std::string_view text) {
+    std::lock_guard lock(mutex_);
+    err_ << text << std::endl;
+}
+
+std::optional<WifiSettings> CliHostUi::editWifi(std::string_view currentPassword) {
+    return wifiEditor_ ? wifiEditor_(currentPassword) : std::nullopt;
+}
+
+void CliHostUi::deviceTypeChanged(std::uint8_t deviceType) {
+    if (deviceTypeHandler_) {
+        deviceTypeHandler_(deviceType);
+    }
+}
+
+} // namespace talveros::cli

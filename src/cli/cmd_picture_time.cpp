@@ -1,0 +1,35 @@
+#include "cli/commands.h"
+#include "cli/device_session.h"
+#include "cli/options.h"
+#include "link/host_texts.h"
+#include "link/remote_commands.h"
+
+namespace talveros::cli {
+
+int runPictureTime(CliContext& context, const std::vector<std::string>& args) {
+    const auto options = parseOptions(args, {});
+    if (options.positionals().size() != 1) {
+        throw UsageError("picture-time takes the number of seconds (5 to 30)");
+    }
+    const std::string& seconds = options.positionals()[0];
+    DeviceSession session(context);
+    // The range is checked before anything else, whether or not the fan can be reached.
+    if (!playTimePayload(seconds)) {
+        session.ui.message(text::playTimeRange);
+        return exit_code::usage;
+    }
+    if (!session.connect()) {
+        return exit_code::unreachable;
+    }
+    switch (applyPlayTime(seconds, session.connection, session.ui)) {
+    case PlayTimeResult::sent:
+        return exit_code::ok;
+    case PlayTimeResult::refused:
+        return exit_code::usage;
+    case PlayTimeResult::notSent:
+        break;
+    }
+    return exit_code::unreachable;
+}
+
+} // namespace talveros::cli

@@ -1,0 +1,33 @@
+#include "cli/commands.h"
+#include "cli/device_session.h"
+#include "cli/options.h"
+#include "link/remote_commands.h"
+
+namespace talveros::cli {
+
+const std::string_view sendUsage =
+    "send NAME\n\nNAME: on-off next prev play-pause list-loop single-loop brightness-up brightness-down\n"
+    "      cw ccw clear-cache format";
+
+int runSend(CliContext& context, const std::vector<std::string>& args) {
+    const auto options = parseOptions(args, {});
+    if (options.positionals().size() != 1) {
+        throw UsageError("send takes one command name");
+    }
+    const RemoteCommand* command = findRemoteCommand(options.positionals()[0]);
+    if (command == nullptr) {
+        std::string names;
+        for (const auto& known : remoteCommands()) {
+            names += (names.empty() ? "" : " ") + std::string(known.name);
+        }
+        throw UsageError("unknown command name \"" + options.positionals()[0] + "\"; one of: " + names);
+    }
+    DeviceSession session(context);
+    if (!session.connect()) {
+        return exit_code::unreachable;
+    }
+    const Bytes payload{static_cast<std::uint8_t>(command->letter)};
+    return session.connection.sendControlFrame(payload) ? exit_code::ok : exit_code::unreachable;
+}
+
+} // namespace talveros::cli

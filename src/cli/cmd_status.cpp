@@ -1,0 +1,36 @@
+#include "cli/commands.h"
+#include "cli/device_session.h"
+#include "cli/options.h"
+
+#include <mutex>
+#include <optional>
+#include <ostream>
+
+namespace talveros::cli {
+
+int runStatus(CliContext& context, const std::vector<std::string>& args) {
+    const auto options = parseOptions(args, {{"--json"}});
+    if (!options.positionals().empty()) {
+        throw UsageError("status takes no arguments");
+    }
+    DeviceSession session(context);
+    std::mutex mutex;
+    std::optional<DeviceView> first;
+    // Taken on the connection thread right after the report, before any later one can change it.
+    session.connection.setObserver([&](LinkEvent event) {
+        if (event == LinkEvent::listReport) {
+            std::lock_guard lock(mutex);
+            if (!first) {
+                first = DeviceView::of(session.state);
+            }
+        }
+    });
+    if (!session.connect() || !session.awaitListReport()) {
+        return exit_code::unreachable;
+    }
+    session.connection.stop();
+    context.out << (options.has("--json") ? toJson(*first) + '\n' : toText(*first)) << std::flush;
+    return exit_code::ok;
+}
+
+} // namespace talveros::cli

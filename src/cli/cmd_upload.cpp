@@ -1,0 +1,155 @@
+// talveros-cli upload FILE... [--quiet]: the window's upload batch from a terminal. The control
+// connection comes first, as in the window, so the fan's reports mark the file's row while it goes.
+#include "cli/commands.h"
+#include "cli/device_session.h"
+#include "cli/options.h"
+#include "cli/upload_progress.h"
+#include "upload/upload_batch.h"
+#include "upload/upload_button.h"
+#include "upload/video_list_upload_row.h"
+
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
+
+namespace talveros::cli {
+namespace {
+
+// Takes Ctrl-C away from the default action for as long as it lives: SIGINT is blocked in this
+// thread and in every thread started after it, and a watcher thread takes it with sigtimedwait.
+class InterruptWatcher {
+public:
+    explicit InterruptWatcher(std::function<void()> onInterrupt) {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGINT);
+        pthread_sigmask(SIG_BLOCK, &set_, &previous_);
+        thread_ = std::jthread([this, onInterrupt = std::move(onInterrupt)](std::stop_token stop) {
+            const timespec pause{1, 0};
+            while (!stop.stop_requested()) {
+                if (sigtimedwait(&set_, nullptr, &pause) == SIGINT && !stop.stop_requested()) {
+                    onInterrupt();
+                }
+            }
+        });
+    }
+    ~InterruptWatcher() {
+        thread_.request_stop();
+        pthread_kill(thread_.native_handle(), SIGINT); // wakes the watcher now, not at its next pause
+        thread_.join();
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    InterruptWatcher(const InterruptWatcher&) = delete;
+    InterruptWatcher& operator=(const InterruptWatcher&) = delete;
+
+private:
+    sigset_t set_{};
+    sigset_t previous_{};
+    std::jthread thread_;
+};
+
+// The batch's side of the terminal: the files from the command line, messages on stderr, the
+// progress bar when stderr is a terminal. The button's captions are the window's; nothing shows them.
+class CliUploadUi final : public UploadUi {
+public:
+    CliUploadUi(CliHostUi& host, std::vector<std::string> files, UploadProgressBar* bar)
+        : host_(host), files_(std::move(files)), bar_(bar) {}
+
+    void setUploadCaption(std::string_view) override {}
+    void message(std::string_view text) override {
+        if (bar_) {
+            bar_->finish();
+        }
+        host_.message(text);
+    }
+    std::optional<std::vector<std::string>> chooseFiles() override { return files_; }
+    void onProgress(std::string_view name, std::int64_t sent, std::int64_t total) override {
+        if (bar_) {
+            bar_->update(name, sent, total);
+        }
+    }
+
+private:
+    CliHostUi& host_;
+    std::vector<std::string> files_;
+    UploadProgressBar* bar_;
+};
+
+int exitStatus(const UploadBatchOutcome& outcome) {
+    switch (outcome.end) {
+    case UploadBatchOutcome::End::AllUploaded:
+        return exit_code::ok;
+    case UploadBatchOutcome::End::Stopped:
+        return outcome.result;
+    case UploadBatchOutcome::End::NotConnected:
+    case UploadBatchOutcome::End::NothingChosen:
+        break;
+    }
+    return exit_code::unreachable;
+}
+
+} // namespace
+
+int runUpload(CliContext& context, const std::vector<std::string>& args) {
+    const auto options = parseOptions(args, {{"--quiet"}});
+    const std::vector<std::string>& files = options.positionals();
+    if (files.empty()) {
+        throw UsageError("upload needs at least one FILE");
+    }
+    // The window's file dialog lets only existing files through; so does the command line.
+    for (const auto& file : files) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(file, error)) {
+            throw UsageError("no such file: " + file);
+        }
+    }
+
+    DeviceSession session(context);
+    HostState& state = session.state;
+    std::atomic<bool> interruptedEarly{false};
+    // Ctrl-C is the upload button pressed again: a cancel, or a refusal while the sound companion
+    // goes. Before the batch has started it just ends the command. Set up before the connection
+    // thread starts, so that thread leaves SIGINT to the watcher too.
+    InterruptWatcher interrupts([&] {
+        if (!state.upload.uploading) {
+            interruptedEarly = true;
+            return;
+        }
+        const auto press = UploadButton(state.upload).press(state.connected);
+        if (!press.message.empty()) {
+            session.ui.message(press.message);
+        }
+    });
+
+    // Only as long as the window would take to show the fan's list: the first report, then on. A
+    // fan that never reports still takes uploads, as in the window.
+    session.connection.start();
+    if (session.connection.waitForConnection(DeviceSession::waitLimit)) {
+        session.connection.waitForListReport(DeviceSession::waitLimit);
+    }
+    if (interruptedEarly) {
+        return exit_code::interrupted;
+    }
+    const auto press = UploadButton(state.upload).press(state.connected);
+    if (press.action != UploadButton::Action::StartBatch) {
+        session.ui.message(press.message);
+        return exit_code::unreachable;
+    }
+
+    const bool showBar = !options.has("--quiet") && &context.err == &std::cerr && isatty(STDERR_FILENO);
+    UploadProgressBar bar(context.err);
+    CliUploadUi uploadUi(session.ui, files, showBar ? &bar : nullptr);
+    VideoListUploadRow row(state.videoList);
+    UploadExchange exchange(state.upload, row, uploadUi, UploadLimits{}, tcpUploadConnector(),
+                            context.wire.enabled() ? &context.wire : nullptr);
+    const auto outcome = runUploadBatch(exchange, state.upload, uploadUi, context.settings.deviceHost,
+                                        context.settings.uploadPort, [&] { return state.connected.load(); });
+    session.connection.stop();
+    return exitStatus(outcome);
+}
+
+} // namespace talveros::cli

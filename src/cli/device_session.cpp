@@ -1,0 +1,127 @@
+#include "cli/device_session.h"
+
+#include "link/host_texts.h"
+#include "link/text_codec.h"
+
+#include <cstdio>
+
+namespace talveros::cli {
+namespace {
+
+std::string jsonString(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string_view trimmed(std::string_view text) {
+    const auto begin = text.find_first_not_of(' ');
+    if (begin == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
+}
+
+// Pads to `width` characters (not bytes: the upload arrow is three bytes in UTF-8).
+std::string padded(std::string_view text, std::size_t width) {
+    std::size_t characters = 0;
+    for (const char c : text) {
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }
+    std::string out(text);
+    if (characters < width) {
+        out.append(width - characters, ' ');
+    }
+    return out;
+}
+
+} // namespace
+
+DeviceView DeviceView::of(const HostState& state) {
+    DeviceView view;
+    view.statusLine = state.statusLine();
+    view.deviceType = state.deviceType;
+    for (const auto& row : state.videoList.snapshot().rows) {
+        auto& cells = view.rows.emplace_back();
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            cells[c] = cp936ToUtf8(row.cells[c]);
+        }
+    }
+    return view;
+}
+
+std::string toJson(const DeviceView& view) {
+    std::string out = "{\"statusLine\": " + jsonString(view.statusLine) +
+                      ", \"deviceType\": " + std::to_string(view.deviceType) + ", \"rows\": [";
+    for (std::size_t r = 0; r < view.rows.size(); ++r) {
+        out += r == 0 ? "[" : ", [";
+        for (std::size_t c = 0; c < view.rows[r].size(); ++c) {
+            out += (c == 0 ? "" : ", ") + jsonString(view.rows[r][c]);
+        }
+        out += "]";
+    }
+    return out + "]}";
+}
+
+std::string toText(const DeviceView& view) {
+    std::string out(trimmed(view.statusLine));
+    out += '\n';
+    for (const auto& cells : view.rows) {
+        std::string line = padded(trimmed(cells[column::number]), 3) +
+                           padded(trimmed(cells[column::state]), 9) +
+                           std::string(trimmed(cells[column::name]));
+        const auto play = trimmed(cells[column::play]);
+        const auto remove = trimmed(cells[column::remove]);
+        if (!play.empty() || !remove.empty()) {
+            line += "  [" + std::string(play) + (play.empty() || remove.empty() ? "" : " ") +
+                    std::string(remove) + "]";
+        }
+        out += std::string(trimmed(line)) + '\n';
+    }
+    return out;
+}
+
+DeviceSession::DeviceSession(CliContext& context)
+    : state(context.settings), ui(context.err), connection(state, ui, context.wire) {}
+
+bool DeviceSession::connect() {
+    connection.start();
+    if (!connection.waitForConnection(waitLimit)) {
+        ui.message(text::notConnected);
+        return false;
+    }
+    return true;
+}
+
+bool DeviceSession::awaitListReport() {
+    if (!connection.waitForListReport(waitLimit)) {
+        ui.message(state.connected ? text::failedToGetConfig : text::notConnected);
+        return false;
+    }
+    return true;
+}
+
+} // namespace talveros::cli

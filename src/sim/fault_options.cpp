@@ -1,0 +1,67 @@
+#include "sim/fault_options.h"
+
+#include <charconv>
+#include <string>
+
+namespace talveros::sim {
+namespace {
+
+struct FlagFault {
+    std::string_view name;
+    bool Faults::*flag;
+};
+
+constexpr FlagFault flagFaults[] = {
+    {"split", &Faults::split},
+    {"coalesce", &Faults::coalesce},
+    {"garbage", &Faults::garbage},
+    {"silent", &Faults::silent},
+    {"no-reply", &Faults::noReply},
+    {"sd-error", &Faults::sdError},
+    {"other-uploading", &Faults::otherUploading},
+    {"rights", &Faults::rights},
+    {"busy", &Faults::busy},
+    {"short-name", &Faults::shortName},
+    {"bad-reply", &Faults::badReply},
+};
+
+constexpr std::string_view dropPrefix = "drop-upload-after=";
+
+} // namespace
+
+bool addFault(Faults& faults, std::string_view value) {
+    for (const auto& fault : flagFaults) {
+        if (value == fault.name) {
+            faults.*fault.flag = true;
+            return true;
+        }
+    }
+    if (value.starts_with(dropPrefix)) {
+        const std::string_view digits = value.substr(dropPrefix.size());
+        std::uint64_t n = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+            return false;
+        }
+        faults.dropUploadAfter = n;
+        return true;
+    }
+    return false;
+}
+
+std::string_view faultHelp() {
+    return "  split                 every frame written in two sends with a short pause\n"
+           "  coalesce              two list reports in one send\n"
+           "  garbage               random bytes between control frames\n"
+           "  silent                accepts control connections, never reports\n"
+           "  no-reply              never answers an upload's name frame\n"
+           "  drop-upload-after=N   closes an upload after N data bytes\n"
+           "  sd-error              refuses uploads: SD card error (response code 1)\n"
+           "  other-uploading       refuses uploads: another device is uploading (code 2)\n"
+           "  rights                refuses uploads: no rights (code 4)\n"
+           "  busy                  refuses uploads: busy (status byte 0x40)\n"
+           "  short-name            lists an arriving file under its short capital name\n"
+           "  bad-reply             answers the name frame with a reply that fails validation\n";
+}
+
+} // namespace talveros::sim

@@ -1,0 +1,21 @@
+#pragma once
+// What a connection handler gives back for the adapter to do.
+#include "link/bytes.h"
+
+#include <vector>
+
+namespace talveros::sim {
+
+struct SessionOutput {
+    std::vector<Bytes> frames; // whole frames, each written as one send (the faults may reshape them)
+    bool close = false;        // the fan ends the connection once they are sent
+
+    void append(SessionOutput&& more) {
+        for (auto& frame : more.frames) {
+            frames.push_back(std::move(frame));
+        }
+        close = close || more.close;
+    }
+};
+
+} // namespace talveros::sim

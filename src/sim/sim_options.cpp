@@ -1,0 +1,121 @@
+#include "sim/sim_options.h"
+
+#include "link/text_codec.h"
+#include "link/wifi_settings.h"
+
+#include <arpa/inet.h>
+#include <charconv>
+
+namespace talveros::sim {
+namespace {
+
+constexpr std::size_t maxWifiNameBytes = 32;
+
+long number(const std::string& option, const std::string& text, long min, long max) {
+    long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < min ||
+        value > max) {
+        throw SimUsageError(option + " wants a whole number from " + std::to_string(min) + " to " +
+                            std::to_string(max) + ", not \"" + text + "\"");
+    }
+    return value;
+}
+
+std::string wireText(const std::string& option, const std::string& text, std::size_t maxBytes,
+                     bool mayBeEmpty) {
+    const auto cp936 = utf8ToCp936(text);
+    if (!cp936) {
+        throw SimUsageError(option + " holds characters the fan's code page (CP936) cannot write");
+    }
+    if (cp936->size() > maxBytes || (!mayBeEmpty && cp936->empty())) {
+        throw SimUsageError(option + " must be " + (mayBeEmpty ? "0" : "1") + " to " +
+                            std::to_string(maxBytes) + " bytes long");
+    }
+    return *cp936;
+}
+
+} // namespace
+
+SimOptions parseSimOptions(const std::vector<std::string>& args) {
+    SimOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string option = args[i];
+        std::optional<std::string> inlineValue;
+        if (const auto equals = option.find('='); option.starts_with("--") && equals != std::string::npos) {
+            inlineValue = option.substr(equals + 1);
+            option.resize(equals);
+        }
+        const auto value = [&]() -> std::string {
+            if (inlineValue) {
+                return *inlineValue;
+            }
+            if (i + 1 >= args.size()) {
+                throw SimUsageError(option + " wants a value");
+            }
+            return args[++i];
+        };
+        const auto flag = [&] {
+            if (inlineValue) {
+                throw SimUsageError(option + " takes no value");
+            }
+        };
+        if (option == "--help" || option == "-h") {
+            flag();
+            options.help = true;
+        } else if (option == "--listen") {
+            options.listen = value();
+            in_addr parsed{};
+            if (inet_pton(AF_INET, options.listen.c_str(), &parsed) != 1) {
+                throw SimUsageError("--listen wants a dotted IPv4 address, not \"" + options.listen + "\"");
+            }
+        } else if (option == "--port") {
+            options.port = static_cast<int>(number(option, value(), 0, 65535));
+        } else if (option == "--card") {
+            options.card = value();
+            if (options.card->empty()) {
+                throw SimUsageError("--card wants a folder");
+            }
+        } else if (option == "--type") {
+            options.deviceType = static_cast<std::uint8_t>(number(option, value(), 0, 255));
+        } else if (option == "--audio") {
+            flag();
+            options.audio = true;
+        } else if (option == "--report-interval") {
+            options.reportInterval = std::chrono::milliseconds(number(option, value(), 1, 60'000));
+        } else if (option == "--wifi-name") {
+            options.wifiName = wireText(option, value(), maxWifiNameBytes, false);
+        } else if (option == "--wifi-password") {
+            options.wifiPassword = wireText(option, value(), maxWifiPasswordBytes, true);
+        } else if (option == "--fault") {
+            const std::string fault = value();
+            if (!addFault(options.faults, fault)) {
+                throw SimUsageError("unknown fault \"" + fault + "\"");
+            }
+        } else {
+            throw SimUsageError("unknown argument \"" + args[i] + "\"");
+        }
+    }
+    return options;
+}
+
+std::string simUsage() {
+    return std::string("usage: talveros-sim [--listen ADDR] [--port N] [--card DIR] [--type T] [--audio]\n"
+                       "                    [--report-interval MS] [--wifi-name NAME] [--wifi-password PW]\n"
+                       "                    [--fault FAULT]...\n"
+                       "An emulator of the LED fan display: serves its control and upload connections.\n"
+                       "  --listen ADDR          IPv4 address to listen on (127.0.0.1)\n"
+                       "  --port N               TCP port (20320); 0 picks a free one\n"
+                       "  --card DIR             the emulated SD card: its .BIN files are the videos\n"
+                       "                         (default: a fresh temporary folder, removed at exit)\n"
+                       "  --type T               device type reported (0..255, default 0)\n"
+                       "  --audio                the fan plays sound: audio version 1, audio bit in replies\n"
+                       "  --report-interval MS   pause between list reports (500)\n"
+                       "  --wifi-name NAME       Wi-Fi network name (TALVEROS-SIM)\n"
+                       "  --wifi-password PW     Wi-Fi password (empty: the fan's default)\n"
+                       "  --fault FAULT          misbehave on purpose, for tests (repeatable):\n") +
+           std::string(faultHelp()) +
+           "Prints \"listening on ADDR:PORT\" once ready; stops on SIGINT or SIGTERM.\n";
+}
+
+} // namespace talveros::sim

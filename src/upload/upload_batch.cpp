@@ -1,0 +1,45 @@
+#include "upload/upload_batch.h"
+
+#include "link/upload_reply.h"
+#include "upload/upload_texts.h"
+
+#include <filesystem>
+
+namespace talveros {
+
+UploadBatchOutcome runUploadBatch(UploadExchange& exchange, UploadState& state, UploadUi& ui,
+                                  const std::string& host, int port, const std::function<bool()>& connected) {
+    // A request made when no full chunk was left to honour it would otherwise stop this batch's
+    // first long file for no reason the user can see.
+    state.uploadCancelRequested = false;
+    UploadBatchOutcome outcome;
+    const auto finish = [&](UploadBatchOutcome::End end, std::string_view message) {
+        ui.setUploadCaption(upload_text::captionIdle);
+        state.uploading = false;
+        outcome.end = end;
+        if (!message.empty()) {
+            ui.message(message);
+        }
+        return outcome;
+    };
+    if (!connected()) {
+        return finish(UploadBatchOutcome::End::NotConnected, upload_text::notConnectedMessage);
+    }
+    const auto files = ui.chooseFiles();
+    if (!files || files->empty()) {
+        return finish(UploadBatchOutcome::End::NothingChosen, {});
+    }
+    ui.setUploadCaption(upload_text::captionUploading);
+    for (const std::string& path : *files) {
+        const std::string name = std::filesystem::path(path).filename().string();
+        const std::uint8_t result = exchange.uploadOneFile(host, port, path, name);
+        if (result != upload_result::ok) {
+            outcome.result = result;
+            return finish(UploadBatchOutcome::End::Stopped, upload_text::uploadOutcomeMessage(result));
+        }
+        ++outcome.filesUploaded;
+    }
+    return finish(UploadBatchOutcome::End::AllUploaded, upload_text::allUploadedMessage);
+}
+
+} // namespace talveros

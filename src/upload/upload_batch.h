@@ -1,0 +1,29 @@
+#pragma once
+// The batch the user drives: the files of one choice, each handed to uploadOneFile in turn until
+// one fails, and the one message that closes the batch.
+#include "link/upload_state.h"
+#include "upload/upload_exchange.h"
+#include "upload/upload_ports.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace talveros {
+
+struct UploadBatchOutcome {
+    enum class End { NotConnected, NothingChosen, Stopped, AllUploaded };
+    End end = End::NothingChosen;
+    std::uint8_t result = 0; // the upload result of the file that stopped the batch (Stopped only)
+    std::size_t filesUploaded = 0;
+
+    bool allUploaded() const { return end == End::AllUploaded; }
+};
+
+// Runs one batch: `uploading` is set by whoever started it and is cleared here before the closing
+// message is shown (through ui.message, which blocks until dismissed). A cancel request left over
+// from an earlier batch is discarded when the batch starts.
+UploadBatchOutcome runUploadBatch(UploadExchange& exchange, UploadState& state, UploadUi& ui,
+                                  const std::string& host, int port, const std::function<bool()>& connected);
+
+} // namespace talveros

@@ -1,0 +1,30 @@
+#pragma once
+// Every text the upload shows: the upload button's captions and the messages that close a batch.
+// They are the program's own, kept exactly as the window has always shown them.
+#include <cstdint>
+#include <string_view>
+
+namespace talveros::upload_text {
+
+// Captions of the upload button.
+inline constexpr std::string_view captionIdle = "Uplode file(s)";
+inline constexpr std::string_view captionUploading = "Cancle uploding";
+inline constexpr std::string_view captionLocked = "传输锁定";          // transfer locked
+inline constexpr std::string_view captionAudioDone = "取消上传";       // cancel upload
+inline constexpr std::string_view captionAudioFailed = "音频上传失败"; // audio upload failed
+
+// Messages of the upload button.
+inline constexpr std::string_view lockedMessage = "The current uploading is locked and cannot be cancelled!";
+inline constexpr std::string_view notConnectedMessage =
+    "Not connected to the device network,unable to upload!";
+
+// The file dialog of a batch.
+inline constexpr std::string_view dialogTitle = "Please select the file to be uploaded!";
+inline constexpr std::string_view dialogFilter = "The file to be uploaded(*.BIN)|*.BIN|All files(*.*)|*.*|";
+
+inline constexpr std::string_view allUploadedMessage = "All selected files have been uploaded.";
+
+// The message that closes a batch stopped by `result` (non-zero), or the success message for 0.
+std::string_view uploadOutcomeMessage(std::uint8_t result);
+
+} // namespace talveros::upload_text

@@ -1,0 +1,177 @@
+// `talveros-cli upload` end to end against the emulator: files arrive byte-exact, and every way a
+// batch ends gives its message and exit status.
+#include "cli/cli_app.h"
+#include "upload/upload_exchange.h"
+#include "upload/upload_texts.h"
+
+#include "e2e/sim_process.h"
+#include "temp_dir.h"
+#include "unit/upload/upload_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace talveros {
+namespace {
+
+using namespace talveros::test;
+namespace fs = std::filesystem;
+
+constexpr std::size_t chunk = uploadChunkSize;
+
+Bytes readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+class UploadCliE2e : public ::testing::Test {
+protected:
+    fs::path card() const { return dir.path() / "card"; }
+    void startSim(std::vector<std::string> args = {}) {
+        fs::create_directories(card());
+        args.insert(args.end(), {"--card", card().string()});
+        sim = std::make_unique<SimProcess>(std::move(args));
+    }
+    std::string file(const std::string& name, ByteView bytes) {
+        const auto path = dir.path() / "files" / name;
+        fs::create_directories(path.parent_path());
+        writeFile(path.string(), bytes);
+        return path.string();
+    }
+    CliRun upload(const std::vector<std::string>& files, int port = 0) {
+        std::vector<std::string> args = {"--host", "127.0.0.1", "--port",
+                                         std::to_string(port ? port : sim->port()), "upload"};
+        args.insert(args.end(), files.begin(), files.end());
+        std::ostringstream out, err;
+        const int status = cli::runCli(args, out, err);
+        return {status, out.str(), err.str()};
+    }
+
+    TempDir dir;
+    std::unique_ptr<SimProcess> sim;
+};
+
+TEST_F(UploadCliE2e, EverySizeArrivesByteExact) {
+    startSim();
+    const std::size_t sizes[] = {0, chunk - 1, chunk, 3 * chunk, 5'000'000};
+    std::vector<std::string> files;
+    std::vector<Bytes> contents;
+    for (const std::size_t size : sizes) {
+        contents.push_back(patterned(size));
+        files.push_back(file("size" + std::to_string(size) + ".BIN", contents.back()));
+    }
+    const auto run = upload(files);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find(upload_text::allUploadedMessage), std::string::npos) << run.err;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto stored = card() / fs::path(files[i]).filename();
+        ASSERT_TRUE(waitUntil([&] { return fs::exists(stored); })) << stored;
+        EXPECT_EQ(readFile(stored), contents[i]) << stored;
+    }
+}
+
+TEST_F(UploadCliE2e, EachRefusalGivesItsMessageAndExitStatus) {
+    struct Case {
+        std::string fault;
+        int status;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {"sd-error", 1, "SD card error!"},
+        {"other-uploading", 2, "Other device is uploading, please try again later!"},
+        {"rights", 4, "All rights reserved!"},
+        {"busy", 127, "System busy, please try again later!"},
+        {"bad-reply", 255, upload_text::uploadOutcomeMessage(upload_result::badReply)},
+    };
+    const std::string path = file("clip.BIN", patterned(1000));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        startSim({"--fault", c.fault});
+        const auto run = upload({path});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(card() / "clip.BIN"));
+    }
+}
+
+TEST_F(UploadCliE2e, ARefusedSecondFileStopsTheBatch) {
+    startSim();
+    // The emulator refuses names with ".." (SD card error) so that nothing lands outside its card.
+    const auto run = upload({file("first.BIN", patterned(100)), file("bad..name.BIN", patterned(100)),
+                             file("third.BIN", patterned(100))});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("SD card error!"), std::string::npos) << run.err;
+    EXPECT_TRUE(waitUntil([&] { return fs::exists(card() / "first.BIN"); }));
+    EXPECT_EQ(sim->stderrText().find("third.BIN"), std::string::npos) << sim->stderrText();
+}
+
+TEST_F(UploadCliE2e, NoFanAndBadArguments) {
+    int closedPort;
+    {
+        SimProcess gone;
+        closedPort = gone.port();
+    }
+    const std::string path = file("clip.BIN", patterned(10));
+    const auto unreachable = upload({path}, closedPort);
+    EXPECT_EQ(unreachable.status, 1);
+    EXPECT_NE(unreachable.err.find(upload_text::notConnectedMessage), std::string::npos) << unreachable.err;
+
+    struct Case {
+        std::vector<std::string> args;
+    };
+    const Case usage[] = {{{}}, {{(dir.path() / "missing.BIN").string()}}, {{path, "--loud"}}};
+    for (const auto& c : usage) {
+        EXPECT_EQ(upload(c.args, closedPort).status, 2);
+    }
+}
+
+// Ctrl-C on the real program is the upload button pressed again: the file stops after a full chunk
+// and nothing of it stays on the card.
+TEST_F(UploadCliE2e, CtrlCCancelsTheUpload) {
+    startSim();
+    const std::string path = file("big.BIN", {});
+    fs::resize_file(path, std::uintmax_t(4) << 30); // sparse: long to send, nothing to write locally
+    const std::string program = std::string(std::getenv("TALVEROS_BIN_DIR")) + "/talveros-cli";
+    const std::string errPath = (dir.path() / "cli.err").string();
+    const std::string port = std::to_string(sim->port());
+    std::vector<std::string> args = {program, "--host", "127.0.0.1", "--port",
+                                     port,    "upload", path,        "--quiet"};
+    std::vector<char*> argv;
+    for (auto& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    ASSERT_TRUE(
+        waitUntil([&] { return sim->stderrText().find("upload big.BIN: receiving") != std::string::npos; }));
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 253);
+    std::ifstream err(errPath);
+    const std::string text((std::istreambuf_iterator<char>(err)), {});
+    EXPECT_NE(text.find("Cancle uploding!"), std::string::npos) << text;
+    EXPECT_TRUE(waitUntil(
+        [&] { return sim->stderrText().find("upload big.BIN: interrupted") != std::string::npos; }));
+    EXPECT_FALSE(fs::exists(card() / "big.BIN"));
+}
+
+} // namespace
+} // namespace talveros

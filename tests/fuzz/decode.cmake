@@ -1,0 +1,1 @@
+talveros_add_fuzzer(fuzz_decode SOURCES fuzz_decode.cpp LIBS talveros_decode CORPUS decode)

@@ -1,0 +1,1 @@
+talveros_add_fuzzer(fuzz_sim SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_sim.cpp LIBS talveros_sim CORPUS sim)

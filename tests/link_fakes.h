@@ -1,0 +1,167 @@
+#pragma once
+// Test doubles for the host's link: a HostUi that records what it is asked to show, and a Stream fed
+// from memory that can hand its bytes out one at a time and fail on a chosen call.
+#include "link/host_ui.h"
+#include "link/stream.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace talveros::test {
+
+class RecordingUi : public HostUi {
+public:
+    void message(std::string_view text) override {
+        std::lock_guard lock(mutex_);
+        messages_.emplace_back(text);
+        changed_.notify_all();
+    }
+    std::optional<WifiSettings> editWifi(std::string_view currentPassword) override {
+        std::lock_guard lock(mutex_);
+        wifiPasswordsShown_.emplace_back(currentPassword);
+        return wifiAnswer_;
+    }
+    void setCaption(ControlId id, std::string_view text) override {
+        std::lock_guard lock(mutex_);
+        captions_[id] = text;
+    }
+    void setStatusLine(std::string_view text) override {
+        std::lock_guard lock(mutex_);
+        statusLine_ = text;
+    }
+    void deviceTypeChanged(std::uint8_t deviceType) override {
+        std::lock_guard lock(mutex_);
+        deviceTypes_.push_back(deviceType);
+    }
+
+    void answerWifi(std::optional<WifiSettings> answer) {
+        std::lock_guard lock(mutex_);
+        wifiAnswer_ = std::move(answer);
+    }
+    std::vector<std::string> messages() const {
+        std::lock_guard lock(mutex_);
+        return messages_;
+    }
+    std::vector<std::string> wifiPasswordsShown() const {
+        std::lock_guard lock(mutex_);
+        return wifiPasswordsShown_;
+    }
+    std::string caption(ControlId id) const {
+        std::lock_guard lock(mutex_);
+        const auto it = captions_.find(id);
+        return it == captions_.end() ? std::string() : it->second;
+    }
+    std::string statusLine() const {
+        std::lock_guard lock(mutex_);
+        return statusLine_;
+    }
+    std::vector<std::uint8_t> deviceTypes() const {
+        std::lock_guard lock(mutex_);
+        return deviceTypes_;
+    }
+    // Waits (generously) until `text` has been shown `times` times in all.
+    bool waitForMessage(std::string_view text, std::size_t times = 1,
+                        std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] {
+            return static_cast<std::size_t>(std::count(messages_.begin(), messages_.end(), text)) >= times;
+        });
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> messages_;
+    std::vector<std::string> wifiPasswordsShown_;
+    std::map<ControlId, std::string> captions_;
+    std::string statusLine_;
+    std::vector<std::uint8_t> deviceTypes_;
+    std::optional<WifiSettings> wifiAnswer_;
+};
+
+// A stream whose incoming bytes the test pushes. receive() blocks until bytes arrive, the test
+// closes the stream, or shutdown() is called.
+class MemoryStream : public Stream {
+public:
+    struct Options {
+        bool oneByteReads = false; // every receive hands out a single byte
+        int failOnCall = 0;        // the N-th call of sendAll or receive fails (0: never)
+    };
+    MemoryStream() = default;
+    explicit MemoryStream(Options options) : options_(options) {}
+
+    void push(ByteView bytes) {
+        std::lock_guard lock(mutex_);
+        incoming_.insert(incoming_.end(), bytes.begin(), bytes.end());
+        changed_.notify_all();
+    }
+    // The peer closes: receive returns 0 once the bytes are read.
+    void closeFromPeer() {
+        std::lock_guard lock(mutex_);
+        peerClosed_ = true;
+        changed_.notify_all();
+    }
+    Bytes sent() const {
+        std::lock_guard lock(mutex_);
+        return sent_;
+    }
+    bool wasShutDown() const {
+        std::lock_guard lock(mutex_);
+        return shutDown_;
+    }
+
+    bool sendAll(ByteView bytes) override {
+        std::lock_guard lock(mutex_);
+        if (failsNow() || shutDown_) {
+            return false;
+        }
+        sent_.insert(sent_.end(), bytes.begin(), bytes.end());
+        return true;
+    }
+    long receive(std::span<std::uint8_t> buffer) override {
+        std::unique_lock lock(mutex_);
+        if (failsNow()) {
+            return -1;
+        }
+        changed_.wait(lock, [&] { return shutDown_ || peerClosed_ || !incoming_.empty(); });
+        if (shutDown_) {
+            return -1;
+        }
+        if (incoming_.empty()) {
+            return 0;
+        }
+        const std::size_t n =
+            std::min({buffer.size(), incoming_.size(), options_.oneByteReads ? 1 : buffer.size()});
+        std::copy_n(incoming_.begin(), n, buffer.begin());
+        incoming_.erase(incoming_.begin(), incoming_.begin() + static_cast<std::ptrdiff_t>(n));
+        return static_cast<long>(n);
+    }
+    long receiveFor(std::span<std::uint8_t> buffer, std::chrono::milliseconds) override {
+        return receive(buffer);
+    }
+    void shutdown() override {
+        std::lock_guard lock(mutex_);
+        shutDown_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    bool failsNow() { return ++calls_ == options_.failOnCall; }
+
+    Options options_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::uint8_t> incoming_;
+    Bytes sent_;
+    int calls_ = 0;
+    bool peerClosed_ = false;
+    bool shutDown_ = false;
+};
+
+} // namespace talveros::test

@@ -1,0 +1,60 @@
+#include "link/text_codec.h"
+#include "sim/sim_options.h"
+
+#include <gtest/gtest.h>
+
+namespace talveros::sim {
+namespace {
+
+TEST(SimOptions, DefaultsAndEveryOption) {
+    const SimOptions defaults = parseSimOptions({});
+    EXPECT_EQ(defaults.listen, "127.0.0.1");
+    EXPECT_EQ(defaults.port, 20320);
+    EXPECT_FALSE(defaults.card);
+    EXPECT_EQ(defaults.reportInterval.count(), 500);
+    EXPECT_TRUE(defaults.wifiPassword.empty());
+    EXPECT_FALSE(defaults.wifiName.empty());
+
+    const SimOptions o =
+        parseSimOptions({"--listen", "127.0.0.2", "--port=0", "--card", "/tmp/c", "--type", "10", "--audio",
+                         "--report-interval", "50", "--wifi-name", "风扇", "--wifi-password=pw", "--fault",
+                         "split", "--fault", "drop-upload-after=12"});
+    EXPECT_EQ(o.listen, "127.0.0.2");
+    EXPECT_EQ(o.port, 0);
+    EXPECT_EQ(*o.card, "/tmp/c");
+    EXPECT_EQ(o.deviceType, 10);
+    EXPECT_TRUE(o.audio);
+    EXPECT_EQ(o.reportInterval.count(), 50);
+    EXPECT_EQ(o.wifiName, *utf8ToCp936("风扇")) << "texts go on the wire in CP936";
+    EXPECT_EQ(o.wifiPassword, "pw");
+    EXPECT_TRUE(o.faults.split);
+    EXPECT_EQ(o.faults.dropUploadAfter, 12u);
+    EXPECT_TRUE(parseSimOptions({"--help"}).help);
+}
+
+TEST(SimOptions, RefusesWhatItCannotServe) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--port", "65536"},
+        {"--port", "-1"},
+        {"--port"},
+        {"--type", "256"},
+        {"--report-interval", "0"},
+        {"--listen", "localhost"},
+        {"--fault", "explode"},
+        {"--fault", "drop-upload-after="},
+        {"--fault", "drop-upload-after=x"},
+        {"--wifi-password", std::string(33, 'p')},
+        {"--wifi-name", ""},
+        {"--wifi-name", "\xF0\x9F\x98\x80"},
+        {"--audio=1"},
+        {"--card", ""},
+        {"extra"},
+    };
+    for (const auto& args : cases) {
+        EXPECT_THROW(parseSimOptions(args), SimUsageError)
+            << args[0] << " " << (args.size() > 1 ? args[1] : "");
+    }
+}
+
+} // namespace
+} // namespace talveros::sim

@@ -1,0 +1,143 @@
+#include "upload/upload_batch.h"
+
+#include "temp_dir.h"
+#include "upload/upload_button.h"
+#include "upload/upload_texts.h"
+#include "upload_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace talveros {
+namespace {
+
+using namespace talveros::test;
+namespace fs = std::filesystem;
+
+class UploadBatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"one.BIN", "two.BIN", "three.BIN"}) {
+            paths.push_back((dir / name).string());
+            writeFile(paths.back(), patterned(uploadChunkSize * 2));
+        }
+    }
+
+    UploadBatchOutcome run(FakeFan& fan, bool connected = true) {
+        UploadExchange exchange(state, recorder, recorder, instantLimits(), fan.connector());
+        state.uploading = true; // as the button leaves it
+        return runUploadBatch(exchange, state, recorder, "127.0.0.1", 20320, [&] { return connected; });
+    }
+
+    TempDir temp;
+    const fs::path& dir = temp.path();
+    std::vector<std::string> paths;
+    UploadState state;
+    Recorder recorder;
+};
+
+std::string line(std::string_view kind, std::string_view text) {
+    return std::string(kind) + " " + std::string(text);
+}
+
+TEST_F(UploadBatchTest, TheSecondFilesResultStopsTheBatchWithItsMessage) {
+    struct Case {
+        std::uint8_t response;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {1, "SD card error!"},
+        {2, "Other device is uploading, please try again later!"},
+        {4, "All rights reserved!"},
+        {3, "System busy, please try again later!"},
+        {200, "System busy, please try again later!"},
+        {253, "Cancle uploding!"}, // a code the fan sends in the host's range reads as that outcome
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.response));
+        recorder.log.clear();
+        recorder.files = paths;
+        FakeFan fan({replyingFan(), replyingFan(0, c.response), replyingFan()});
+        const auto outcome = run(fan);
+        EXPECT_EQ(outcome.end, UploadBatchOutcome::End::Stopped);
+        EXPECT_EQ(outcome.result, c.response);
+        EXPECT_EQ(outcome.filesUploaded, 1u);
+        EXPECT_EQ(fan.connections.size(), 2u); // the third file is not attempted
+        EXPECT_EQ(recorder.lines("caption"),
+                  (std::vector<std::string>{line("caption", upload_text::captionUploading),
+                                            line("caption", upload_text::captionIdle)}));
+        EXPECT_EQ(recorder.lines("message"), std::vector<std::string>{line("message", c.message)});
+        EXPECT_FALSE(state.uploading);
+    }
+}
+
+TEST_F(UploadBatchTest, EndingsOtherThanARefusal) {
+    struct Case {
+        const char* what;
+        bool connected;
+        std::optional<std::vector<std::string>> files;
+        UploadBatchOutcome::End end;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"all uploaded",
+         true,
+         paths,
+         UploadBatchOutcome::End::AllUploaded,
+         {line("message", upload_text::allUploadedMessage)}},
+        {"not connected",
+         false,
+         paths,
+         UploadBatchOutcome::End::NotConnected,
+         {line("message", upload_text::notConnectedMessage)}},
+        {"dialog cancelled", true, std::nullopt, UploadBatchOutcome::End::NothingChosen, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder.log.clear();
+        recorder.files = c.files;
+        FakeFan fan({replyingFan(), replyingFan(), replyingFan()});
+        const auto outcome = run(fan, c.connected);
+        EXPECT_EQ(outcome.end, c.end);
+        EXPECT_EQ(recorder.lines("message"), c.messages);
+        EXPECT_EQ(recorder.lines("caption").back(), line("caption", upload_text::captionIdle));
+        EXPECT_FALSE(state.uploading);
+    }
+}
+
+TEST_F(UploadBatchTest, ACancelLeftFromAnEarlierBatchIsDiscarded) {
+    recorder.files = paths;
+    state.uploadCancelRequested = true;
+    FakeFan fan({replyingFan(), replyingFan(), replyingFan()});
+    EXPECT_TRUE(run(fan).allUploaded());
+}
+
+TEST(UploadButton, FourWayRule) {
+    using Action = UploadButton::Action;
+    struct Case {
+        bool uploadingAudio, uploading, connected;
+        Action action;
+        std::string_view message;
+        bool uploadingAfter, cancelAfter;
+    };
+    const Case cases[] = {
+        {true, true, true, Action::Locked, upload_text::lockedMessage, true, false},
+        {false, true, false, Action::CancelRequested, {}, true, true},
+        {false, false, true, Action::StartBatch, {}, true, false},
+        {false, false, false, Action::NotConnected, upload_text::notConnectedMessage, false, false},
+    };
+    for (const auto& c : cases) {
+        UploadState state;
+        state.uploadingAudio = c.uploadingAudio;
+        state.uploading = c.uploading;
+        const auto press = UploadButton(state).press(c.connected);
+        EXPECT_EQ(press.action, c.action);
+        EXPECT_EQ(press.message, c.message);
+        EXPECT_EQ(state.uploading, c.uploadingAfter);
+        EXPECT_EQ(state.uploadCancelRequested, c.cancelAfter);
+    }
+}
+
+} // namespace
+} // namespace talveros

@@ -1,0 +1,253 @@
+#include "upload/upload_exchange.h"
+
+#include "link_test_support.h"
+#include "temp_dir.h"
+#include "upload/upload_texts.h"
+#include "upload_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace talveros {
+namespace {
+
+using namespace talveros::test;
+namespace fs = std::filesystem;
+
+constexpr std::size_t chunk = uploadChunkSize;
+
+class UploadExchangeTest : public ::testing::Test {
+protected:
+    std::string file(const std::string& name, ByteView bytes) {
+        const std::string path = (fs::path(dir) / name).string();
+        writeFile(path, bytes);
+        return path;
+    }
+
+    std::uint8_t upload(FakeFan& fan, const std::string& path, const std::string& name) {
+        UploadExchange exchange(state, recorder, recorder, instantLimits(), fan.connector());
+        return exchange.uploadOneFile("127.0.0.1", 20320, path, name);
+    }
+
+    // What a fan receives for a whole upload of `name` with `data`.
+    static Bytes wholeUpload(std::string_view fanName, ByteView data) {
+        return concat({uploadGreeting(), *encodeUploadFrame(asBytes(fanName)), data, uploadGreeting()});
+    }
+
+    TempDir temp;
+    const fs::path& dir = temp.path();
+    UploadState state;
+    Recorder recorder;
+};
+
+TEST_F(UploadExchangeTest, SendsTheWholeFileAndRefreshesTheRowEveryFourthFullChunk) {
+    struct Case {
+        std::size_t size;
+        std::vector<std::string> progress;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {chunk - 1, {}},
+        {chunk, {}},
+        {3 * chunk, {}},
+        {4 * chunk, {"uploaded 983040"}},
+        {9 * chunk + 17, {"uploaded 983040", "uploaded 1966080"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        recorder.log.clear();
+        const Bytes data = patterned(c.size);
+        FakeFan fan({replyingFan()});
+        EXPECT_EQ(upload(fan, file("clip.BIN", data), "clip.BIN"), upload_result::ok);
+        ASSERT_EQ(fan.connections.size(), 1u);
+        EXPECT_EQ(fan.connections[0], wholeUpload("clip.BIN", data));
+        EXPECT_EQ(recorder.lines("uploaded"), c.progress);
+        EXPECT_EQ(recorder.lines("total"), std::vector<std::string>{"total " + std::to_string(c.size)});
+        EXPECT_EQ(recorder.log.back(), "end");
+        EXPECT_EQ(state.uploadFileName(), "");
+    }
+}
+
+TEST_F(UploadExchangeTest, ReplyDecidesTheResultAndNothingFollowsARefusal) {
+    const Bytes good = encodeUploadReply(0, 0);
+    const Bytes firstHalf(good.begin(), good.begin() + 14);
+    const Bytes secondHalf(good.begin() + 14, good.end());
+    const Bytes short27(good.begin(), good.end() - 1);
+    Bytes long29 = good;
+    long29.push_back(0);
+    Bytes badMarker = good;
+    badMarker[0] = 'X';
+    struct Case {
+        const char* what;
+        FanScript script;
+        std::uint8_t result;
+        bool dataSent;
+    };
+    const Case cases[] = {
+        {"accepted", replyingFan(), 0, true},
+        {"reply split over two reads", {{firstHalf, secondHalf}}, 0, true},
+        {"sd card error", replyingFan(0, 1), 1, false},
+        {"other device uploading", replyingFan(0, 2), 2, false},
+        {"rights", replyingFan(0, 4), 4, false},
+        {"response code passed through", replyingFan(0, 200), 200, false},
+        {"busy", replyingFan(0x40), 127, false},
+        {"27 bytes, then silence", {{short27}}, 255, false},
+        {"27 bytes, then close", {{short27}, true}, 255, false},
+        {"29 bytes", {{long29}}, 255, false},
+        {"wrong marker", {{badMarker}}, 255, false},
+        {"no reply within the limit", {{}}, 251, false},
+        {"closed without a reply", {{}, true}, 251, false},
+        {"name frame cannot be sent", {{good}, false, 2}, 251, false},
+        {"data cannot be sent", {{good}, false, 3}, 251, false},
+        {"closing greeting cannot be sent", {{good}, false, 5}, 251, true},
+    };
+    const Bytes data = patterned(chunk + 5); // two data sends
+    const std::string path = file("clip.BIN", data);
+    const Bytes refusedPrefix = concat({uploadGreeting(), *encodeUploadFrame(asBytes("clip.BIN"))});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeFan fan({c.script});
+        EXPECT_EQ(upload(fan, path, "clip.BIN"), c.result);
+        ASSERT_EQ(fan.connections.size(), 1u);
+        const Bytes& sent = fan.connections[0];
+        if (c.dataSent) {
+            EXPECT_GT(sent.size(), refusedPrefix.size());
+        } else {
+            EXPECT_LE(sent.size(), refusedPrefix.size());
+        }
+        EXPECT_EQ(state.uploadFileName(), "");
+        EXPECT_EQ(recorder.log.back(), "end");
+    }
+}
+
+TEST_F(UploadExchangeTest, HostFailuresBeforeTheReply) {
+    FakeFan unreachable({});
+    EXPECT_EQ(upload(unreachable, file("a.BIN", patterned(10)), "a.BIN"), upload_result::cannotConnect);
+
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string name;
+    };
+    fs::create_directory(dir / "folder.BIN");
+    const Case cases[] = {
+        {"missing file", (dir / "missing.BIN").string(), "missing.BIN"},
+        {"a folder", (dir / "folder.BIN").string(), "folder.BIN"},
+        {"a name the fan's code page lacks", file("\xF0\x9F\x98\x80.BIN", patterned(10)),
+         "\xF0\x9F\x98\x80.BIN"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeFan fan({replyingFan()});
+        EXPECT_EQ(upload(fan, c.path, c.name), upload_result::cannotOpenFile);
+        ASSERT_EQ(fan.connections.size(), 1u);
+        EXPECT_EQ(fan.connections[0], Bytes(uploadGreeting().begin(), uploadGreeting().end()));
+        EXPECT_EQ(recorder.log.back(), "end");
+    }
+}
+
+TEST_F(UploadExchangeTest, NameTravelsInTheFansCodePageAndIsSharedWhileSending) {
+    const std::string name = "\xE8\xA7\x86\xE9\xA2\x91 A.BIN"; // "视频 A.BIN" in UTF-8
+    const std::string fanName = "\xCA\xD3\xC6\xB5 A.BIN";      // the same in CP936
+    FakeFan fan({replyingFan()});
+    std::vector<std::string> seen;
+    fan.onSend = [&](std::size_t) { seen.push_back(state.uploadFileName()); };
+    EXPECT_EQ(upload(fan, file(name, patterned(100)), name), upload_result::ok);
+    EXPECT_EQ(fan.connections[0], wholeUpload(fanName, patterned(100)));
+    // Set once the connection is greeted, kept through the closing greeting.
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], "");
+    EXPECT_EQ(std::vector<std::string>(seen.begin() + 1, seen.end()), std::vector<std::string>(3, fanName));
+    EXPECT_TRUE(state.uploadIsVideo);
+}
+
+TEST_F(UploadExchangeTest, CancelIsHonouredOnlyAfterAFullChunk) {
+    struct Case {
+        std::size_t size;
+        std::uint8_t result;
+        std::size_t dataSent;
+        bool requestLeft;
+    };
+    const Case cases[] = {
+        {3 * chunk, upload_result::cancelled, chunk, false},
+        {chunk, upload_result::cancelled, chunk, false},
+        {chunk - 1, upload_result::ok, chunk - 1, true},
+        {chunk + 10, upload_result::cancelled, chunk, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        state.uploadCancelRequested = false;
+        FakeFan fan({replyingFan()});
+        fan.onSend = [&](std::size_t n) {
+            if (n >= 1000) { // the user presses cancel while data goes out
+                state.uploadCancelRequested = true;
+            }
+        };
+        const Bytes data = patterned(c.size);
+        EXPECT_EQ(upload(fan, file("clip.BIN", data), "clip.BIN"), c.result);
+        const Bytes prefix = concat({uploadGreeting(), *encodeUploadFrame(asBytes("clip.BIN"))});
+        const Bytes expected =
+            c.result == upload_result::ok
+                ? wholeUpload("clip.BIN", data)
+                : concat({prefix, ByteView(data).first(c.dataSent)}); // no closing greeting
+        EXPECT_EQ(fan.connections[0], expected);
+        EXPECT_EQ(state.uploadCancelRequested, c.requestLeft);
+    }
+}
+
+TEST_F(UploadExchangeTest, SoundCompanionFollowsAVideoWhenTheFanTakesSound) {
+    const Bytes video = patterned(chunk + 3);
+    const Bytes sound = patterned(500);
+    file("clip.mp3", sound);
+    const std::string videoPath = file("clip.BIN", video);
+    const std::string plainPath = file("notes.txt", video);
+    file("notes.mp3", sound);
+    const std::string locked = std::string("caption ") + std::string(upload_text::captionLocked);
+    const std::string done = std::string("caption ") + std::string(upload_text::captionAudioDone);
+    const std::string failed = std::string("caption ") + std::string(upload_text::captionAudioFailed);
+    struct Case {
+        const char* what;
+        std::string path;
+        std::vector<FanScript> scripts;
+        std::uint8_t result;
+        std::size_t connections;
+        std::vector<std::string> captions;
+    };
+    const Case cases[] = {
+        {"video with sound", videoPath, {replyingFan(0x80), replyingFan(0x80)}, 0, 2, {locked, done}},
+        {"fan without sound", videoPath, {replyingFan(0x01), replyingFan()}, 0, 1, {}},
+        {"not a video", plainPath, {replyingFan(0x80), replyingFan()}, 0, 1, {}},
+        {"companion refused", videoPath, {replyingFan(0x80), replyingFan(0, 2)}, 251, 2, {locked, failed}},
+        {"companion unreachable", videoPath, {replyingFan(0x80)}, 251, 1, {locked, failed}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder.log.clear();
+        FakeFan fan(c.scripts);
+        std::vector<bool> lockedWhileSending;
+        fan.onSend = [&](std::size_t) { lockedWhileSending.push_back(state.uploadingAudio); };
+        const std::string name = fs::path(c.path).filename().string();
+        EXPECT_EQ(upload(fan, c.path, name), c.result);
+        EXPECT_EQ(fan.connections.size(), c.connections);
+        EXPECT_EQ(recorder.lines("caption"), c.captions);
+        EXPECT_FALSE(state.uploadingAudio);
+        EXPECT_EQ(recorder.lines("end").size(), 1u); // the file ends once, after its companion
+        if (c.result == 0 && c.connections == 2) {
+            EXPECT_EQ(fan.connections[1], wholeUpload("clip.mp3", sound));
+            const std::size_t videoSends = 5; // greeting, name, two chunks, greeting
+            EXPECT_EQ(std::count(lockedWhileSending.begin(), lockedWhileSending.begin() + videoSends, true),
+                      0);
+            EXPECT_EQ(std::count(lockedWhileSending.begin() + videoSends, lockedWhileSending.end(), false),
+                      0);
+        }
+    }
+    // The audio bit outlives the upload; a reply with status 0 leaves it as it was.
+    FakeFan fan({replyingFan()});
+    state.deviceTakesAudio = true;
+    upload(fan, file("x.txt", patterned(3)), "x.txt");
+    EXPECT_TRUE(state.deviceTakesAudio);
+}
+
+} // namespace
+} // namespace talveros
