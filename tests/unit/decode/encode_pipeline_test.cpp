@@ -38,8 +38,9 @@ std::vector<cv::Mat> frames(const std::vector<cv::Size>& sizes) {
 }
 
 // The single-threaded loop the pipeline must reproduce.
-std::vector<std::uint8_t> sequentialBytes(const std::vector<cv::Mat>& source, float fps,
-                                          FrameEncoder encoder) {
+std::vector<std::uint8_t> sequentialBytes(const std::vector<cv::Mat>& source, float fps, std::uint8_t type,
+                                          ColourMode mode, Region region) {
+    FrameEncoder encoder(*geometryForType(type), type, mode, region);
     FrameRateReduction reduction(fps);
     std::vector<std::uint8_t> out;
     std::vector<std::uint8_t> frame(static_cast<std::size_t>(encoder.geometry().frameBytes));
@@ -103,7 +104,7 @@ TEST(EncodePipeline, GivesTheBytesOfTheSequentialLoop) {
     for (const auto& c : cases) {
         const auto source = frames(c.sizes);
         const FrameEncoder encoder(*geometryForType(c.type), c.type, c.mode, c.region);
-        const auto expected = sequentialBytes(source, 30.0f, encoder);
+        const auto expected = sequentialBytes(source, 30.0f, c.type, c.mode, c.region);
         const auto got = runPipeline(source, 30.0f, encoder, c.threads);
         EXPECT_EQ(got.result.end, EncodePipelineResult::End::Finished);
         EXPECT_EQ(got.result.framesWritten * encoder.geometry().frameBytes,
@@ -130,7 +131,7 @@ TEST(EncodePipeline, StopsWhenAskedOrWhenWritingFails) {
     EXPECT_GE(stoppedHalfway.result.framesWritten, 5);
     EXPECT_LT(stoppedHalfway.result.framesWritten, FrameRateReduction::keptFrames(24.0f, 40));
     // What was written before the stop is the start of the full file.
-    const auto whole = sequentialBytes(source, 24.0f, encoder);
+    const auto whole = sequentialBytes(source, 24.0f, 6, ColourMode::Common, {32, 24, 24});
     EXPECT_TRUE(std::equal(stoppedHalfway.bytes.begin(), stoppedHalfway.bytes.end(), whole.begin()));
 
     const auto failed = runPipeline(source, 24.0f, encoder, 2, {}, 3);
