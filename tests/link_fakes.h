@@ -92,6 +92,7 @@ public:
     struct Options {
         bool oneByteReads = false; // every receive hands out a single byte
         int failOnCall = 0;        // the N-th call of sendAll or receive fails (0: never)
+        int failOnSend = 0;        // the N-th call of sendAll fails (0: never); reads do not count
     };
     MemoryStream() = default;
     explicit MemoryStream(Options options) : options_(options) {}
@@ -118,7 +119,8 @@ public:
 
     bool sendAll(ByteView bytes) override {
         std::lock_guard lock(mutex_);
-        if (failsNow() || shutDown_) {
+        const bool sendFails = ++sends_ == options_.failOnSend;
+        if (failsNow() || sendFails || shutDown_) {
             return false;
         }
         sent_.insert(sent_.end(), bytes.begin(), bytes.end());
@@ -160,6 +162,7 @@ private:
     std::deque<std::uint8_t> incoming_;
     Bytes sent_;
     int calls_ = 0;
+    int sends_ = 0;
     bool peerClosed_ = false;
     bool shutDown_ = false;
 };

@@ -180,7 +180,8 @@ TEST_F(Connection, ControlFramesAreRefusedWithoutAConnectionAndReportFailedSends
     EXPECT_FALSE(manager.sendControlFrame(asBytes("j")));
     EXPECT_EQ(ui.messages(), (std::vector<std::string>{std::string(text::notConnected)}));
 
-    const auto stream = fan.add({.failOnCall = 3}); // greeting, first read, then this send
+    // The greeting is the first send, so the second one fails, whenever the connection thread reads.
+    const auto stream = fan.add({.failOnSend = 2});
     manager.start();
     ASSERT_TRUE(manager.waitForConnection(20s));
     ASSERT_TRUE(eventually([&] { return stream->sent().size() == controlGreetingSize; }));
