@@ -1,10 +1,14 @@
 #pragma once
 // A fresh folder under the system's temporary directory, removed with everything in it at the end
 // of the test.
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace talveros::test {
 
@@ -29,5 +33,11 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The whole contents of a file (empty when it cannot be read).
+inline std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 } // namespace talveros::test

@@ -3,6 +3,8 @@
 #include "decode/device_geometry.h"
 #include "decode_job_test_support.h"
 
+#include "cli_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -22,20 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct Run {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Run runInProcess(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    Run run;
-    run.status = cli::runCli(args, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
+using Run = test::CliRun;
+using test::runCliInProcess;
 
 fs::path cliProgram() {
     const char* bin = std::getenv("TALVEROS_BIN_DIR");
@@ -154,7 +144,7 @@ TEST(CliDecode, RefusedOptionsAndUnreadableVideosGiveTheirExitCodes) {
     for (const auto& c : cases) {
         std::vector<std::string> args{"decode"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const auto run = runInProcess(args);
+        const auto run = runCliInProcess(args);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_NE((run.out + run.err).find(c.says), std::string::npos) << run.out << run.err;
     }
@@ -169,7 +159,7 @@ TEST(CliDecode, AStillSourceTurnsByTheAdvanceFromFrameToFrame) {
     ASSERT_TRUE(test::writeMjpgVideo(video, 4, 12.0, size, [&](int) { return still; }));
     for (const int type : {3, 4, 10}) {
         SCOPED_TRACE(type);
-        const auto run = runInProcess({"decode", video, "--name", "still", "--type", std::to_string(type),
+        const auto run = runCliInProcess({"decode", video, "--name", "still", "--type", std::to_string(type),
                                        "--mode", "highlight", "--no-audio"});
         ASSERT_EQ(run.status, 0) << run.err;
         const auto geometry = *geometryForType(static_cast<std::uint8_t>(type));

@@ -8,6 +8,8 @@
 #include "temp_dir.h"
 #include "unit/upload/upload_fakes.h"
 
+#include "cli_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -24,15 +26,7 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t chunk = uploadChunkSize;
 
-Bytes readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
 
 class UploadCliE2e : public ::testing::Test {
 protected:
@@ -52,9 +46,7 @@ protected:
         std::vector<std::string> args = {"--host", "127.0.0.1", "--port",
                                          std::to_string(port ? port : sim->port()), "upload"};
         args.insert(args.end(), files.begin(), files.end());
-        std::ostringstream out, err;
-        const int status = cli::runCli(args, out, err);
-        return {status, out.str(), err.str()};
+        return runCliInProcess(args);
     }
 
     TempDir dir;

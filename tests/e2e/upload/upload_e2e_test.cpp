@@ -24,10 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t chunk = uploadChunkSize;
 
-Bytes readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 // A UI that records captions and lets a test act in the middle of an upload.
 class ProgressHook final : public UploadUi {

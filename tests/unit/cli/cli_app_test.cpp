@@ -1,5 +1,7 @@
 #include "cli/cli_app.h"
 
+#include "cli_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -7,17 +9,7 @@
 namespace talveros::cli {
 namespace {
 
-struct Run {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Run run(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = runCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
+test::CliRun run(const std::vector<std::string>& args) { return test::runCliInProcess(args); }
 
 TEST(CliApp, HelpListsEveryCommand) {
     const auto result = run({"--help"});

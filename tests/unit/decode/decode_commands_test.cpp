@@ -1,6 +1,8 @@
 #include "cli/cli_app.h"
 #include "decode_test_support.h"
 
+#include "cli_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <opencv2/imgcodecs.hpp>
@@ -15,17 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Run run(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = runCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
+test::CliRun run(const std::vector<std::string>& args) { return test::runCliInProcess(args); }
 
 class DecodeCommands : public testing::Test {
 protected:
