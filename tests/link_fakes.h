@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,9 +33,16 @@ public:
         captions_[id] = text;
     }
     void setStatusLine(std::string_view text) override {
-        std::lock_guard lock(mutex_);
-        statusLine_ = text;
+        {
+            std::lock_guard lock(mutex_);
+            statusLine_ = text;
+        }
+        if (onStatusLine) {
+            onStatusLine(text);
+        }
     }
+    // Called on the caller's thread after each status line; set it before the manager starts.
+    std::function<void(std::string_view)> onStatusLine;
     void deviceTypeChanged(std::uint8_t deviceType) override {
         std::lock_guard lock(mutex_);
         deviceTypes_.push_back(deviceType);

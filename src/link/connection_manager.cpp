@@ -127,19 +127,21 @@ void ConnectionManager::showConnected() {
 }
 
 void ConnectionManager::receiveReports(std::stop_token stop) {
-    if (!state_.connected) {
-        if (state_.videoList.rowCount() != 1) {
-            state_.videoList.showStatusRow(text::rowNotConnectedNumber, text::rowNotConnectedText);
-        }
-        return;
-    }
+    // Decided by the connection itself, not the flag: a Disconnect that comes between the connect and
+    // this point has cleared `connected` already, and its connection still needs the loss handling.
     std::shared_ptr<Stream> stream;
     {
         std::lock_guard lock(streamMutex_);
         stream = stream_;
     }
+    if (!stream) {
+        if (state_.videoList.rowCount() != 1) {
+            state_.videoList.showStatusRow(text::rowNotConnectedNumber, text::rowNotConnectedText);
+        }
+        return;
+    }
     std::array<std::uint8_t, controlReceiveLimit> buffer;
-    while (stream) {
+    for (;;) {
         const long n = stream->receive(buffer);
         if (n <= 0) {
             break;

@@ -176,6 +176,20 @@ TEST_F(Connection, ButtonsFollowTheConnectionState) {
     EXPECT_EQ(fan.attempts(), attempts + 1);
 }
 
+TEST_F(Connection, DisconnectBeforeTheFirstReadStillRunsTheLossHandling) {
+    fan.add();
+    // Disconnect lands between the connect and the connection thread's first read.
+    ui.onStatusLine = [&](std::string_view line) {
+        if (line == text::askingForConfig) {
+            manager.onDisconnectButton();
+        }
+    };
+    manager.start();
+    ASSERT_TRUE(ui.waitForMessage(text::lostConnection, 2));
+    EXPECT_TRUE(eventually([&] { return state.statusLine() == text::failedToGetConfig; }));
+    EXPECT_FALSE(state.connected);
+}
+
 TEST_F(Connection, ControlFramesAreRefusedWithoutAConnectionAndReportFailedSends) {
     EXPECT_FALSE(manager.sendControlFrame(asBytes("j")));
     EXPECT_EQ(ui.messages(), (std::vector<std::string>{std::string(text::notConnected)}));
