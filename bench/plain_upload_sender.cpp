@@ -1,10 +1,13 @@
 // The floor the upload benchmark measures talveros-cli against: the bare upload exchange with
 // nothing around it (no control connection, no progress, no state). Usage: plain_upload_sender
-// HOST PORT FILE. Exit 0 when the fan accepted the name and every byte went out.
+// HOST PORT FILE [--rate]. Exit 0 when the fan accepted the name and every byte went out.
+// With --rate it waits for the fan to close the connection (the emulator has then stored the file)
+// and prints the data rate from the first data byte to that close (bench/sim_upload.sh).
 #include "link/frame_codec.h"
 #include "link/upload_reply.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -32,8 +35,9 @@ bool sendAll(int fd, const std::uint8_t* data, std::size_t size) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: plain_upload_sender HOST PORT FILE\n");
+    const bool reportRate = argc == 5 && std::string(argv[4]) == "--rate";
+    if (argc != 4 && !reportRate) {
+        std::fprintf(stderr, "usage: plain_upload_sender HOST PORT FILE [--rate]\n");
         return 2;
     }
     const int file = ::open(argv[3], O_RDONLY | O_CLOEXEC);
@@ -71,12 +75,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<std::uint8_t> buffer(1 << 20);
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t total = 0;
     for (ssize_t n; (n = ::read(file, buffer.data(), buffer.size())) != 0;) {
         if (n < 0 || !sendAll(fd, buffer.data(), static_cast<std::size_t>(n))) {
             return 1;
         }
+        total += static_cast<std::size_t>(n);
     }
     const bool ok = sendAll(fd, greeting.data(), greeting.size());
+    if (ok && reportRate) {
+        ::shutdown(fd, SHUT_WR);
+        while (::recv(fd, buffer.data(), buffer.size(), 0) > 0) {
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%.0f MB/s (%zu bytes in %.2f s)\n", static_cast<double>(total) / seconds / 1e6, total, seconds);
+    }
     ::close(fd);
     ::close(file);
     return ok ? 0 : 1;

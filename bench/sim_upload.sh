@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Upload speed of talveros-sim into a card on tmpfs (/dev/shm): starts the emulator on 127.0.0.1
-# port 0, sends one file of MEBIBYTES (default 2048) through bench/sim_upload_sender.py, checks the
-# stored size and prints MB/s (target: 500 MB/s or more).
+# port 0, sends one file of MEBIBYTES (default 2048, made on tmpfs) with bench/plain_upload_sender,
+# checks the stored size and prints MB/s from the first data byte until the emulator has stored it
+# and closed (target: 500 MB/s or more).
 # Usage: bench/sim_upload.sh [BIN_DIR (build/release/bin)] [MEBIBYTES]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,7 +24,8 @@ exec 3<"$work/out"
 read -r -t 30 line <&3
 port=${line##*:}
 
-python3 "$here/sim_upload_sender.py" "$port" bench.BIN "$mebibytes"
+head -c $((mebibytes * 1048576)) /dev/urandom >"$work/bench.BIN"
+"$bin/plain_upload_sender" 127.0.0.1 "$port" "$work/bench.BIN" --rate
 size=$(stat -c %s "$work/card/bench.BIN")
 expected=$((mebibytes * 1048576))
 if [[ $size -ne $expected ]]; then
