@@ -25,7 +25,18 @@ constexpr FlagFault flagFaults[] = {
     {"bad-reply", &Faults::badReply},
 };
 
-constexpr std::string_view dropPrefix = "drop-upload-after=";
+// "PREFIX=N" faults that take a count of data bytes.
+struct CountFault {
+    std::string_view prefix;
+    std::optional<std::uint64_t> Faults::*count;
+};
+
+constexpr CountFault countFaults[] = {
+    {"drop-upload-after=", &Faults::dropUploadAfter},
+    {"stall-upload-after=", &Faults::stallUploadAfter},
+};
+
+constexpr std::string_view refuseNamePrefix = "refuse-name=";
 
 } // namespace
 
@@ -36,14 +47,21 @@ bool addFault(Faults& faults, std::string_view value) {
             return true;
         }
     }
-    if (value.starts_with(dropPrefix)) {
-        const std::string_view digits = value.substr(dropPrefix.size());
+    for (const auto& fault : countFaults) {
+        if (!value.starts_with(fault.prefix)) {
+            continue;
+        }
+        const std::string_view digits = value.substr(fault.prefix.size());
         std::uint64_t n = 0;
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
         if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
             return false;
         }
-        faults.dropUploadAfter = n;
+        faults.*fault.count = n;
+        return true;
+    }
+    if (value.starts_with(refuseNamePrefix) && value.size() > refuseNamePrefix.size()) {
+        faults.refusedNames.emplace_back(value.substr(refuseNamePrefix.size()));
         return true;
     }
     return false;
@@ -56,9 +74,12 @@ std::string_view faultHelp() {
            "  silent                accepts control connections, never reports\n"
            "  no-reply              never answers an upload's name frame\n"
            "  drop-upload-after=N   closes an upload after N data bytes\n"
+           "  stall-upload-after=N  stops reading an upload after N data bytes (keeps it open)\n"
            "  sd-error              refuses uploads: SD card error (response code 1)\n"
            "  other-uploading       refuses uploads: another device is uploading (code 2)\n"
            "  rights                refuses uploads: no rights (code 4)\n"
+           "  refuse-name=NAME      refuses the upload of file NAME only: another device is\n"
+           "                        uploading (code 2); repeatable\n"
            "  busy                  refuses uploads: busy (status byte 0x40)\n"
            "  short-name            lists an arriving file under its short capital name\n"
            "  bad-reply             answers the name frame with a reply that fails validation\n";

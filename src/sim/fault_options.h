@@ -3,7 +3,9 @@
 // how the host copes with a fan that splits, joins or garbles its frames, or refuses an upload.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace talveros::sim {
 
@@ -13,13 +15,15 @@ struct Faults {
     bool garbage = false;  // random bytes before every control frame
     bool silent = false;   // control: accepts the connection, never reports anything
     bool noReply = false;  // upload: never answers the name frame
-    std::optional<std::uint64_t> dropUploadAfter; // upload: closed after this many data bytes
-    bool sdError = false;                         // upload reply: response code 1
-    bool otherUploading = false;                  // upload reply: response code 2
-    bool rights = false;                          // upload reply: response code 4
-    bool busy = false;                            // upload reply: status byte 0x40
-    bool shortName = false;                       // an arriving file is listed under its short capital form
-    bool badReply = false;                        // upload reply that fails validation
+    std::optional<std::uint64_t> dropUploadAfter;  // upload: closed after this many data bytes
+    std::optional<std::uint64_t> stallUploadAfter; // upload: no more bytes read after this many
+    bool sdError = false;                          // upload reply: response code 1
+    bool otherUploading = false;                   // upload reply: response code 2
+    bool rights = false;                           // upload reply: response code 4
+    bool busy = false;                             // upload reply: status byte 0x40
+    bool shortName = false;                        // an arriving file is listed under its short capital form
+    bool badReply = false;                         // upload reply that fails validation
+    std::vector<std::string> refusedNames;         // uploads of these names (UTF-8) get response code 2
 };
 
 // Adds one `--fault` value ("split", "drop-upload-after=N", ...); false when it is not a fault.

@@ -9,12 +9,14 @@ namespace talveros::sim {
 struct SessionOutput {
     std::vector<Bytes> frames; // whole frames, each written as one send (the faults may reshape them)
     bool close = false;        // the fan ends the connection once they are sent
+    bool stopReading = false;  // the fan reads nothing more but leaves the connection open
 
     void append(SessionOutput&& more) {
         for (auto& frame : more.frames) {
             frames.push_back(std::move(frame));
         }
         close = close || more.close;
+        stopReading = stopReading || more.stopReading;
     }
 };
 

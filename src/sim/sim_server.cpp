@@ -158,7 +158,16 @@ void SimServer::runConnection(std::stop_token stop, int fd, int id, const std::s
             break;
         }
         const bool wasControl = connection.kind() == FanConnection::Kind::Control;
-        if (!deliver(connection.onBytes(ByteView(buffer.data(), static_cast<std::size_t>(n))))) {
+        const SessionOutput out = connection.onBytes(ByteView(buffer.data(), static_cast<std::size_t>(n)));
+        if (!deliver(out)) {
+            break;
+        }
+        if (out.stopReading) {
+            // Read nothing more: wait only for the host to give up (or for shutdown), so the
+            // host's sends fill the socket buffers and stall.
+            pollfd hangUp{stream.fd(), POLLRDHUP, 0};
+            while (!stop.stop_requested() && poll(&hangUp, 1, -1) < 0 && errno == EINTR) {
+            }
             break;
         }
         if (!wasControl && connection.kind() == FanConnection::Kind::Control) {

@@ -26,6 +26,13 @@ bool isCompanion(std::string_view name) {
     return extension == ".mp3";
 }
 
+// The name without its extension (from the last '.'), as the fan lists a file while it arrives. A
+// '.' is never the second byte of a CP936 character, so the cut cannot split one.
+std::string withoutExtension(std::string_view name) {
+    const auto dot = name.rfind('.');
+    return std::string(dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot));
+}
+
 } // namespace
 
 std::string safeCardFileName(std::string_view wireName) {
@@ -103,13 +110,17 @@ SessionOutput UploadSession::onNameFrame(const std::string& wireName) {
     if (faults.rights) {
         return refuse(encodeUploadReply(0, upload_result::refused), "rights");
     }
+    if (std::find(faults.refusedNames.begin(), faults.refusedNames.end(), fileName_) !=
+        faults.refusedNames.end()) {
+        return refuse(encodeUploadReply(0, upload_result::otherDeviceUploading), "refuse-name");
+    }
     const std::string fileName = safeCardFileName(wireName);
     if (fileName.empty()) {
         return refuse(encodeUploadReply(0, upload_result::sdCardError), "not a safe file name");
     }
     std::string listed;
     if (!isCompanion(wireName)) {
-        listed = uploadBaseName(wireName);
+        listed = withoutExtension(wireName);
         if (faults.shortName) {
             listed = shortUploadName(listed);
         }
@@ -129,10 +140,23 @@ SessionOutput UploadSession::onNameFrame(const std::string& wireName) {
 }
 
 SessionOutput UploadSession::receive(ByteView data) {
-    if (const auto& limit = device_.faults().dropUploadAfter; limit && *limit - received_ <= data.size()) {
-        received_ = *limit;
-        abandon("dropped after " + std::to_string(*limit) + " bytes (drop-upload-after)");
+    const Faults& faults = device_.faults();
+    // True when this piece takes the upload to `limit` data bytes or past it.
+    const auto reaches = [&](const std::optional<std::uint64_t>& limit) {
+        return limit && *limit - received_ <= data.size();
+    };
+    if (reaches(faults.dropUploadAfter)) {
+        received_ = *faults.dropUploadAfter;
+        abandon("dropped after " + std::to_string(received_) + " bytes (drop-upload-after)");
         return {{}, true};
+    }
+    if (reaches(faults.stallUploadAfter)) {
+        // A fan that hangs mid-file: it stops reading, so the host's sends stop making progress.
+        received_ = *faults.stallUploadAfter;
+        abandon("stopped reading after " + std::to_string(received_) + " bytes (stall-upload-after)");
+        SessionOutput out;
+        out.stopReading = true;
+        return out;
     }
     received_ += data.size();
     bool written = true;

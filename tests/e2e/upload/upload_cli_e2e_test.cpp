@@ -26,8 +26,6 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t chunk = uploadChunkSize;
 
-
-
 class UploadCliE2e : public ::testing::Test {
 protected:
     fs::path card() const { return dir.path() / "card"; }
@@ -97,13 +95,17 @@ TEST_F(UploadCliE2e, EachRefusalGivesItsMessageAndExitStatus) {
 }
 
 TEST_F(UploadCliE2e, ARefusedSecondFileStopsTheBatch) {
-    startSim();
-    // The emulator refuses names with ".." (SD card error) so that nothing lands outside its card.
-    const auto run = upload({file("first.BIN", patterned(100)), file("bad..name.BIN", patterned(100)),
-                             file("third.BIN", patterned(100))});
-    EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("SD card error!"), std::string::npos) << run.err;
-    EXPECT_TRUE(waitUntil([&] { return fs::exists(card() / "first.BIN"); }));
+    startSim({"--fault", "refuse-name=second.BIN"});
+    const Bytes first = patterned(chunk + 100);
+    const auto run = upload(
+        {file("first.BIN", first), file("second.BIN", patterned(100)), file("third.BIN", patterned(100))});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("Other device is uploading, please try again later!"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find(upload_text::allUploadedMessage), std::string::npos) << run.err;
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(card() / "first.BIN"); }));
+    EXPECT_EQ(readFile(card() / "first.BIN"), first);
+    EXPECT_FALSE(fs::exists(card() / "second.BIN"));
     EXPECT_EQ(sim->stderrText().find("third.BIN"), std::string::npos) << sim->stderrText();
 }
 

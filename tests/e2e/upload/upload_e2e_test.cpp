@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t chunk = uploadChunkSize;
 
-
 // A UI that records captions and lets a test act in the middle of an upload.
 class ProgressHook final : public UploadUi {
 public:
@@ -137,7 +136,8 @@ TEST_F(UploadE2e, AFanThatFailsMidwayEndsWithinTheLimits) {
     };
     const Case cases[] = {
         {"no-reply", 1000},
-        {"drop-upload-after=1000", 64 << 20}, // more than loopback buffers take, so the drop shows
+        {"drop-upload-after=1000", 64 << 20},  // more than loopback buffers take, so the drop shows
+        {"stall-upload-after=1000", 64 << 20}, // the fan stops reading: the sends stop making progress
     };
     UploadLimits limits = instantLimits();
     limits.reply = std::chrono::milliseconds(300);

@@ -15,10 +15,29 @@ TEST(SimOptions, DefaultsAndEveryOption) {
     EXPECT_TRUE(defaults.wifiPassword.empty());
     EXPECT_FALSE(defaults.wifiName.empty());
 
-    const SimOptions o =
-        parseSimOptions({"--listen", "127.0.0.2", "--port=0", "--card", "/tmp/c", "--type", "10", "--audio",
-                         "--report-interval", "50", "--wifi-name", "风扇", "--wifi-password=pw", "--fault",
-                         "split", "--fault", "drop-upload-after=12"});
+    const SimOptions o = parseSimOptions({"--listen",
+                                          "127.0.0.2",
+                                          "--port=0",
+                                          "--card",
+                                          "/tmp/c",
+                                          "--type",
+                                          "10",
+                                          "--audio",
+                                          "--report-interval",
+                                          "50",
+                                          "--wifi-name",
+                                          "风扇",
+                                          "--wifi-password=pw",
+                                          "--fault",
+                                          "split",
+                                          "--fault",
+                                          "drop-upload-after=12",
+                                          "--fault",
+                                          "stall-upload-after=7",
+                                          "--fault",
+                                          "refuse-name=b.BIN",
+                                          "--fault",
+                                          "refuse-name=视频.BIN"});
     EXPECT_EQ(o.listen, "127.0.0.2");
     EXPECT_EQ(o.port, 0);
     EXPECT_EQ(*o.card, "/tmp/c");
@@ -29,6 +48,8 @@ TEST(SimOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(o.wifiPassword, "pw");
     EXPECT_TRUE(o.faults.split);
     EXPECT_EQ(o.faults.dropUploadAfter, 12u);
+    EXPECT_EQ(o.faults.stallUploadAfter, 7u);
+    EXPECT_EQ(o.faults.refusedNames, (std::vector<std::string>{"b.BIN", "视频.BIN"}));
     EXPECT_TRUE(parseSimOptions({"--help"}).help);
 }
 
@@ -43,6 +64,8 @@ TEST(SimOptions, RefusesWhatItCannotServe) {
         {"--fault", "explode"},
         {"--fault", "drop-upload-after="},
         {"--fault", "drop-upload-after=x"},
+        {"--fault", "stall-upload-after=-1"},
+        {"--fault", "refuse-name="},
         {"--wifi-password", std::string(33, 'p')},
         {"--wifi-name", ""},
         {"--wifi-name", "\xF0\x9F\x98\x80"},

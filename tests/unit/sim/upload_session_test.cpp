@@ -116,6 +116,11 @@ TEST(UploadSession, RepliesFollowTheFaultsAndTheNameAndNothingIsWrittenOnARefusa
         f.*flag = true;
         return f;
     };
+    const auto refusing = [](std::string name) {
+        Faults f;
+        f.refusedNames.push_back(std::move(name));
+        return f;
+    };
     const Case cases[] = {
         {"plain", {}, false, "a.BIN", upload_result::ok, false},
         {"audio", {}, true, "a.BIN", upload_result::ok, true},
@@ -126,6 +131,9 @@ TEST(UploadSession, RepliesFollowTheFaultsAndTheNameAndNothingIsWrittenOnARefusa
         {"busy", with(&Faults::busy), true, "a.BIN", upload_result::busy, false},
         {"bad-reply", with(&Faults::badReply), false, "a.BIN", upload_result::badReply, std::nullopt},
         {"unsafe name", {}, false, "../a.BIN", upload_result::sdCardError, std::nullopt},
+        {"refuse-name, that name", refusing("a.BIN"), false, "a.BIN", upload_result::otherDeviceUploading,
+         std::nullopt},
+        {"refuse-name, another name", refusing("b.BIN"), false, "a.BIN", upload_result::ok, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,6 +162,8 @@ TEST(UploadSession, ArrivingFileIsListedByItsBaseOrShortNameButACompanionIsNot) 
         {"holiday video.BIN", true, {"HOLIDAYV"}},
         {"holiday video.mp3", false, {}},
         {"holiday video.MP3", true, {}},
+        {"poster.jpeg", false, {"poster"}},
+        {"README", false, {"README"}},
     };
     for (const auto& [name, shortName, listed] : cases) {
         SCOPED_TRACE(name);
@@ -173,6 +183,7 @@ TEST(UploadSession, NoReplyAndDropFaultsAndABadNameFrameKeepNothing) {
         Bytes afterGreeting;
         std::size_t replies;
         bool closes;
+        bool stopsReading = false;
     };
     Faults noReply;
     noReply.noReply = true;
@@ -180,11 +191,16 @@ TEST(UploadSession, NoReplyAndDropFaultsAndABadNameFrameKeepNothing) {
     drop.dropUploadAfter = 1000;
     Faults dropAtOnce;
     dropAtOnce.dropUploadAfter = 0;
+    Faults stall;
+    stall.stallUploadAfter = 1000;
     const Case cases[] = {
         {"no-reply", noReply, join({nameFrame("a.BIN"), Bytes(5000, 'd')}), 0, false},
         {"drop after 1000", drop, join({nameFrame("a.BIN"), Bytes(999, 'd')}), 1, false},
         {"drop after 1000, one more byte", drop, join({nameFrame("a.BIN"), Bytes(1000, 'd')}), 1, true},
         {"drop after 0", dropAtOnce, nameFrame("a.BIN"), 1, true},
+        {"stall after 1000", stall, join({nameFrame("a.BIN"), Bytes(999, 'd')}), 1, false, false},
+        {"stall after 1000, then the rest", stall,
+         join({nameFrame("a.BIN"), Bytes(1000, 'd'), uploadGreeting()}), 1, false, true},
         {"not a name frame", {}, join({asBytes("E4A1C7B9\xff\xff\xff")}), 0, true},
     };
     for (const auto& c : cases) {
@@ -196,7 +212,8 @@ TEST(UploadSession, NoReplyAndDropFaultsAndABadNameFrameKeepNothing) {
         const auto out = feed(connection, join({uploadGreeting(), c.afterGreeting}), 1 << 20);
         EXPECT_EQ(out.frames.size(), c.replies);
         EXPECT_EQ(out.close, c.closes);
-        connection.onClosed(false);
+        EXPECT_EQ(out.stopReading, c.stopsReading);
+        connection.onClosed(c.stopsReading); // a stalled upload is dropped even if the host then closes well
         EXPECT_TRUE(entries(fan.folder).empty());
     }
 }
