@@ -63,7 +63,12 @@ Faults faultsFor(std::uint8_t selector) {
         faults.shortName = true;
         break;
     case 2:
-        faults.dropUploadAfter = selector;
+        if (selector & 4) {
+            faults.stallUploadAfter = selector;
+        } else {
+            faults.dropUploadAfter = selector;
+        }
+        faults.refusedNames.push_back("a.BIN");
         break;
     case 3:
         faults.split = faults.coalesce = faults.garbage = true;
