@@ -8,9 +8,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <map>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,38 @@ namespace talveros::test {
 class RecordingUi : public HostUi {
 public:
     void message(std::string_view text) override {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         messages_.emplace_back(text);
         changed_.notify_all();
+        if (held_ && *held_ == text) {
+            // Like a message box the user has not dismissed yet: the caller waits here.
+            changed_.wait(lock, [&] { return !held_ || *held_ != text; });
+        }
+    }
+    // Messages with `text` block their caller, as a box on screen does, until the returned guard is
+    // released or destroyed (so a failing test cannot leave a worker blocked).
+    class Hold {
+    public:
+        explicit Hold(RecordingUi& ui) : ui_(&ui) {}
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        ~Hold() { release(); }
+        void release() {
+            if (ui_ != nullptr) {
+                std::lock_guard lock(ui_->mutex_);
+                ui_->held_.reset();
+                ui_->changed_.notify_all();
+                ui_ = nullptr;
+            }
+        }
+
+    private:
+        RecordingUi* ui_;
+    };
+    [[nodiscard]] std::unique_ptr<Hold> hold(std::string_view text) {
+        std::lock_guard lock(mutex_);
+        held_ = std::string(text);
+        return std::make_unique<Hold>(*this);
     }
     std::optional<WifiSettings> editWifi(std::string_view currentPassword) override {
         std::lock_guard lock(mutex_);
@@ -91,6 +122,7 @@ private:
     std::string statusLine_;
     std::vector<std::uint8_t> deviceTypes_;
     std::optional<WifiSettings> wifiAnswer_;
+    std::optional<std::string> held_;
 };
 
 // A stream whose incoming bytes the test pushes. receive() blocks until bytes arrive, the test

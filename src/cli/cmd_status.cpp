@@ -13,9 +13,11 @@ int runStatus(CliContext& context, const std::vector<std::string>& args) {
     if (!options.positionals().empty()) {
         throw UsageError("status takes no arguments");
     }
-    DeviceSession session(context);
+    // Declared before the session: the connection thread may still call the observer until the
+    // session has stopped it.
     std::mutex mutex;
     std::optional<DeviceView> first;
+    DeviceSession session(context);
     // Taken on the connection thread right after the report, before any later one can change it.
     session.connection.setObserver([&](LinkEvent event) {
         if (event == LinkEvent::listReport) {

@@ -50,10 +50,11 @@ int runWatch(CliContext& context, const std::vector<std::string>& args) {
     }
     const bool json = options.has("--json");
     InterruptGuard guard;
-    DeviceSession session(context);
+    // Declared before the session, which outlives them otherwise while its thread still reports.
     std::mutex mutex;
     std::condition_variable changed;
     std::optional<DeviceView> latest;
+    DeviceSession session(context);
     session.connection.setObserver([&](LinkEvent) {
         auto view = DeviceView::of(session.state);
         std::lock_guard lock(mutex);
@@ -62,8 +63,11 @@ int runWatch(CliContext& context, const std::vector<std::string>& args) {
     });
     session.connection.start();
     std::optional<DeviceView> printed;
-    latest = DeviceView::of(session.state);
     std::unique_lock lock(mutex);
+    // Under the lock: the connection thread may already be storing a view of its own.
+    if (!latest) {
+        latest = DeviceView::of(session.state);
+    }
     while (!interrupted) {
         if (latest && latest != printed) {
             printed = std::move(latest);

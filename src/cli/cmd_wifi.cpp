@@ -39,8 +39,12 @@ int runWifi(CliContext& context, const std::vector<std::string>& args) {
     const std::string confirmation =
         options.has("--confirm") ? cp936Option(options, "--confirm") : newPassword;
 
-    DeviceSession session(context);
+    // What the connection thread writes is declared before the session, which stops that thread.
     bool checkFailed = false;
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<LinkEvent> outcome;
+    DeviceSession session(context);
     // The dialog, filled in the order a user would type.
     session.ui.setWifiEditor([&](std::string_view currentPassword) -> std::optional<WifiSettings> {
         WifiDialogModel dialog{std::string(currentPassword)};
@@ -55,9 +59,6 @@ int runWifi(CliContext& context, const std::vector<std::string>& args) {
         }
         return dialog.settings();
     });
-    std::mutex mutex;
-    std::condition_variable done;
-    std::optional<LinkEvent> outcome;
     session.connection.setObserver([&](LinkEvent event) {
         if (event == LinkEvent::wifiApplied || event == LinkEvent::wifiCancelled ||
             event == LinkEvent::wifiSendFailed) {

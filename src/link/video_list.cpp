@@ -11,9 +11,12 @@ constexpr std::string_view blankState = "    ";
 constexpr std::string_view blankAfterUpload = "         ";
 
 // Whole percent and grey level of an upload. The fan's formulas divide by total/100 and total/111;
-// below those totals the plain ratio is used instead of dividing by zero.
+// below 111 bytes both use the plain ratio instead: total/111 would divide by zero, and total/100
+// is 1 there, which would show the byte count as the percentage (105 bytes sent: "105%").
+constexpr std::int64_t smallestRampTotal = 111;
+
 int uploadPercent(std::int64_t uploaded, std::int64_t total) {
-    if (total >= 100) {
+    if (total >= smallestRampTotal) {
         return static_cast<int>(uploaded / (total / 100));
     }
     return total > 0 ? static_cast<int>(uploaded * 100 / total) : 0;
@@ -21,7 +24,7 @@ int uploadPercent(std::int64_t uploaded, std::int64_t total) {
 
 std::uint8_t uploadGrey(std::int64_t uploaded, std::int64_t total) {
     const std::int64_t step =
-        total >= 111 ? uploaded / (total / 111) : (total > 0 ? uploaded * 111 / total : 0);
+        total >= smallestRampTotal ? uploaded / (total / 111) : (total > 0 ? uploaded * 111 / total : 0);
     return static_cast<std::uint8_t>(step + 144);
 }
 
@@ -249,39 +252,44 @@ void VideoList::uploadRowDisplay(int code, std::string_view label) {
     Changes changes;
     {
         std::lock_guard lock(mutex_);
-        if (code >= 0 && code < 100) {
-            uploadRow_ = code;
-            setColourLocked(code, row_colour::hoverGrey, changes);
-            setCellLocked(code, column::state, label, changes);
-            setCellLocked(code, column::play, "0%", changes);
-            setCellLocked(code, column::remove, "0M", changes);
-        } else if (code == uploadRefreshCode) {
-            setCellLocked(uploadRow_, column::remove, std::to_string(uploadedBytes_ >> 20) + "M", changes);
-            const int percent = uploadPercent(uploadedBytes_, uploadTotalBytes_);
-            if (percent != lastPercent_) {
-                setColourLocked(uploadRow_, row_colour::grey(uploadGrey(uploadedBytes_, uploadTotalBytes_)),
-                                changes);
-            }
-            lastPercent_ = percent;
-            setCellLocked(uploadRow_, column::play, std::to_string(percent) + "%", changes);
-        } else {
-            setColourLocked(uploadRow_, row_colour::white, changes);
-            setCellLocked(uploadRow_, column::state, blankAfterUpload, changes);
-            setCellLocked(uploadRow_, column::play, " ", changes);
-            setCellLocked(uploadRow_, column::remove, " ", changes);
-            uploadRow_ = noUploadRow;
-        }
+        uploadRowLocked(code, label, changes);
     }
     notify(changes);
 }
 
+void VideoList::uploadRowLocked(int code, std::string_view label, Changes& changes) {
+    if (code >= 0 && code < 100) {
+        uploadRow_ = code;
+        setColourLocked(code, row_colour::hoverGrey, changes);
+        setCellLocked(code, column::state, label, changes);
+        setCellLocked(code, column::play, "0%", changes);
+        setCellLocked(code, column::remove, "0M", changes);
+    } else if (code == uploadRefreshCode) {
+        setCellLocked(uploadRow_, column::remove, std::to_string(uploadedBytes_ >> 20) + "M", changes);
+        const int percent = uploadPercent(uploadedBytes_, uploadTotalBytes_);
+        if (percent != lastPercent_) {
+            setColourLocked(uploadRow_, row_colour::grey(uploadGrey(uploadedBytes_, uploadTotalBytes_)),
+                            changes);
+        }
+        lastPercent_ = percent;
+        setCellLocked(uploadRow_, column::play, std::to_string(percent) + "%", changes);
+    } else {
+        setColourLocked(uploadRow_, row_colour::white, changes);
+        setCellLocked(uploadRow_, column::state, blankAfterUpload, changes);
+        setCellLocked(uploadRow_, column::play, " ", changes);
+        setCellLocked(uploadRow_, column::remove, " ", changes);
+        uploadRow_ = noUploadRow;
+    }
+}
+
 void VideoList::updateUploadProgress(std::int64_t uploadedBytes) {
+    Changes changes;
     {
         std::lock_guard lock(mutex_);
         uploadedBytes_ = uploadedBytes;
+        uploadRowLocked(uploadRefreshCode, {}, changes);
     }
-    // Taking the lock again in between is harmless: only the upload thread refreshes.
-    uploadRowDisplay(uploadRefreshCode);
+    notify(changes);
 }
 
 void VideoList::setUploadTotalBytes(std::int64_t bytes) {

@@ -142,6 +142,7 @@ private:
     void deleteLocked(int row, Changes& changes);
     void setCellLocked(int row, int column, std::string_view text, Changes& changes);
     void setColourLocked(int row, RowColour colour, Changes& changes);
+    void uploadRowLocked(int code, std::string_view label, Changes& changes);
     void notify(const Changes& changes) const;
 
     mutable std::mutex mutex_;

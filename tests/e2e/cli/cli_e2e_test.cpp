@@ -187,11 +187,8 @@ TEST_F(CliE2e, WifiAppliesTheDialogChecksAndNeverShowsAPassword) {
 }
 
 TEST_F(CliE2e, AFanThatCannotBeReachedOrNeverReportsExitsOne) {
-    int port = 0;
-    {
-        SimProcess gone(simArgs());
-        port = gone.port();
-    }
+    const test::RefusingPort gone;
+    const int port = gone.port();
     SimProcess silent(simArgs({"--fault", "silent"}));
     // All at once: each waits out its five seconds.
     CliProcess status(port, {"status"});

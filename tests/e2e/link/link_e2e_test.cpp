@@ -85,11 +85,15 @@ TEST_F(LinkE2e, LosingTheFanResetsTheWindowAndTheHostReconnectsWhenItIsBack) {
     connection.start();
     ASSERT_TRUE(connection.waitForListReport(20s));
 
+    // The box stays up until the checks are done: the thread must not try again before it is closed
+    // (a fan still closing down would otherwise take the next attempt).
+    auto box = ui.hold(text::lostConnection);
     sim->stop();
     ASSERT_TRUE(ui.waitForMessage(text::lostConnection));
     EXPECT_FALSE(state.connected);
     EXPECT_EQ(state.statusLine(), text::failedToGetConfig);
     EXPECT_EQ(state.videoList.cellText(0, column::number), text::rowNotConnectedNumber);
+    box->release();
 
     sim = std::make_unique<SimProcess>(simArgs({"--port", std::to_string(port)}));
     ASSERT_TRUE(connection.waitForListReport(20s));

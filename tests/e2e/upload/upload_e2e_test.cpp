@@ -124,6 +124,8 @@ TEST_F(UploadE2e, SoundCompanionGoesLockedAfterTheVideo) {
     EXPECT_FALSE(pressed.empty());
     EXPECT_EQ(std::count(pressed.begin(), pressed.end(), UploadButton::Action::Locked), long(pressed.size()));
     EXPECT_FALSE(state.upload.uploadCancelRequested);
+    // Each file is stored when the emulator has seen its own connection close, in either order.
+    ASSERT_TRUE(settled("clip.BIN"));
     ASSERT_TRUE(settled("clip.mp3"));
     EXPECT_EQ(readFile(card() / "clip.BIN"), video);
     EXPECT_EQ(readFile(card() / "clip.mp3"), sound);

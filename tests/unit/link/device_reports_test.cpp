@@ -172,6 +172,14 @@ TEST_F(DeviceReports, TheArrivingFileGetsTheUploadRowOnEveryReport) {
     }
 }
 
+TEST_F(DeviceReports, AnEmptyNameIsNotTakenForAnUploadWhileNoneRuns) {
+    // No upload: the upload file name is empty, and so would be its base and short forms.
+    handle(reportData({"a", ""}, 0));
+    EXPECT_EQ(state.videoList.uploadRow(), noUploadRow);
+    EXPECT_EQ(state.videoList.cellText(1, column::state), "    ");
+    EXPECT_EQ(state.videoList.onClick(1, column::play, true), (Bytes{'B', 1}));
+}
+
 TEST(WifiPasswordReport, AppliedSettingsAreSentAndConfirmedOnlyWhenTheSendWorked) {
     struct Case {
         const char* what;

@@ -105,6 +105,7 @@ TEST(VideoList, UploadProgressShowsPercentMegabytesAndTheGreyRamp) {
         {10'000'000, 10'000'000, "100%", "9M", 0xFFFFFF},
         {10'000'000, 0, "0%", "0M", row_colour::hoverGrey}, // same percent as the mark: colour kept
         {50, 25, "50%", "0M", row_colour::grey(144 + 55)},  // totals below 111 do not divide by zero
+        {105, 105, "100%", "0M", row_colour::white},        // nor show the byte count as the percent
         {0, 0, "0%", "0M", row_colour::hoverGrey},
         {std::int64_t{3} << 31, std::int64_t{3} << 30, "50%", "3072M",
          row_colour::grey(144 + 55)}, // over 2 GiB
