@@ -110,11 +110,8 @@ TEST_F(UploadCliE2e, ARefusedSecondFileStopsTheBatch) {
 }
 
 TEST_F(UploadCliE2e, NoFanAndBadArguments) {
-    int closedPort;
-    {
-        SimProcess gone;
-        closedPort = gone.port();
-    }
+    const RefusingPort refusing;
+    const int closedPort = refusing.port();
     const std::string path = file("clip.BIN", patterned(10));
     const auto unreachable = upload({path}, closedPort);
     EXPECT_EQ(unreachable.status, 1);
