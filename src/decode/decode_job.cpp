@@ -24,10 +24,11 @@ std::filesystem::path absoluteOrSame(const std::filesystem::path& path) {
     return error ? path : absolute;
 }
 
-// Ends the job with a message; decodeState goes back to idle first, as the window's button expects.
+// Ends the job with a message; decodeState and the button go back to idle first.
 DecodeOutcome endWith(std::atomic<int>& decodeState, DecodeUi& ui, DecodeOutcome outcome,
                       std::string_view text) {
     decodeState.store(decode_state::idle);
+    ui.setDecodeButtonCaption(decode_text::buttonIdle);
     ui.message(text);
     return outcome;
 }
@@ -35,6 +36,7 @@ DecodeOutcome endWith(std::atomic<int>& decodeState, DecodeUi& ui, DecodeOutcome
 // The cancelled and the silent end differ only in the state the front end left.
 DecodeOutcome endStopped(std::atomic<int>& decodeState, DecodeUi& ui) {
     if (decodeState.load() == decode_state::idle) {
+        ui.setDecodeButtonCaption(decode_text::buttonIdle);
         ui.message(decode_text::cancelled);
         return DecodeOutcome::Cancelled;
     }
@@ -132,6 +134,30 @@ private:
 
 } // namespace
 
+std::optional<DecodeButtonPress> pressDecodeButton(std::atomic<int>& decodeState) {
+    int state = decodeState.load();
+    for (;;) {
+        DecodeButtonPress press{};
+        switch (state) {
+        case decode_state::idle:
+            press = {decode_state::selectingRegion, decode_text::buttonSelectingRegion, true};
+            break;
+        case decode_state::selectingRegion:
+            press = {decode_state::decoding, decode_text::buttonDecoding, false};
+            break;
+        case decode_state::decoding:
+            press = {decode_state::idle, decode_text::buttonIdle, false};
+            break;
+        default:
+            return std::nullopt;
+        }
+        // The job may have ended (and gone back to idle) since the state was read: act on what holds.
+        if (decodeState.compare_exchange_weak(state, press.newState)) {
+            return press;
+        }
+    }
+}
+
 std::vector<std::string> audioCompanionCommand(const std::filesystem::path& input,
                                                const std::filesystem::path& output) {
     return {"ffmpeg", "-i",  absoluteOrSame(input).string(), "-f", "mp3",
@@ -147,6 +173,7 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
     const auto chosen = ui.chooseSourceFile();
     if (!chosen) {
         decodeState.store(decode_state::idle);
+        ui.setDecodeButtonCaption(decode_text::buttonIdle);
         return DecodeOutcome::NoFileChosen;
     }
     const std::filesystem::path source = absoluteOrSame(*chosen);

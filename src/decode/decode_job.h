@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace talveros {
@@ -43,6 +44,18 @@ enum class DecodeOutcome {
     Cancelled,        // "Cancle the decoding!"
     EndedSilently,    // decodeState was set to a value other than 0, 1 or 2
 };
+
+// What one press of the window's decode button did: the state it set, the caption to show and
+// whether a job is to be started on a thread of its own. Idle -> choosing the region ("Start
+// decoding", start a job), choosing -> decoding ("Stop decoding"), decoding -> idle ("Decode Video",
+// the job stops at the next frame). Any other state (a job that ended silently) is left alone and
+// nullopt returned.
+struct DecodeButtonPress {
+    int newState;
+    std::string_view caption;
+    bool startsJob;
+};
+std::optional<DecodeButtonPress> pressDecodeButton(std::atomic<int>& decodeState);
 
 // Runs one job on the calling thread. Every path but the silent end sets decodeState to 0 before its
 // message. Output goes to temporary files beside the final names, renamed over NAME.BIN and NAME.mp3

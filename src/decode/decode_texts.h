@@ -10,6 +10,11 @@ inline constexpr std::string_view optionsCancelled = "Cancle decoding!";
 inline constexpr std::string_view openFailed = "Failed to open the video!";
 inline constexpr std::string_view outputFailed = "Failed to create the output file!";
 
+// Captions of the window's decode button: idle, choosing the region, decoding.
+inline constexpr std::string_view buttonIdle = "Decode Video";
+inline constexpr std::string_view buttonSelectingRegion = "Start decoding";
+inline constexpr std::string_view buttonDecoding = "Stop decoding";
+
 inline constexpr std::string_view nameMissing = "Please input the file name saved after decoding!";
 inline constexpr std::string_view nameTooLong = "The file name length must not exceed 100!";
 // A slash would put the output into another folder than the one chosen (or make it impossible).

@@ -30,6 +30,9 @@ public:
     virtual std::optional<std::filesystem::path> chooseSourceFile() = 0;
     // The options dialog, bound to `options` (an empty name, no mode); returns once it has closed.
     virtual void editDecodeOptions(DecodeOptions& options) = 0;
+    // The decode button's new caption; the job sets it back to "Decode Video" when it ends (every end
+    // but the silent one), before its message. A front end without the button ignores it.
+    virtual void setDecodeButtonCaption(std::string_view /*caption*/) {}
     // A message for the user ("Finished.", "Cancle the decoding!", ...); blocks until dismissed.
     virtual void message(std::string_view text) = 0;
 

@@ -10,6 +10,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace talveros {
 namespace {
 
@@ -40,7 +44,16 @@ private:
 } // namespace
 
 int defaultEncoderThreads() {
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    // The processors this process may run on (a container or taskset may allow fewer than the
+    // machine has); the video reader's own decoding threads count the same way.
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+#ifdef __linux__
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        cores = CPU_COUNT(&allowed);
+    }
+#endif
     return std::clamp(cores - 1, 1, 6);
 }
 

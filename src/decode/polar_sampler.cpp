@@ -181,7 +181,7 @@ __attribute__((target("avx2"))) inline void finishFourAvx2(const Partials* p, st
 
 template <bool Vector>
 [[gnu::always_inline]] inline void sampleInterior(const cv::Mat& src, const cv::Mat& points,
-                                                  const cv::Mat& fractions, cv::Mat& polar,
+                                                  const cv::Mat& fractions, const int* order, cv::Mat& polar,
                                                   const LevelCurve& curve, std::vector<int>& edges) {
     const WeightTable& table = weightTable();
     const int width = src.cols, height = src.rows;
@@ -249,8 +249,8 @@ template <bool Vector>
             }
         }
 #endif
-        std::uint8_t* d = polar.data + 3 * static_cast<std::size_t>(start);
-        for (int j = 0; j < n; ++j, d += 3) {
+        for (int j = 0; j < n; ++j) {
+            std::uint8_t* d = polar.data + 3 * static_cast<std::size_t>(order[start + j]);
             switch (kinds[j]) {
             case sampled:
                 storeLevelled(d, values[4 * j], values[4 * j + 1], values[4 * j + 2], curve);
@@ -259,7 +259,7 @@ template <bool Vector>
                 storeLevelled(d, d[0], d[1], d[2], curve);
                 break;
             default:
-                edges.push_back(start + j);
+                edges.push_back(order[start + j]);
                 break;
             }
         }
@@ -267,15 +267,17 @@ template <bool Vector>
 }
 
 void sampleInteriorPortable(const cv::Mat& src, const cv::Mat& points, const cv::Mat& fractions,
-                            cv::Mat& polar, const LevelCurve& curve, std::vector<int>& edges) {
-    sampleInterior<false>(src, points, fractions, polar, curve, edges);
+                            const int* order, cv::Mat& polar, const LevelCurve& curve,
+                            std::vector<int>& edges) {
+    sampleInterior<false>(src, points, fractions, order, polar, curve, edges);
 }
 
 #ifdef TALVEROS_X86
 __attribute__((target("avx2"))) void sampleInteriorAvx2(const cv::Mat& src, const cv::Mat& points,
-                                                        const cv::Mat& fractions, cv::Mat& polar,
-                                                        const LevelCurve& curve, std::vector<int>& edges) {
-    sampleInterior<true>(src, points, fractions, polar, curve, edges);
+                                                        const cv::Mat& fractions, const int* order,
+                                                        cv::Mat& polar, const LevelCurve& curve,
+                                                        std::vector<int>& edges) {
+    sampleInterior<true>(src, points, fractions, order, polar, curve, edges);
 }
 #endif
 
@@ -284,7 +286,31 @@ __attribute__((target("avx2"))) void sampleInteriorAvx2(const cv::Mat& src, cons
 PolarSampler::PolarSampler(const cv::Mat& mapX, const cv::Mat& mapY)
     : mapX_(mapX), mapY_(mapY), kernel_(bestKernel()) {
     CV_Assert(mapX.type() == CV_32FC1 && mapY.type() == CV_32FC1 && mapX.size() == mapY.size());
-    cv::convertMaps(mapX, mapY, points_, fractions_, CV_16SC2, false);
+    cv::Mat points, fractions;
+    cv::convertMaps(mapX, mapY, points, fractions, CV_16SC2, false);
+    // Visit the points in the source's row order rather than the polar image's: neighbouring rays
+    // share most of their source rows, so the frame is read about once, front to back, instead of
+    // once per ray. Each point's value depends only on the point, so the bytes stay the same.
+    const int count = static_cast<int>(mapX.total());
+    const auto* xy = points.ptr<std::int16_t>();
+    order_.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        order_[static_cast<std::size_t>(i)] = i;
+    }
+    std::stable_sort(order_.begin(), order_.end(), [xy](int a, int b) {
+        return xy[2 * a + 1] != xy[2 * b + 1] ? xy[2 * a + 1] < xy[2 * b + 1] : xy[2 * a] < xy[2 * b];
+    });
+    points_.create(1, count, CV_16SC2);
+    fractions_.create(1, count, CV_16UC1);
+    auto* sortedXY = points_.ptr<std::int16_t>();
+    auto* sortedFraction = fractions_.ptr<std::uint16_t>();
+    const auto* fraction = fractions.ptr<std::uint16_t>();
+    for (int v = 0; v < count; ++v) {
+        const int i = order_[static_cast<std::size_t>(v)];
+        sortedXY[2 * v] = xy[2 * i];
+        sortedXY[2 * v + 1] = xy[2 * i + 1];
+        sortedFraction[v] = fraction[i];
+    }
     weightTable();
 }
 
@@ -304,11 +330,11 @@ void PolarSampler::sampleAndLevel(const cv::Mat& sourceBgr, cv::Mat& polar, cons
     edges.clear();
 #ifdef TALVEROS_X86
     if (kernel_ == SamplerKernel::Avx2 && bestKernel() == SamplerKernel::Avx2) {
-        sampleInteriorAvx2(sourceBgr, points_, fractions_, polar, curve, edges);
+        sampleInteriorAvx2(sourceBgr, points_, fractions_, order_.data(), polar, curve, edges);
     } else
 #endif
     {
-        sampleInteriorPortable(sourceBgr, points_, fractions_, polar, curve, edges);
+        sampleInteriorPortable(sourceBgr, points_, fractions_, order_.data(), polar, curve, edges);
     }
     if (edges.empty()) {
         return;

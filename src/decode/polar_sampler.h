@@ -35,8 +35,10 @@ public:
 
 private:
     cv::Mat mapX_, mapY_;
-    cv::Mat points_;    // CV_16SC2: the integer part of each sampling point
-    cv::Mat fractions_; // CV_16UC1: its fraction, row * 32 + column, 1/32 pixel each
+    // The points in the order they are visited (by source row, then column):
+    cv::Mat points_;         // CV_16SC2: the integer part of each sampling point
+    cv::Mat fractions_;      // CV_16UC1: its fraction, row * 32 + column, 1/32 pixel each
+    std::vector<int> order_; // the polar image pixel each visited point fills
     SamplerKernel kernel_ = SamplerKernel::Portable;
 };
 

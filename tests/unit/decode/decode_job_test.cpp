@@ -25,6 +25,7 @@ public:
     std::function<void(int previews, std::vector<PreviewMouseEvent>& events)> onPreview;
 
     std::vector<std::string> messages;
+    std::vector<std::string> ends; // captions ("[...]") and messages, in the order they came
     std::vector<std::string> audioMissing;
     std::vector<cv::Size> previewSizes;
     bool previewHadRed = false;
@@ -37,7 +38,13 @@ public:
             options.chooseMode(*mode);
         }
     }
-    void message(std::string_view text) override { messages.emplace_back(text); }
+    void setDecodeButtonCaption(std::string_view caption) override {
+        ends.push_back("[" + std::string(caption) + "]");
+    }
+    void message(std::string_view text) override {
+        messages.emplace_back(text);
+        ends.emplace_back(text);
+    }
     cv::Size previewCanvasSize() override { return canvas; }
     void showPreview(const cv::Mat& picture) override {
         previewSizes.push_back(picture.size());
@@ -173,7 +180,7 @@ public:
 TEST_F(DecodeJobTest, FinishedJobReplacesBothFilesWithTheWholeVideo) {
     writeEarlierOutputs();
     EXPECT_EQ(run(), DecodeOutcome::Finished);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{std::string(decode_text::finished)});
+    EXPECT_EQ(ui.ends, (std::vector<std::string>{"[Decode Video]", "Finished."}));
     EXPECT_EQ(state.load(), decode_state::idle);
 
     RegionSelection whole;
@@ -199,26 +206,29 @@ TEST_F(DecodeJobTest, FailuresReportAndLeaveEarlierFilesUntouched) {
         std::string what;
         std::function<void(DecodeJobTest&)> arrange;
         DecodeOutcome outcome;
-        std::vector<std::string> messages;
+        std::vector<std::string> ends; // captions and messages
     };
     const std::vector<Case> cases = {
-        {"no file chosen", [](DecodeJobTest& t) { t.ui.source.reset(); }, DecodeOutcome::NoFileChosen, {}},
+        {"no file chosen",
+         [](DecodeJobTest& t) { t.ui.source.reset(); },
+         DecodeOutcome::NoFileChosen,
+         {"[Decode Video]"}},
         {"options closed without a mode",
          [](DecodeJobTest& t) { t.ui.mode.reset(); },
          DecodeOutcome::OptionsCancelled,
-         {std::string(decode_text::optionsCancelled)}},
+         {"[Decode Video]", "Cancle decoding!"}},
         {"not a video",
          [](DecodeJobTest& t) { t.ui.source = t.folder / "show.mp3"; },
          DecodeOutcome::OpenFailed,
-         {std::string(decode_text::openFailed)}},
+         {"[Decode Video]", "Failed to open the video!"}},
         {"a geometry no type has",
          [](DecodeJobTest& t) { t.settings.geometry = DeviceGeometry{}; },
          DecodeOutcome::OpenFailed,
-         {std::string(decode_text::openFailed)}},
+         {"[Decode Video]", "Failed to open the video!"}},
         {"output folder missing",
          [](DecodeJobTest& t) { t.settings.outputFolder = t.folder / "gone"; },
          DecodeOutcome::OutputFailed,
-         {std::string(decode_text::outputFailed)}},
+         {"[Decode Video]", "Failed to create the output file!"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -229,7 +239,7 @@ TEST_F(DecodeJobTest, FailuresReportAndLeaveEarlierFilesUntouched) {
         settings.geometry = *geometryForType(settings.deviceType);
         c.arrange(*this);
         EXPECT_EQ(run(), c.outcome);
-        EXPECT_EQ(ui.messages, c.messages);
+        EXPECT_EQ(ui.ends, c.ends);
         EXPECT_EQ(state.load(), decode_state::idle);
         expectEarlierOutputsUntouched();
     }
@@ -263,9 +273,49 @@ TEST_F(DecodeJobTest, CancellingRemovesTheTemporariesAndStopsFfmpeg) {
         runner.behaviour = FakeRunner::Behaviour::RunsUntilStopped;
         c.arrange(*this);
         EXPECT_EQ(run(), DecodeOutcome::Cancelled);
-        EXPECT_EQ(ui.messages, std::vector<std::string>{std::string(decode_text::cancelled)});
+        EXPECT_EQ(ui.ends, (std::vector<std::string>{"[Decode Video]", "Cancle the decoding!"}));
         EXPECT_TRUE(runner.stopped);
         expectEarlierOutputsUntouched();
+    }
+}
+
+TEST_F(DecodeJobTest, AnotherStateEndsTheJobSilentlyAndLeavesTheButtonAlone) {
+    writeEarlierOutputs();
+    ui.onProgress = [this](std::int64_t done) {
+        if (done == 2) {
+            state.store(7);
+        }
+    };
+    EXPECT_EQ(run(), DecodeOutcome::EndedSilently);
+    EXPECT_TRUE(ui.ends.empty());
+    EXPECT_EQ(state.load(), 7);
+    expectEarlierOutputsUntouched();
+}
+
+TEST(DecodeButton, EachPressMovesTheStateAndSetsItsCaption) {
+    struct Case {
+        int before;
+        std::optional<int> after;
+        std::string caption;
+        bool startsJob;
+    };
+    const Case cases[] = {
+        {decode_state::idle, decode_state::selectingRegion, "Start decoding", true},
+        {decode_state::selectingRegion, decode_state::decoding, "Stop decoding", false},
+        {decode_state::decoding, decode_state::idle, "Decode Video", false},
+        {7, std::nullopt, "", false}, // a job that ended silently: the press does nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        std::atomic<int> state{c.before};
+        const auto press = pressDecodeButton(state);
+        ASSERT_EQ(press.has_value(), c.after.has_value());
+        EXPECT_EQ(state.load(), c.after.value_or(c.before));
+        if (press) {
+            EXPECT_EQ(press->newState, *c.after);
+            EXPECT_EQ(press->caption, c.caption);
+            EXPECT_EQ(press->startsJob, c.startsJob);
+        }
     }
 }
 
