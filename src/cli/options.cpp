@@ -1,8 +1,8 @@
 #include "cli/options.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 namespace talveros::cli {
@@ -27,13 +27,13 @@ std::optional<long> ParsedOptions::integer(const std::string& name, long min, lo
     }
     const auto number = parseInteger(*text, min, max);
     if (!number) {
-        throw UsageError(name + " takes a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
-                         ", not \"" + *text + "\"");
+        throw UsageError(name + " takes a whole number from " + std::to_string(min) + " to " +
+                         std::to_string(max) + ", not \"" + *text + "\"");
     }
     return number;
 }
 
-ParsedOptions parseOptions(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs) {
+ParsedOptions parseOptions(const std::vector<std::string>& args, const std::vector<OptionSpec>& known) {
     ParsedOptions parsed;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -48,15 +48,16 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const std::vect
         }
         const auto eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
-        const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
-        if (spec == specs.end()) {
+        const auto option =
+            std::find_if(known.begin(), known.end(), [&](const OptionSpec& s) { return s.name == name; });
+        if (option == known.end()) {
             throw UsageError("unknown option " + name);
         }
-        if (!spec->repeatable && parsed.has(name)) {
+        if (!option->repeatable && parsed.has(name)) {
             throw UsageError(name + " given twice");
         }
         auto& slot = parsed.values_[name];
-        if (!spec->takesValue) {
+        if (!option->takesValue) {
             if (eq != std::string::npos) {
                 throw UsageError(name + " takes no value");
             }

@@ -15,7 +15,7 @@ struct UsageError : std::runtime_error {
 };
 
 struct OptionSpec {
-    std::string name;     // "--type"
+    std::string name; // "--type"
     bool takesValue = false;
     bool repeatable = false;
 };
@@ -37,7 +37,7 @@ private:
 };
 
 // "--" ends the options; everything after it is positional.
-ParsedOptions parseOptions(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
+ParsedOptions parseOptions(const std::vector<std::string>& args, const std::vector<OptionSpec>& known);
 
 // Whole decimal number within [min, max], or nullopt.
 std::optional<long> parseInteger(const std::string& text, long min, long max);

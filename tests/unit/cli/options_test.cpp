@@ -5,12 +5,12 @@
 namespace talveros::cli {
 namespace {
 
-const std::vector<OptionSpec> specs = {{"--type", true}, {"--json", false}, {"--fault", true, true}};
+const std::vector<OptionSpec> known = {{"--type", true}, {"--json", false}, {"--fault", true, true}};
 
 TEST(Options, ParsesValuesFlagsAndPositionals) {
-    const auto parsed = parseOptions({"in.mp4", "--type", "4", "--json", "--fault=split", "--fault", "silent",
-                                      "--", "--not-an-option"},
-                                     specs);
+    const auto parsed = parseOptions(
+        {"in.mp4", "--type", "4", "--json", "--fault=split", "--fault", "silent", "--", "--not-an-option"},
+        known);
     EXPECT_EQ(parsed.value("--type"), "4");
     EXPECT_TRUE(parsed.has("--json"));
     EXPECT_EQ(parsed.values("--fault"), (std::vector<std::string>{"split", "silent"}));
@@ -20,13 +20,16 @@ TEST(Options, ParsesValuesFlagsAndPositionals) {
 
 TEST(Options, UsageErrors) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--unknown"}, {"--type"}, {"--type", "1", "--type", "2"}, {"--json=yes"},
+        {"--unknown"},
+        {"--type"},
+        {"--type", "1", "--type", "2"},
+        {"--json=yes"},
     };
     for (const auto& args : bad) {
-        EXPECT_THROW(parseOptions(args, specs), UsageError) << args[0];
+        EXPECT_THROW(parseOptions(args, known), UsageError) << args[0];
     }
-    EXPECT_THROW(parseOptions({"--type", "4x"}, specs).integer("--type", 0, 10), UsageError);
-    EXPECT_THROW(parseOptions({"--type", "11"}, specs).integer("--type", 0, 10), UsageError);
+    EXPECT_THROW(parseOptions({"--type", "4x"}, known).integer("--type", 0, 10), UsageError);
+    EXPECT_THROW(parseOptions({"--type", "11"}, known).integer("--type", 0, 10), UsageError);
 }
 
 TEST(Options, ParseInteger) {
