@@ -1,7 +1,9 @@
 // talveros-cli decode: a video becomes NAME.BIN with its NAME.mp3 sound companion, from a terminal.
 #include "cli/commands.h"
 #include "cli/decode_options.h"
+#include "cli/interrupt_watcher.h"
 #include "cli/options.h"
+#include "cli/progress_line.h"
 
 #include "decode/decode_job.h"
 #include "decode/decode_options.h"
@@ -11,48 +13,14 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <ostream>
-#include <unistd.h>
 
 namespace talveros::cli {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The decode state Ctrl-C sets back to idle; only a lock-free atomic store happens in the handler.
-std::atomic<std::atomic<int>*> interruptTarget{nullptr};
-static_assert(std::atomic<std::atomic<int>*>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
-
-extern "C" void cancelOnInterrupt(int) {
-    if (auto* state = interruptTarget.load()) {
-        state->store(decode_state::idle);
-    }
-}
-
-// SIGINT cancels the job while this object lives; the previous handling comes back afterwards.
-class InterruptCancels {
-public:
-    explicit InterruptCancels(std::atomic<int>& state) {
-        interruptTarget.store(&state);
-        struct sigaction action {};
-        action.sa_handler = cancelOnInterrupt;
-        action.sa_flags = SA_RESTART; // reads in the video reader go on; the job stops at the next frame
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previous_);
-    }
-    ~InterruptCancels() {
-        sigaction(SIGINT, &previous_, nullptr);
-        interruptTarget.store(nullptr);
-    }
-    InterruptCancels(const InterruptCancels&) = delete;
-    InterruptCancels& operator=(const InterruptCancels&) = delete;
-
-private:
-    struct sigaction previous_ {};
-};
 
 // The terminal side of a decode job: the choices come from the command line, messages go to the
 // streams, and a progress bar is drawn on stderr when it is a terminal.
@@ -78,23 +46,14 @@ public:
         if (!bar_) {
             return;
         }
-        const auto now = Clock::now();
-        if (drawn_ && done < total && now - lastDrawn_ < std::chrono::milliseconds(100)) {
-            return;
-        }
-        lastDrawn_ = now;
-        drawn_ = true;
-        const double elapsed = std::chrono::duration<double>(now - started_).count();
-        const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 0;
-        constexpr int width = 30;
-        const int filled = total > 0 ? static_cast<int>(done * width / total) : 0;
+        const double elapsed = std::chrono::duration<double>(Clock::now() - started_).count();
+        const double fraction = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0.0;
         char line[160];
-        std::snprintf(line, sizeof line, "\r[%s%s] %lld/%lld frames %3d%%  %.1f s  %.1fx real time ",
-                      std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                      std::string(static_cast<std::size_t>(width - filled), '.').c_str(),
-                      static_cast<long long>(done), static_cast<long long>(total), percent, elapsed,
-                      elapsed > 0 ? static_cast<double>(done) / 12.0 / elapsed : 0.0);
-        context_.err << line << std::flush;
+        std::snprintf(line, sizeof line, "%s %lld/%lld frames %3d%%  %.1f s  %.1fx real time",
+                      progressBar(fraction, 30).c_str(), static_cast<long long>(done),
+                      static_cast<long long>(total), total > 0 ? static_cast<int>(done * 100 / total) : 0,
+                      elapsed, elapsed > 0 ? static_cast<double>(done) / 12.0 / elapsed : 0.0);
+        line_.draw(line, done <= 1 || done >= total);
     }
 
     void audioCompanionMissing(std::string_view reason) override {
@@ -103,21 +62,15 @@ public:
     }
 
 private:
-    void endBar() {
-        if (drawn_) {
-            context_.err << '\n';
-            drawn_ = false;
-        }
-    }
+    void endBar() { line_.finish(); }
 
     CliContext& context_;
     std::filesystem::path input_;
     std::string name_;
     ColourMode mode_;
     bool bar_;
-    bool drawn_ = false;
+    ProgressLine line_{context_.err};
     Clock::time_point started_ = Clock::now();
-    Clock::time_point lastDrawn_;
 };
 
 } // namespace
@@ -155,12 +108,12 @@ int runDecode(CliContext& context, const std::vector<std::string>& args) {
     }
     settings.audio = !options.has("--no-audio");
 
-    const bool bar = !options.has("--quiet") && &context.err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
+    const bool bar = progressWanted(context.err, options.has("--quiet"));
     CliDecodeUi ui(context, input, name, *mode, bar);
     std::atomic<int> decodeState{decode_state::decoding};
     DecodeOutcome outcome;
     {
-        InterruptCancels interrupts(decodeState);
+        InterruptWatcher interrupts([&] { decodeState.store(decode_state::idle); });
         outcome = runDecodeJob(decodeState, settings, ui);
     }
     switch (outcome) {

@@ -2,6 +2,7 @@
 // connection comes first, as in the window, so the fan's reports mark the file's row while it goes.
 #include "cli/commands.h"
 #include "cli/device_session.h"
+#include "cli/interrupt_watcher.h"
 #include "cli/options.h"
 #include "cli/upload_progress.h"
 #include "upload/upload_batch.h"
@@ -9,48 +10,12 @@
 #include "upload/video_list_upload_row.h"
 
 #include <atomic>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <iostream>
-#include <pthread.h>
-#include <thread>
-#include <unistd.h>
 
 namespace talveros::cli {
 namespace {
-
-// Takes Ctrl-C away from the default action for as long as it lives: SIGINT is blocked in this
-// thread and in every thread started after it, and a watcher thread takes it with sigtimedwait.
-class InterruptWatcher {
-public:
-    explicit InterruptWatcher(std::function<void()> onInterrupt) {
-        sigemptyset(&set_);
-        sigaddset(&set_, SIGINT);
-        pthread_sigmask(SIG_BLOCK, &set_, &previous_);
-        thread_ = std::jthread([this, onInterrupt = std::move(onInterrupt)](std::stop_token stop) {
-            const timespec pause{1, 0};
-            while (!stop.stop_requested()) {
-                if (sigtimedwait(&set_, nullptr, &pause) == SIGINT && !stop.stop_requested()) {
-                    onInterrupt();
-                }
-            }
-        });
-    }
-    ~InterruptWatcher() {
-        thread_.request_stop();
-        pthread_kill(thread_.native_handle(), SIGINT); // wakes the watcher now, not at its next pause
-        thread_.join();
-        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    }
-    InterruptWatcher(const InterruptWatcher&) = delete;
-    InterruptWatcher& operator=(const InterruptWatcher&) = delete;
-
-private:
-    sigset_t set_{};
-    sigset_t previous_{};
-    std::jthread thread_;
-};
 
 // The batch's side of the terminal: the files from the command line, messages on stderr, the
 // progress bar when stderr is a terminal. The button's captions are the window's; nothing shows them.
@@ -140,7 +105,7 @@ int runUpload(CliContext& context, const std::vector<std::string>& args) {
         return exit_code::unreachable;
     }
 
-    const bool showBar = !options.has("--quiet") && &context.err == &std::cerr && isatty(STDERR_FILENO);
+    const bool showBar = progressWanted(context.err, options.has("--quiet"));
     UploadProgressBar bar(context.err);
     CliUploadUi uploadUi(session.ui, files, showBar ? &bar : nullptr);
     VideoListUploadRow row(state.videoList);

@@ -22,10 +22,8 @@ std::string shortened(std::string_view name, std::size_t limit) {
 
 std::string formatUploadProgress(std::string_view name, std::int64_t sent, std::int64_t total,
                                  double seconds) {
-    constexpr int barWidth = 20;
     const double fraction =
         total > 0 ? std::clamp(static_cast<double>(sent) / static_cast<double>(total), 0.0, 1.0) : 1.0;
-    const int filled = static_cast<int>(fraction * barWidth);
     const double rate = seconds > 0 ? static_cast<double>(sent) / seconds : 0; // bytes per second
     std::string left = "--:--";
     if (sent >= total) {
@@ -37,36 +35,23 @@ std::string formatUploadProgress(std::string_view name, std::int64_t sent, std::
         left = text;
     }
     char line[160];
-    std::snprintf(line, sizeof line, " [%s%s] %3d%%  %.1f/%.1f MB  %.1f MB/s  %s left",
-                  std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                  std::string(static_cast<std::size_t>(barWidth - filled), '.').c_str(),
-                  static_cast<int>(fraction * 100), static_cast<double>(sent) / 1e6,
-                  static_cast<double>(total) / 1e6, rate / 1e6, left.c_str());
+    std::snprintf(line, sizeof line, " %s %3d%%  %.1f/%.1f MB  %.1f MB/s  %s left",
+                  progressBar(fraction, 20).c_str(), static_cast<int>(fraction * 100),
+                  static_cast<double>(sent) / 1e6, static_cast<double>(total) / 1e6, rate / 1e6,
+                  left.c_str());
     return shortened(name, 24) + line;
 }
 
 void UploadProgressBar::update(std::string_view name, std::int64_t sent, std::int64_t total) {
     const auto now = Clock::now();
-    const bool newFile = !open_ || sent == 0 || name != name_;
+    const bool newFile = !line_.open() || sent == 0 || name != name_;
     if (newFile) {
-        finish();
+        line_.finish();
         name_ = name;
         started_ = now;
-    } else if (sent < total && now - drawn_ < std::chrono::milliseconds(100)) {
-        return;
     }
-    drawn_ = now;
-    open_ = true;
     const double seconds = std::chrono::duration<double>(now - started_).count();
-    // "\r" and clear-to-end-of-line redraw in place.
-    out_ << '\r' << formatUploadProgress(name, sent, total, seconds) << "\x1b[K" << std::flush;
-}
-
-void UploadProgressBar::finish() {
-    if (open_) {
-        out_ << '\n' << std::flush;
-        open_ = false;
-    }
+    line_.draw(formatUploadProgress(name, sent, total, seconds), newFile || sent >= total);
 }
 
 } // namespace talveros::cli

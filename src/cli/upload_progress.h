@@ -1,6 +1,8 @@
 #pragma once
 // The per-file progress bar of `talveros-cli upload`: bytes, percent, speed and time left, redrawn
 // in place on a terminal.
+#include "cli/progress_line.h"
+
 #include <chrono>
 #include <cstdint>
 #include <iosfwd>
@@ -17,20 +19,17 @@ class UploadProgressBar {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit UploadProgressBar(std::ostream& out) : out_(out) {}
-    ~UploadProgressBar() { finish(); }
+    explicit UploadProgressBar(std::ostream& out) : line_(out) {}
 
     // Redraws at most ten times a second, and always when a file starts or its last byte has gone.
     void update(std::string_view name, std::int64_t sent, std::int64_t total);
     // Ends the current line, if one is shown.
-    void finish();
+    void finish() { line_.finish(); }
 
 private:
-    std::ostream& out_;
+    ProgressLine line_;
     std::string name_;
     Clock::time_point started_{};
-    Clock::time_point drawn_{};
-    bool open_ = false;
 };
 
 } // namespace talveros::cli
