@@ -1,7 +1,8 @@
 #pragma once
-// Helpers for the decode job's tests: a temporary folder, videos made on the spot (MJPG in .avi
-// through OpenCV, or a clip with sound through ffmpeg), and file contents.
+// Helpers for the decode job's tests: videos made on the spot (MJPG in .avi through OpenCV, or a
+// clip with sound through ffmpeg) and small files; temporary folders come from temp_dir.h.
 #include "decode/process_runner.h"
+#include "temp_dir.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -19,38 +20,6 @@
 #include <vector>
 
 namespace talveros::test {
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "talveros_decode_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-    // Names of everything in the folder.
-    std::set<std::string> names() const {
-        std::set<std::string> found;
-        for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-            found.insert(entry.path().filename().string());
-        }
-        return found;
-    }
-
-private:
-    std::filesystem::path path_;
-};
 
 // A picture that differs from frame to frame: a moving bar over a colour ramp.
 inline cv::Mat movingPicture(cv::Size size, int frame) {
@@ -98,15 +67,6 @@ inline bool writeClipWithSound(const std::filesystem::path& path, double seconds
     }
     const auto status = child->waitFor(std::chrono::minutes(2));
     return status && status->succeeded();
-}
-
-inline std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-inline void writeBytes(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 } // namespace talveros::test

@@ -1,5 +1,5 @@
 // talveros-cli's device commands end to end: the real program against the emulator on 127.0.0.1.
-#include "e2e/cli/cli_process.h"
+#include "e2e/cli_process.h"
 #include "e2e/sim_process.h"
 
 #include <gtest/gtest.h>

@@ -4,19 +4,15 @@
 #include "decode_job_test_support.h"
 
 #include "cli_capture.h"
+#include "e2e/cli_process.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-
-extern char** environ;
 
 namespace talveros {
 namespace {
@@ -27,80 +23,12 @@ using namespace std::chrono_literals;
 using Run = test::CliRun;
 using test::runCliInProcess;
 
-fs::path cliProgram() {
-    const char* bin = std::getenv("TALVEROS_BIN_DIR");
-    return fs::path(bin ? bin : ".") / "talveros-cli";
+// talveros-cli as a program of its own, in `folder`, with stdout and stderr kept in files there.
+test::CliProcessOptions inFolder(const test::TempDir& folder, std::optional<std::string> path = std::nullopt) {
+    return {folder.path(), folder.path(), std::move(path)};
 }
 
-// talveros-cli as a program of its own, in `folder`, with stdout and stderr kept in files there.
-class CliProcess {
-public:
-    CliProcess(const test::TempFolder& folder, const std::vector<std::string>& args,
-               std::optional<std::string> path = std::nullopt)
-        : out_(folder / "cli.out"), err_(folder / "cli.err") {
-        std::vector<std::string> argv{cliProgram().string()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> cargs;
-        for (auto& a : argv) {
-            cargs.push_back(a.data());
-        }
-        cargs.push_back(nullptr);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            if (!path || std::string_view(*e).substr(0, 5) != "PATH=") {
-                env.emplace_back(*e);
-            }
-        }
-        if (path) {
-            env.push_back("PATH=" + *path);
-        }
-        std::vector<char*> cenv;
-        for (auto& e : env) {
-            cenv.push_back(e.data());
-        }
-        cenv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int failed = posix_spawn(&pid_, cargs[0], &actions, nullptr, cargs.data(), cenv.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed != 0) {
-            pid_ = -1;
-        }
-    }
-    ~CliProcess() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            wait();
-        }
-    }
-    CliProcess(const CliProcess&) = delete;
-    CliProcess& operator=(const CliProcess&) = delete;
-
-    bool started() const { return pid_ > 0; }
-    void interrupt() const { ::kill(pid_, SIGINT); }
-    Run wait() {
-        Run run;
-        int raw = 0;
-        if (pid_ > 0 && ::waitpid(pid_, &raw, 0) == pid_) {
-            run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        }
-        pid_ = -1;
-        const auto out = test::fileBytes(out_), err = test::fileBytes(err_);
-        run.out.assign(out.begin(), out.end());
-        run.err.assign(err.begin(), err.end());
-        return run;
-    }
-
-private:
-    fs::path out_, err_;
-    pid_t pid_ = -1;
-};
-
-std::string names(const test::TempFolder& folder) {
+std::string names(const test::TempDir& folder) {
     std::string all;
     for (const auto& name : folder.names()) {
         all += name + " | ";
@@ -109,12 +37,12 @@ std::string names(const test::TempFolder& folder) {
 }
 
 TEST(CliDecode, RefusedOptionsAndUnreadableVideosGiveTheirExitCodes) {
-    test::TempFolder folder;
+    test::TempDir folder;
     const auto video = (folder / "clip.avi").string();
     ASSERT_TRUE(test::writeMjpgVideo(video, 3, 12.0, {64, 48}, [](int i) {
         return test::movingPicture({64, 48}, i);
     }));
-    test::writeBytes(folder / "notes.txt", "not a video");
+    test::writeFile(folder / "notes.txt", "not a video");
     const std::string longest(100, 'n');
     struct Case {
         std::vector<std::string> args;
@@ -152,7 +80,7 @@ TEST(CliDecode, RefusedOptionsAndUnreadableVideosGiveTheirExitCodes) {
 }
 
 TEST(CliDecode, AStillSourceTurnsByTheAdvanceFromFrameToFrame) {
-    test::TempFolder folder;
+    test::TempDir folder;
     const auto video = (folder / "still.avi").string();
     const cv::Size size{80, 60};
     const cv::Mat still = test::movingPicture(size, 0);
@@ -163,7 +91,7 @@ TEST(CliDecode, AStillSourceTurnsByTheAdvanceFromFrameToFrame) {
                                        "--mode", "highlight", "--no-audio"});
         ASSERT_EQ(run.status, 0) << run.err;
         const auto geometry = *geometryForType(static_cast<std::uint8_t>(type));
-        const auto bin = test::fileBytes(folder / "still.BIN");
+        const auto bin = test::readFile(folder / "still.BIN");
         const auto frameBytes = static_cast<std::size_t>(geometry.frameBytes);
         ASSERT_EQ(bin.size(), 4 * frameBytes);
         const auto advance = static_cast<std::size_t>(geometry.frameAdvance);
@@ -179,12 +107,12 @@ TEST(CliDecode, AStillSourceTurnsByTheAdvanceFromFrameToFrame) {
 }
 
 TEST(CliDecode, ShellCharactersInTheNameReachNoShell) {
-    test::TempFolder folder;
+    test::TempDir folder;
     const std::string odd = "a b;$(touch x)'`touch y`.mp4";
     ASSERT_TRUE(test::writeClipWithSound(folder / odd, 1.0, {64, 48}, 24));
-    CliProcess cli(folder, {"decode", odd, "--name", "show", "--type", "6", "--mode", "colorful"});
+    test::CliProcess cli({"decode", odd, "--name", "show", "--type", "6", "--mode", "colorful"}, inFolder(folder));
     ASSERT_TRUE(cli.started());
-    const auto run = cli.wait();
+    const auto run = cli.finish();
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(folder.names(), (std::set<std::string>{odd, "cli.out", "cli.err", "show.BIN", "show.mp3"}))
         << names(folder);
@@ -192,15 +120,15 @@ TEST(CliDecode, ShellCharactersInTheNameReachNoShell) {
 }
 
 TEST(CliDecode, WithoutFfmpegOnThePathTheBinIsMadeWithAWarning) {
-    test::TempFolder folder;
+    test::TempDir folder;
     const auto video = folder / "clip.avi";
     ASSERT_TRUE(test::writeMjpgVideo(video, 6, 24.0, {64, 48}, [](int i) {
         return test::movingPicture({64, 48}, i);
     }));
     fs::create_directory(folder / "empty");
-    CliProcess cli(folder, {"decode", "clip.avi", "--name", "show", "--type", "0", "--mode", "common"},
-                   (folder / "empty").string());
-    const auto run = cli.wait();
+    test::CliProcess cli({"decode", "clip.avi", "--name", "show", "--type", "0", "--mode", "common"},
+                         inFolder(folder, (folder / "empty").string()));
+    const auto run = cli.finish();
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_NE(run.err.find("warning"), std::string::npos) << run.err;
@@ -209,21 +137,21 @@ TEST(CliDecode, WithoutFfmpegOnThePathTheBinIsMadeWithAWarning) {
 }
 
 TEST(CliDecode, CtrlCStopsFfmpegRemovesTheTemporariesAndKeepsEarlierFiles) {
-    test::TempFolder folder;
+    test::TempDir folder;
     const cv::Size size{320, 240};
     ASSERT_TRUE(test::writeMjpgVideo(folder / "clip.avi", 1500, 30.0, size,
                                      [&](int i) { return test::movingPicture(size, i); }));
-    test::writeBytes(folder / "show.BIN", "earlier frames");
-    test::writeBytes(folder / "show.mp3", "earlier sound");
+    test::writeFile(folder / "show.BIN", "earlier frames");
+    test::writeFile(folder / "show.mp3", "earlier sound");
     // An ffmpeg that never ends by itself and says who it is.
     fs::create_directory(folder / "bin");
     const auto fake = folder / "bin" / "ffmpeg";
-    test::writeBytes(fake,
+    test::writeFile(fake,
                      "#!/bin/sh\necho $$ > '" + (folder / "ffmpeg.pid").string() + "'\nexec sleep 600\n");
     fs::permissions(fake, fs::perms::owner_all);
     const char* path = std::getenv("PATH");
-    CliProcess cli(folder, {"decode", "clip.avi", "--name", "show", "--type", "4", "--mode", "colorful"},
-                   (folder / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"));
+    test::CliProcess cli({"decode", "clip.avi", "--name", "show", "--type", "4", "--mode", "colorful"},
+                         inFolder(folder, (folder / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")));
     ASSERT_TRUE(cli.started());
 
     // Interrupt once frames are being written and ffmpeg runs.
@@ -239,16 +167,16 @@ TEST(CliDecode, CtrlCStopsFfmpegRemovesTheTemporariesAndKeepsEarlierFiles) {
         std::this_thread::sleep_for(10ms);
     }
     ASSERT_TRUE(writing) << names(folder);
-    cli.interrupt();
-    const auto run = cli.wait();
+    cli.signal(SIGINT);
+    const auto run = cli.finish();
     EXPECT_EQ(run.status, 130) << run.err;
     EXPECT_NE(run.err.find(decode_text::cancelled), std::string::npos) << run.err;
     EXPECT_EQ(folder.names(), (std::set<std::string>{"bin", "clip.avi", "cli.out", "cli.err", "ffmpeg.pid",
                                                      "show.BIN", "show.mp3"}))
         << names(folder);
-    EXPECT_EQ(test::fileBytes(folder / "show.BIN").size(), std::string("earlier frames").size());
-    EXPECT_EQ(test::fileBytes(folder / "show.mp3").size(), std::string("earlier sound").size());
-    const auto pidText = test::fileBytes(folder / "ffmpeg.pid");
+    EXPECT_EQ(test::readFile(folder / "show.BIN").size(), std::string("earlier frames").size());
+    EXPECT_EQ(test::readFile(folder / "show.mp3").size(), std::string("earlier sound").size());
+    const auto pidText = test::readFile(folder / "ffmpeg.pid");
     const pid_t ffmpegPid = std::stoi(std::string(pidText.begin(), pidText.end()));
     EXPECT_NE(::kill(ffmpegPid, 0), 0) << "ffmpeg is still running";
 }

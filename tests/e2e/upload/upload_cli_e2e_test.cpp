@@ -4,6 +4,7 @@
 #include "upload/upload_exchange.h"
 #include "upload/upload_texts.h"
 
+#include "e2e/cli_process.h"
 #include "e2e/sim_process.h"
 #include "temp_dir.h"
 #include "unit/upload/upload_fakes.h"
@@ -13,10 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace talveros {
 namespace {
@@ -132,33 +130,15 @@ TEST_F(UploadCliE2e, CtrlCCancelsTheUpload) {
     startSim();
     const std::string path = file("big.BIN", {});
     fs::resize_file(path, std::uintmax_t(4) << 30); // sparse: long to send, nothing to write locally
-    const std::string program = std::string(std::getenv("TALVEROS_BIN_DIR")) + "/talveros-cli";
-    const std::string errPath = (dir.path() / "cli.err").string();
-    const std::string port = std::to_string(sim->port());
-    std::vector<std::string> args = {program, "--host", "127.0.0.1", "--port",
-                                     port,    "upload", path,        "--quiet"};
-    std::vector<char*> argv;
-    for (auto& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    CliProcess cli(sim->port(), {"upload", path, "--quiet"});
+    ASSERT_TRUE(cli.started());
 
     ASSERT_TRUE(
         waitUntil([&] { return sim->stderrText().find("upload big.BIN: receiving") != std::string::npos; }));
-    ::kill(pid, SIGINT);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 253);
-    std::ifstream err(errPath);
-    const std::string text((std::istreambuf_iterator<char>(err)), {});
-    EXPECT_NE(text.find("Cancle uploding!"), std::string::npos) << text;
+    cli.signal(SIGINT);
+    const auto result = cli.finish();
+    EXPECT_EQ(result.status, 253);
+    EXPECT_NE(result.err.find("Cancle uploding!"), std::string::npos) << result.err;
     EXPECT_TRUE(waitUntil(
         [&] { return sim->stderrText().find("upload big.BIN: interrupted") != std::string::npos; }));
     EXPECT_FALSE(fs::exists(card() / "big.BIN"));

@@ -51,26 +51,26 @@ TEST(FrameRateReduction, KeepsTwelveFramesPerSecondOfSourceTime) {
 
 class PendingFileTest : public testing::Test {
 protected:
-    test::TempFolder folder;
+    test::TempDir folder;
     fs::path final = folder / "show.BIN";
 };
 
 TEST_F(PendingFileTest, CommitReplacesTheEarlierFileAndLeavesNoTemporary) {
-    test::writeBytes(final, "earlier");
+    test::writeFile(final, "earlier");
     std::string error;
     auto file = PendingFile::create(final, error);
     ASSERT_TRUE(file) << error;
     EXPECT_EQ(file->temporaryPath().parent_path(), folder.path());
     const std::uint8_t bytes[] = {1, 2, 3};
     ASSERT_TRUE(file->append(bytes));
-    EXPECT_EQ(test::fileBytes(final), std::vector<std::uint8_t>({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+    EXPECT_EQ(test::readFile(final), std::vector<std::uint8_t>({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
     ASSERT_TRUE(file->commit(error)) << error;
-    EXPECT_EQ(test::fileBytes(final), std::vector<std::uint8_t>({1, 2, 3}));
+    EXPECT_EQ(test::readFile(final), std::vector<std::uint8_t>({1, 2, 3}));
     EXPECT_EQ(folder.names(), std::set<std::string>{"show.BIN"});
 }
 
 TEST_F(PendingFileTest, DiscardedOrAbandonedFilesLeaveTheEarlierFileAlone) {
-    test::writeBytes(final, "earlier");
+    test::writeFile(final, "earlier");
     std::string error;
     {
         auto discarded = PendingFile::create(final, error);
@@ -83,7 +83,7 @@ TEST_F(PendingFileTest, DiscardedOrAbandonedFilesLeaveTheEarlierFileAlone) {
         EXPECT_EQ(folder.names().size(), 2u);
     }
     EXPECT_EQ(folder.names(), std::set<std::string>{"show.BIN"});
-    EXPECT_EQ(test::fileBytes(final).size(), 7u);
+    EXPECT_EQ(test::readFile(final).size(), 7u);
 }
 
 TEST_F(PendingFileTest, AMissingFolderIsReportedAndNothingIsCreated) {
@@ -105,7 +105,7 @@ TEST(AudioCompanionCommand, IsTheFixedCommandWithAbsolutePathsTakenLiterally) {
 }
 
 TEST(PosixProcessRunner, PassesArgumentsWithoutAShellAndReportsHowTheChildEnded) {
-    test::TempFolder folder;
+    test::TempDir folder;
     const auto odd = folder / "a b;$(touch x)'.txt";
     PosixProcessRunner runner;
     std::string error;

@@ -91,7 +91,7 @@ public:
             return nullptr;
         }
         if (behaviour == Behaviour::Writes) {
-            test::writeBytes(command.back(), "new sound");
+            test::writeFile(command.back(), "new sound");
         }
         return std::make_unique<Child>(*this);
     }
@@ -157,19 +157,19 @@ protected:
     }
 
     void writeEarlierOutputs() const {
-        test::writeBytes(folder / "show.BIN", "earlier frames");
-        test::writeBytes(folder / "show.mp3", "earlier sound");
+        test::writeFile(folder / "show.BIN", "earlier frames");
+        test::writeFile(folder / "show.mp3", "earlier sound");
     }
     void expectEarlierOutputsUntouched() const {
         EXPECT_EQ(folder.names(), (std::set<std::string>{"clip.avi", "show.BIN", "show.mp3"}));
-        EXPECT_EQ(test::fileBytes(folder / "show.BIN").size(), std::string("earlier frames").size());
-        EXPECT_EQ(test::fileBytes(folder / "show.mp3").size(), std::string("earlier sound").size());
+        EXPECT_EQ(test::readFile(folder / "show.BIN").size(), std::string("earlier frames").size());
+        EXPECT_EQ(test::readFile(folder / "show.mp3").size(), std::string("earlier sound").size());
     }
 
 public:
     static constexpr int frameCount = 20;
     const cv::Size size{96, 64};
-    test::TempFolder folder;
+    test::TempDir folder;
     fs::path video = folder / "clip.avi";
     FakeUi ui;
     FakeRunner runner;
@@ -185,11 +185,11 @@ TEST_F(DecodeJobTest, FinishedJobReplacesBothFilesWithTheWholeVideo) {
 
     RegionSelection whole;
     whole.reset(size, size);
-    const auto bin = test::fileBytes(folder / "show.BIN");
+    const auto bin = test::readFile(folder / "show.BIN");
     EXPECT_EQ(bin.size(), static_cast<std::size_t>(FrameRateReduction::keptFrames(30.0f, frameCount) *
                                                    settings.geometry.frameBytes));
     EXPECT_TRUE(bin == expectedBin(whole.toSourceRegion()));
-    EXPECT_EQ(test::fileBytes(folder / "show.mp3").size(), std::string("new sound").size());
+    EXPECT_EQ(test::readFile(folder / "show.mp3").size(), std::string("new sound").size());
     EXPECT_EQ(folder.names(), (std::set<std::string>{"clip.avi", "show.BIN", "show.mp3"}));
     EXPECT_EQ(ui.lastDone, FrameRateReduction::keptFrames(30.0f, frameCount));
     EXPECT_EQ(ui.lastTotal, ui.lastDone);
@@ -364,7 +364,7 @@ TEST_F(DecodeJobTest, PreviewLoopsTheVideoAndDecodesTheCircleTheMouseChose) {
     RegionSelection untouched;
     untouched.reset(size, ui.canvas);
     ASSERT_NE(region, untouched.toSourceRegion());
-    EXPECT_TRUE(test::fileBytes(folder / "show.BIN") == expectedBin(region));
+    EXPECT_TRUE(test::readFile(folder / "show.BIN") == expectedBin(region));
 }
 
 } // namespace

@@ -51,9 +51,9 @@ TEST(SdCard, ArrivingFileIsListedUntilCommittedOrDropped) {
         companion.reset();
         EXPECT_EQ(entries(dir.path()), commit ? (std::vector<std::string>{"a.BIN", "b.BIN", "b.mp3", "c.BIN"})
                                               : (std::vector<std::string>{"a.BIN", "c.BIN"}));
-        EXPECT_EQ(readFile(dir.path() / "a.BIN"), commit ? "new" : "old");
+        EXPECT_EQ(readFileText(dir.path() / "a.BIN"), commit ? "new" : "old");
         if (commit) {
-            EXPECT_EQ(readFile(dir.path() / "b.BIN"), "hello");
+            EXPECT_EQ(readFileText(dir.path() / "b.BIN"), "hello");
         }
         EXPECT_EQ(listedNames(card),
                   commit ? (std::vector<std::string>{"a", "b", "c"}) : (std::vector<std::string>{"a", "c"}));

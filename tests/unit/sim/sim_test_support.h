@@ -11,22 +11,11 @@ namespace talveros::sim::test {
 
 namespace fs = std::filesystem;
 
-inline void writeFile(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using talveros::test::readFileText;
+using talveros::test::writeFile;
 
 inline std::vector<std::string> entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return talveros::test::sortedNames(folder);
 }
 
 struct Fan {

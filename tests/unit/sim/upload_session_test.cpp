@@ -54,7 +54,7 @@ TEST(UploadSession, FileIsStoredByteExactHoweverTheBytesArrive) {
         EXPECT_EQ(fan.listed(), std::vector<std::string>{"clip"});
         connection.onClosed(true);
         EXPECT_EQ(entries(fan.folder), std::vector<std::string>{"clip.BIN"});
-        EXPECT_TRUE(readFile(fan.folder / "clip.BIN") == asText(*c.data));
+        EXPECT_TRUE(readFileText(fan.folder / "clip.BIN") == asText(*c.data));
     }
 }
 
@@ -77,7 +77,7 @@ TEST(UploadSession, InterruptedUploadLeavesNoFile) {
         }
         connection.onClosed(c.orderly);
         EXPECT_EQ(entries(fan.folder), std::vector<std::string>{"old.BIN"});
-        EXPECT_EQ(readFile(fan.folder / "old.BIN"), "video")
+        EXPECT_EQ(readFileText(fan.folder / "old.BIN"), "video")
             << "the file it would have replaced is untouched";
         EXPECT_EQ(fan.listed(), std::vector<std::string>{"old"});
     }

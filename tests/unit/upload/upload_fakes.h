@@ -7,6 +7,8 @@
 #include "upload/upload_exchange.h"
 #include "upload/upload_ports.h"
 
+#include "temp_dir.h"
+
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -149,11 +151,6 @@ inline Bytes patterned(std::size_t size) {
         bytes[i] = static_cast<std::uint8_t>((i * 7 + i / 245760) & 0xff);
     }
     return bytes;
-}
-
-inline void writeFile(const std::string& path, ByteView bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace talveros::test

@@ -1,0 +1,129 @@
+#pragma once
+// Runs talveros-cli as a program of its own for an end-to-end test, with its output in files.
+// Against a fan it is always 127.0.0.1 (the port constructor adds --host 127.0.0.1 --port PORT).
+#include "e2e/sim_process.h"
+#include "temp_dir.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <string_view>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace talveros::test {
+
+struct CliResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+struct CliProcessOptions {
+    std::optional<std::filesystem::path> workingFolder; // where it runs (default: the test's)
+    std::optional<std::filesystem::path> outputFolder;  // where cli.out and cli.err go (default: its own)
+    std::optional<std::string> pathVariable;            // replaces PATH
+};
+
+class CliProcess {
+public:
+    // Starts `talveros-cli --host 127.0.0.1 --port PORT ARGS...`.
+    CliProcess(int port, const std::vector<std::string>& args, CliProcessOptions options = {})
+        : CliProcess(withFan(port, args), std::move(options)) {}
+
+    // Starts `talveros-cli ARGS...` (offline commands).
+    explicit CliProcess(const std::vector<std::string>& args, CliProcessOptions options = {}) {
+        const std::filesystem::path folder = options.outputFolder.value_or(dir_.path());
+        outPath_ = (folder / "cli.out").string();
+        errPath_ = (folder / "cli.err").string();
+        std::vector<std::string> all{program()};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& arg : all) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (!options.pathVariable || !std::string_view(*e).starts_with("PATH=")) {
+                env.emplace_back(*e);
+            }
+        }
+        if (options.pathVariable) {
+            env.push_back("PATH=" + *options.pathVariable);
+        }
+        std::vector<char*> envp;
+        for (auto& e : env) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (options.workingFolder) {
+            posix_spawn_file_actions_addchdir_np(&actions, options.workingFolder->c_str());
+        }
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~CliProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    CliProcess(const CliProcess&) = delete;
+    CliProcess& operator=(const CliProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    std::string out() const { return text(outPath_); }
+    std::string err() const { return text(errPath_); }
+    void signal(int number) const { ::kill(pid_, number); }
+
+    // Waits for the program to end (it is killed after a generous limit) and collects its output.
+    CliResult finish() {
+        int status = 0;
+        if (!waitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; },
+                       std::chrono::seconds(120))) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+        }
+        pid_ = -1;
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), out(), err()};
+    }
+
+private:
+    static std::string program() {
+        const char* bin = std::getenv("TALVEROS_BIN_DIR");
+        return std::string(bin != nullptr ? bin : ".") + "/talveros-cli";
+    }
+    static std::vector<std::string> withFan(int port, const std::vector<std::string>& args) {
+        std::vector<std::string> all{"--host", "127.0.0.1", "--port", std::to_string(port)};
+        all.insert(all.end(), args.begin(), args.end());
+        return all;
+    }
+    static std::string text(const std::string& path) {
+        const auto bytes = readFile(path);
+        return {bytes.begin(), bytes.end()};
+    }
+
+    TempDir dir_;
+    std::string outPath_;
+    std::string errPath_;
+    pid_t pid_ = -1;
+};
+
+inline CliResult runCli(int port, const std::vector<std::string>& args) {
+    return CliProcess(port, args).finish();
+}
+
+} // namespace talveros::test
