@@ -3,8 +3,8 @@
 // HOST PORT FILE [--rate]. Exit 0 when the fan accepted the name and every byte went out.
 // With --rate it waits for the fan to close the connection (the emulator has then stored the file)
 // and prints the data rate from the first data byte to that close (bench/sim_upload.sh).
-#include "link/frame_codec.h"
-#include "link/upload_reply.h"
+#include "protocol/frame_codec.h"
+#include "protocol/upload_reply.h"
 
 #include <arpa/inet.h>
 #include <chrono>

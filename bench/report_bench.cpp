@@ -1,9 +1,9 @@
 // The cost of the fan's list reports on the host: one report of 100 names handled on the model
 // (target: under 1 ms), from the bytes of a read to the finished list and status line.
-#include "link/control_frame_reader.h"
-#include "link/device_reports.h"
-#include "link/frame_codec.h"
-#include "link/list_report.h"
+#include "protocol/control_frame_reader.h"
+#include "host/device_reports.h"
+#include "protocol/frame_codec.h"
+#include "protocol/list_report.h"
 
 #include <benchmark/benchmark.h>
 

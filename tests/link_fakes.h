@@ -1,8 +1,8 @@
 #pragma once
 // Test doubles for the host's link: a HostUi that records what it is asked to show, and a Stream fed
 // from memory that can hand its bytes out one at a time and fail on a chosen call.
-#include "link/host_ui.h"
-#include "link/stream.h"
+#include "host/host_ui.h"
+#include "protocol/stream.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers shared by the protocol tests: hex strings to bytes and back.
-#include "link/bytes.h"
+#include "protocol/bytes.h"
 
 #include <string>
 

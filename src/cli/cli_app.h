@@ -1,8 +1,8 @@
 #pragma once
 // talveros-cli: the host's core driven from a terminal. Each command is a function over the core
 // that writes to the streams it is given, so tests run the whole CLI in-process.
-#include "link/host_settings.h"
-#include "link/wire_log.h"
+#include "host/host_settings.h"
+#include "protocol/wire_log.h"
 
 #include <iosfwd>
 #include <string>

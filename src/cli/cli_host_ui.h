@@ -2,7 +2,7 @@
 // The host's user interface on a terminal: messages go to stderr as single lines and never block,
 // captions and the status line are not shown as they change (commands print the state themselves),
 // and the Wi-Fi dialog and the device-type switch are handed to whatever the running command set.
-#include "link/host_ui.h"
+#include "host/host_ui.h"
 
 #include <functional>
 #include <iosfwd>

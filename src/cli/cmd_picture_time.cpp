@@ -1,8 +1,8 @@
 #include "cli/commands.h"
 #include "cli/device_session.h"
 #include "cli/options.h"
-#include "link/host_texts.h"
-#include "link/remote_commands.h"
+#include "host/host_texts.h"
+#include "host/remote_commands.h"
 
 namespace talveros::cli {
 

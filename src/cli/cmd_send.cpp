@@ -1,7 +1,7 @@
 #include "cli/commands.h"
 #include "cli/device_session.h"
 #include "cli/options.h"
-#include "link/remote_commands.h"
+#include "host/remote_commands.h"
 
 namespace talveros::cli {
 

@@ -1,7 +1,7 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "decode/device_geometry.h"
-#include "link/status_line.h"
+#include "host/status_line.h"
 
 #include <cstdio>
 #include <ostream>

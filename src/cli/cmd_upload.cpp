@@ -7,7 +7,7 @@
 #include "cli/upload_progress.h"
 #include "upload/upload_batch.h"
 #include "upload/upload_button.h"
-#include "upload/video_list_upload_row.h"
+#include "host/video_list_upload_row.h"
 
 #include <atomic>
 #include <filesystem>

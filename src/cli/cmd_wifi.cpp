@@ -1,8 +1,8 @@
 #include "cli/commands.h"
 #include "cli/device_session.h"
 #include "cli/options.h"
-#include "link/text_codec.h"
-#include "link/wifi_dialog_model.h"
+#include "protocol/text_codec.h"
+#include "host/wifi_dialog_model.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -1,7 +1,7 @@
 #include "cli/device_session.h"
 
-#include "link/host_texts.h"
-#include "link/text_codec.h"
+#include "host/host_texts.h"
+#include "protocol/text_codec.h"
 
 #include <cstdio>
 

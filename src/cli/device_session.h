@@ -3,8 +3,8 @@
 // the waits a command needs (at most five seconds each). Stopping closes the connection quietly.
 #include "cli/cli_app.h"
 #include "cli/cli_host_ui.h"
-#include "link/connection_manager.h"
-#include "link/host_state.h"
+#include "host/connection_manager.h"
+#include "host/host_state.h"
 
 #include <array>
 #include <chrono>

@@ -1,6 +1,8 @@
 #pragma once
 // The fan models (device types) and the frame geometry each one implies: pixels per line, lines per
 // revolution, the byte layout of a frame and how far each frame turns against the one before.
+#include "protocol/device_types.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -25,27 +27,8 @@ struct DeviceGeometry {
     friend bool operator==(const DeviceGeometry&, const DeviceGeometry&) = default;
 };
 
-// One listed fan model: its geometry numbers and what the type dialog and labels show.
-struct DeviceTypeInfo {
-    std::uint8_t type;
-    int dialogButtonId;            // the button of the type dialog that chooses it
-    int pixelsPerLine;             // P
-    int linesPerFrame;             // L
-    int advance;                   // A, in line slots
-    std::string_view diameterCm;   // "45"
-    std::string_view diameterInch; // "17.7"
-    int blades;
-};
-
-inline constexpr std::uint8_t noDeviceType = 255; // none chosen yet
 inline constexpr int lineOffsetCapacity = 2048;   // largest L any type may have
 inline constexpr int frameBufferBytes = 1048576;  // largest frame any type may have
-
-// The ten listed types, in type order (0 to 8, then 10).
-const std::vector<DeviceTypeInfo>& listedDeviceTypes();
-
-// The listed type's entry, or nullptr for an unlisted one (9, 11 to 255).
-const DeviceTypeInfo* deviceTypeInfo(std::uint8_t type);
 
 // The geometry of a listed type with writeCursor 0; nullopt for unlisted types.
 std::optional<DeviceGeometry> geometryForType(std::uint8_t type);
@@ -57,8 +40,5 @@ using LineOffsets = std::array<int, lineOffsetCapacity>;
 // `offsets`, returns true. Unlisted type: changes nothing, returns false, so the previous geometry
 // stays in force.
 bool applyDeviceType(std::uint8_t type, DeviceGeometry& geometry, LineOffsets& offsets);
-
-// The two-line caption of the type dialog's button: "45cm 4 blades\n(17.7inch)".
-std::string dialogButtonCaption(const DeviceTypeInfo& info);
 
 } // namespace talveros

@@ -1,6 +1,6 @@
 #pragma once
 // The fan's side of one control connection after its greeting: host frames in, reports out.
-#include "link/control_frame_reader.h"
+#include "protocol/control_frame_reader.h"
 #include "sim/fan_device.h"
 #include "sim/session_output.h"
 

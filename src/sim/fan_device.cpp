@@ -1,7 +1,7 @@
 #include "sim/fan_device.h"
 
-#include "link/text_codec.h"
-#include "link/wifi_settings.h"
+#include "protocol/text_codec.h"
+#include "protocol/wifi_settings.h"
 
 namespace talveros::sim {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 // The fan's state and what it does with the host's commands, shared by all of its connections.
 // No socket in here: the sessions hand it decoded frames and send what it answers.
-#include "link/frame_codec.h"
-#include "link/list_report.h"
+#include "protocol/frame_codec.h"
+#include "protocol/list_report.h"
 #include "sim/fault_options.h"
 #include "sim/sd_card.h"
 

@@ -1,6 +1,6 @@
 #include "sim/sd_card.h"
 
-#include "link/text_codec.h"
+#include "protocol/text_codec.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // The emulated SD card: a folder whose `.BIN` files are the fan's videos. File names on the card are
 // UTF-8; the names the fan lists are CP936. Files arrive through a temporary name and appear under
 // their own name only when complete, so an interrupted upload leaves nothing behind.
-#include "link/bytes.h"
+#include "protocol/bytes.h"
 
 #include <cstdint>
 #include <filesystem>

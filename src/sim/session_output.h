@@ -1,6 +1,6 @@
 #pragma once
 // What a connection handler gives back for the adapter to do.
-#include "link/bytes.h"
+#include "protocol/bytes.h"
 
 #include <vector>
 

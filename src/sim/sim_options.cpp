@@ -1,7 +1,7 @@
 #include "sim/sim_options.h"
 
-#include "link/text_codec.h"
-#include "link/wifi_settings.h"
+#include "protocol/text_codec.h"
+#include "protocol/wifi_settings.h"
 
 #include <arpa/inet.h>
 #include <charconv>

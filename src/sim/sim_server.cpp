@@ -1,6 +1,6 @@
 #include "sim/sim_server.h"
 
-#include "link/tcp_stream.h"
+#include "protocol/tcp_stream.h"
 #include "sim/fan_connection.h"
 #include "sim/send_shaper.h"
 

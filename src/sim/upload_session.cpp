@@ -1,8 +1,8 @@
 #include "sim/upload_session.h"
 
-#include "link/text_codec.h"
-#include "link/upload_name.h"
-#include "link/upload_reply.h"
+#include "protocol/text_codec.h"
+#include "protocol/upload_name.h"
+#include "protocol/upload_reply.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,7 +1,7 @@
 #pragma once
 // The batch the user drives: the files of one choice, each handed to uploadOneFile in turn until
 // one fails, and the one message that closes the batch.
-#include "link/upload_state.h"
+#include "host/upload_state.h"
 #include "upload/upload_exchange.h"
 #include "upload/upload_ports.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The upload button's rule: one button starts a batch, cancels it, or refuses. The window and the
 // CLI's Ctrl-C both press it.
-#include "link/upload_state.h"
+#include "host/upload_state.h"
 
 #include <string_view>
 

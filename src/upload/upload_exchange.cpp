@@ -1,9 +1,9 @@
 #include "upload/upload_exchange.h"
 
-#include "link/frame_codec.h"
-#include "link/tcp_stream.h"
-#include "link/text_codec.h"
-#include "link/upload_reply.h"
+#include "protocol/frame_codec.h"
+#include "protocol/tcp_stream.h"
+#include "protocol/text_codec.h"
+#include "protocol/upload_reply.h"
 #include "upload/upload_texts.h"
 
 #include <array>

@@ -2,9 +2,9 @@
 // One file sent to the fan's card over a connection of its own: upload greeting, name frame, the
 // fan's 28-byte reply, the raw bytes in 245760-byte chunks, the greeting again. After a .BIN video,
 // when the fan takes sound, its .mp3 companion follows the same way.
-#include "link/stream.h"
-#include "link/upload_state.h"
-#include "link/wire_log.h"
+#include "protocol/stream.h"
+#include "host/upload_state.h"
+#include "protocol/wire_log.h"
 #include "upload/upload_ports.h"
 
 #include <chrono>

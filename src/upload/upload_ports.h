@@ -1,7 +1,9 @@
 #pragma once
 // What an upload touches outside itself, as small interfaces the front ends implement: the upload
-// row of the video list, and the user's side (the button's caption, messages, the choice of files,
+// row of the video list (host/upload_row.h), and the user's side (the button's caption, messages, the choice of files,
 // progress for a front end that shows more than the list).
+#include "host/upload_row.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,18 +11,6 @@
 #include <vector>
 
 namespace talveros {
-
-// The upload row of the video list. Byte counts are 64-bit: files of 2 GiB and more are common.
-class UploadRow {
-public:
-    virtual ~UploadRow() = default;
-    virtual void setUploadTotalBytes(std::int64_t total) = 0;
-    // Sets uploadedBytes and shows it against uploadTotalBytes in the row (percentage, mebibytes,
-    // colour), in one step.
-    virtual void updateUploadProgress(std::int64_t uploadedBytes) = 0;
-    // The row turns plain again and no row is the upload row.
-    virtual void endUploadRow() = 0;
-};
 
 class UploadUi {
 public:

@@ -1,6 +1,6 @@
 #include "upload/upload_texts.h"
 
-#include "link/upload_reply.h"
+#include "protocol/upload_reply.h"
 
 namespace talveros::upload_text {
 

@@ -1,10 +1,10 @@
 #pragma once
 // A raw client of the emulator for its end-to-end tests: a TCP stream and the protocol library's
 // encoders and parsers, nothing of the host's connection code.
-#include "link/control_frame_reader.h"
-#include "link/list_report.h"
-#include "link/tcp_stream.h"
-#include "link/upload_reply.h"
+#include "protocol/control_frame_reader.h"
+#include "protocol/list_report.h"
+#include "protocol/tcp_stream.h"
+#include "protocol/upload_reply.h"
 
 #include <chrono>
 #include <functional>

@@ -1,8 +1,8 @@
 // talveros-sim end to end: the real program on 127.0.0.1, driven by a raw client.
 #include "e2e/sim/sim_client.h"
 #include "e2e/sim_process.h"
-#include "link/text_codec.h"
-#include "link/wifi_settings.h"
+#include "protocol/text_codec.h"
+#include "protocol/wifi_settings.h"
 
 #include <gtest/gtest.h>
 

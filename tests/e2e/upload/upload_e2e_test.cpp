@@ -1,12 +1,12 @@
 // The upload exchange over TCP against the real emulator: cancels, the sound companion, failures
 // within their limits, and the upload row the fan's reports mark.
 #include "cli/cli_host_ui.h"
-#include "link/connection_manager.h"
-#include "link/host_state.h"
+#include "host/connection_manager.h"
+#include "host/host_state.h"
 #include "upload/upload_button.h"
 #include "upload/upload_exchange.h"
 #include "upload/upload_texts.h"
-#include "upload/video_list_upload_row.h"
+#include "host/video_list_upload_row.h"
 
 #include "e2e/sim_process.h"
 #include "temp_dir.h"

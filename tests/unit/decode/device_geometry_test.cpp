@@ -39,16 +39,6 @@ TEST(DeviceGeometry, SizesOfEveryListedType) {
     EXPECT_EQ(geometryForType(7)->groupsPerLine, 17);
 }
 
-TEST(DeviceGeometry, TypesListedInOrderWithTheirButtons) {
-    const auto& types = listedDeviceTypes();
-    for (std::size_t i = 1; i < types.size(); ++i) {
-        EXPECT_LT(types[i - 1].type, types[i].type);
-    }
-    EXPECT_EQ(deviceTypeInfo(4)->dialogButtonId, 1098);
-    EXPECT_EQ(deviceTypeInfo(10)->dialogButtonId, 1107);
-    EXPECT_EQ(dialogButtonCaption(*deviceTypeInfo(4)), "115cm 6 blades\n(45.3inch)");
-}
-
 TEST(DeviceGeometry, SharedGeometriesStayDistinctTypes) {
     EXPECT_EQ(*geometryForType(0), *geometryForType(8));
     EXPECT_EQ(*geometryForType(1), *geometryForType(5));

@@ -1,6 +1,6 @@
-#include "link/list_report.h"
-#include "link/text_codec.h"
-#include "link/wifi_settings.h"
+#include "protocol/list_report.h"
+#include "protocol/text_codec.h"
+#include "protocol/wifi_settings.h"
 #include "sim/control_session.h"
 #include "sim_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "link/text_codec.h"
+#include "protocol/text_codec.h"
 #include "sim/sd_card.h"
 #include "sim_test_support.h"
 

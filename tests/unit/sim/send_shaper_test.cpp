@@ -1,4 +1,4 @@
-#include "link/control_frame_reader.h"
+#include "protocol/control_frame_reader.h"
 #include "sim/send_shaper.h"
 
 #include <gtest/gtest.h>

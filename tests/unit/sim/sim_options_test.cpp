@@ -1,4 +1,4 @@
-#include "link/text_codec.h"
+#include "protocol/text_codec.h"
 #include "sim/sim_options.h"
 
 #include <gtest/gtest.h>

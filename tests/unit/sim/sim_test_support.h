@@ -1,6 +1,6 @@
 #pragma once
 // A fan on a card in a temporary folder, with its log captured, for driving the handlers directly.
-#include "link/frame_codec.h"
+#include "protocol/frame_codec.h"
 #include "sim/fan_connection.h"
 #include "temp_dir.h"
 

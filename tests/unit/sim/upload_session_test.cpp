@@ -1,5 +1,5 @@
-#include "link/text_codec.h"
-#include "link/upload_reply.h"
+#include "protocol/text_codec.h"
+#include "protocol/upload_reply.h"
 #include "sim/upload_session.h"
 #include "sim_test_support.h"
 

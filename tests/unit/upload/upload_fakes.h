@@ -1,9 +1,9 @@
 #pragma once
 // In-memory doubles for the upload: a fan stream scripted reply by reply, and recorders for the list
 // row and the user's side.
-#include "link/frame_codec.h"
-#include "link/stream.h"
-#include "link/upload_reply.h"
+#include "protocol/frame_codec.h"
+#include "protocol/stream.h"
+#include "protocol/upload_reply.h"
 #include "upload/upload_exchange.h"
 #include "upload/upload_ports.h"
 

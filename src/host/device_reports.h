@@ -1,0 +1,25 @@
+#pragma once
+// What the host does with the fan's reports: a list report keeps the video list, the playing mark,
+// the device type and the status line in step with the fan; a Wi-Fi password report runs the Wi-Fi
+// settings exchange. Both run on the connection thread.
+#include "host/host_state.h"
+#include "host/host_ui.h"
+
+#include <functional>
+
+namespace talveros {
+
+// The data of an 'i' frame (after the type letter). Data shorter than the status block is ignored.
+void handleListReport(HostState& state, HostUi& ui, ByteView data);
+
+enum class WifiExchange { cancelled, applied, sendFailed };
+
+// The data of an 'r' frame: asks the user for the new settings (HostUi::editWifi) and sends them.
+// The success message is shown only when the settings were really sent.
+WifiExchange handleWifiPasswordReport(HostState& state, HostUi& ui, ByteView data,
+                                      const std::function<bool(ByteView payload)>& sendControlFrame);
+
+// The label of the upload row: "Audio ", "Video " or "File " and an upward arrow, in CP936.
+std::string uploadRowLabel(const UploadState& upload);
+
+} // namespace talveros

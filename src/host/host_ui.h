@@ -1,0 +1,37 @@
+#pragma once
+// What the host's workers need from whoever shows them: the main window, the CLI and test doubles
+// implement it. The window carries each call to its UI thread; message() blocks the calling worker
+// until the user has dismissed the box, exactly where the worker is meant to wait.
+#include "protocol/wifi_settings.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace talveros {
+
+// The controls whose captions workers set.
+enum class ControlId { connectButton = 1001, uploadButton = 1014 };
+
+class HostUi {
+public:
+    virtual ~HostUi() = default;
+
+    // A modal message with an OK button; returns when it is dismissed.
+    virtual void message(std::string_view text) = 0;
+
+    // Runs the Wi-Fi settings dialog for a fan whose current password is `currentPassword` (CP936
+    // bytes). The new name and password when the user applied valid settings, nullopt when cancelled.
+    virtual std::optional<WifiSettings> editWifi(std::string_view currentPassword) = 0;
+
+    virtual void setCaption(ControlId id, std::string_view text) = 0;
+
+    // The one-line device state above the list.
+    virtual void setStatusLine(std::string_view text) = 0;
+
+    // The fan reported another device type than the chosen one; the front end re-derives the decoder
+    // geometry for it (applyDeviceType). Called before the mismatch message is shown.
+    virtual void deviceTypeChanged(std::uint8_t deviceType) = 0;
+};
+
+} // namespace talveros

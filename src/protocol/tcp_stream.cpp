@@ -1,0 +1,139 @@
+#include "protocol/tcp_stream.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace talveros {
+namespace {
+
+bool setBlocking(int fd, bool blocking) {
+    const int flags = fcntl(fd, F_GETFL, 0);
+    if (flags < 0) {
+        return false;
+    }
+    return fcntl(fd, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) == 0;
+}
+
+// Waits for `events` on fd; a limit of zero or less waits without end. Retries on signals.
+bool waitFor(int fd, short events, std::chrono::milliseconds limit) {
+    pollfd p{fd, events, 0};
+    const int timeout = limit.count() > 0 ? static_cast<int>(limit.count()) : -1;
+    for (;;) {
+        const int rc = poll(&p, 1, timeout);
+        if (rc < 0 && errno == EINTR) {
+            continue;
+        }
+        return rc > 0;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TcpStream> TcpStream::connect(const std::string& host, int port, std::chrono::milliseconds limit) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const std::string numeric = host == "localhost" ? "127.0.0.1" : host;
+    if (port <= 0 || port > 65535 || inet_pton(AF_INET, numeric.c_str(), &address.sin_addr) != 1) {
+        return nullptr;
+    }
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return nullptr;
+    }
+    auto stream = std::make_unique<TcpStream>(fd);
+    if (!setBlocking(fd, false)) {
+        return nullptr;
+    }
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (errno != EINPROGRESS || !waitFor(fd, POLLOUT, limit.count() > 0 ? limit : std::chrono::milliseconds(1))) {
+            return nullptr;
+        }
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+            return nullptr;
+        }
+    }
+    if (!setBlocking(fd, true)) {
+        return nullptr;
+    }
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one); // commands are tiny; send them at once
+    return stream;
+}
+
+TcpStream::TcpStream(int fd) : fd_(fd) {}
+
+TcpStream::~TcpStream() { close(); }
+
+void TcpStream::close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+bool TcpStream::sendAll(ByteView bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        if (fd_ < 0 || shutDown_) {
+            return false;
+        }
+        // With a stall limit the send must not block: a blocking send of a large buffer waits for
+        // room for all of it, so a peer that stops reading mid-buffer would hold it without end.
+        const bool bounded = sendStallLimit_.count() > 0;
+        const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent,
+                                 MSG_NOSIGNAL | (bounded ? MSG_DONTWAIT : 0));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (bounded && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!waitFor(fd_, POLLOUT, sendStallLimit_)) {
+                    return false;
+                }
+                continue;
+            }
+            return false;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+long TcpStream::receive(std::span<std::uint8_t> buffer) { return receiveFor(buffer, std::chrono::milliseconds(0)); }
+
+long TcpStream::receiveFor(std::span<std::uint8_t> buffer, std::chrono::milliseconds limit) {
+    for (;;) {
+        if (fd_ < 0 || shutDown_) {
+            return -1;
+        }
+        if (limit.count() > 0 && !waitFor(fd_, POLLIN, limit)) {
+            return -1;
+        }
+        const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (shutDown_ && n == 0) {
+            return -1; // our own shutdown, not the peer closing
+        }
+        return static_cast<long>(n);
+    }
+}
+
+void TcpStream::shutdown() {
+    shutDown_ = true;
+    if (fd_ >= 0) {
+        ::shutdown(fd_, SHUT_RDWR);
+    }
+}
+
+} // namespace talveros

@@ -1,0 +1,219 @@
+#include "host/connection_manager.h"
+
+#include "protocol/frame_codec.h"
+#include "host/host_texts.h"
+#include "protocol/list_report.h"
+#include "link_fakes.h"
+#include "link_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace talveros {
+namespace {
+
+using namespace std::chrono_literals;
+using test::MemoryStream;
+using test::RecordingUi;
+
+Bytes listReportFrame(std::vector<std::string> names, std::uint8_t playing = 0) {
+    ListReport report;
+    report.names = std::move(names);
+    report.playingIndex = playing;
+    return *encodeControlFrame(test::concat({asBytes("i"), encodeListReportData(report)}));
+}
+
+// Hands out the streams a test prepared, one per connection attempt; with none left the fan is away.
+class FakeFan {
+public:
+    std::shared_ptr<MemoryStream> add(MemoryStream::Options options = {}) {
+        std::lock_guard lock(mutex_);
+        streams_.push_back(std::make_shared<MemoryStream>(options));
+        return streams_.back();
+    }
+    ConnectionManager::Connector connector() {
+        return [this](const std::string& host, int port,
+                      std::chrono::milliseconds limit) -> std::unique_ptr<Stream> {
+            EXPECT_EQ(host, "127.0.0.1");
+            EXPECT_EQ(port, 20320);
+            EXPECT_EQ(limit, 100ms);
+            std::lock_guard lock(mutex_);
+            ++attempts_;
+            if (next_ >= streams_.size()) {
+                return nullptr;
+            }
+            return std::make_unique<Shared>(streams_[next_++]);
+        };
+    }
+    int attempts() const { return attempts_; }
+
+private:
+    // The manager owns its stream; the test keeps a handle on the same one.
+    struct Shared : Stream {
+        explicit Shared(std::shared_ptr<MemoryStream> s) : stream(std::move(s)) {}
+        bool sendAll(ByteView bytes) override { return stream->sendAll(bytes); }
+        long receive(std::span<std::uint8_t> b) override { return stream->receive(b); }
+        long receiveFor(std::span<std::uint8_t> b, std::chrono::milliseconds l) override {
+            return stream->receiveFor(b, l);
+        }
+        void shutdown() override { stream->shutdown(); }
+        std::shared_ptr<MemoryStream> stream;
+    };
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<MemoryStream>> streams_;
+    std::size_t next_ = 0;
+    std::atomic<int> attempts_{0};
+};
+
+HostSettings loopback() {
+    HostSettings settings;
+    settings.deviceHost = "127.0.0.1";
+    return settings;
+}
+
+class Connection : public ::testing::Test {
+protected:
+    // Waits for a condition the connection thread brings about (generous limit for loaded machines).
+    template <typename F> static bool eventually(F condition) {
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > until) {
+                return false;
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+        return true;
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& row : state.videoList.snapshot().rows) {
+            out.push_back(row.cells[column::name]);
+        }
+        return out;
+    }
+
+    HostState state{loopback()};
+    RecordingUi ui;
+    FakeFan fan;
+    ConnectionManager manager{state, ui, WireLog(), fan.connector()};
+};
+
+TEST_F(Connection, GreetsTheFanAndShowsWhileWaitingForTheList) {
+    const auto stream = fan.add();
+    manager.start();
+    ASSERT_TRUE(manager.waitForConnection(20s));
+    ASSERT_TRUE(eventually([&] { return stream->sent().size() == controlGreetingSize; }));
+    EXPECT_EQ(asText(stream->sent()), "A7F35E91C04DD6B2E8A4C3F1");
+    EXPECT_EQ(state.statusLine(), text::askingForConfig);
+    EXPECT_EQ(ui.caption(ControlId::connectButton), text::captionConnected);
+    EXPECT_EQ(state.videoList.cellText(0, column::number), "..");
+    EXPECT_EQ(state.videoList.cellText(0, column::name), text::rowWaitingText);
+    EXPECT_FALSE(manager.waitForListReport(10ms)); // a silent fan leaves it so
+}
+
+TEST_F(Connection, ReportsSplitIntoSingleBytesOrJoinedStillGiveTheList) {
+    const auto stream = fan.add({.oneByteReads = true});
+    manager.start();
+    ASSERT_TRUE(manager.waitForConnection(20s));
+    const Bytes garbage{0x00, 'A', '7', 0xFF};
+    stream->push(
+        test::concat({listReportFrame({"a", "b"}), garbage, listReportFrame({"one", "two", "three"})}));
+    ASSERT_TRUE(eventually([&] { return names().size() == 3; }));
+    EXPECT_EQ(names(), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_TRUE(manager.waitForListReport(20s));
+    EXPECT_EQ(state.videoList.cellText(0, column::state), "Playing");
+}
+
+TEST_F(Connection, ALostLinkResetsTheWindowTellsTheUserAndReconnects) {
+    const auto first = fan.add({.failOnCall = 2}); // the first read fails
+    const auto second = fan.add();
+    manager.start();
+    ASSERT_TRUE(ui.waitForMessage(text::lostConnection));
+    ASSERT_TRUE(eventually([&] { return fan.attempts() >= 2 && state.connected; }));
+    second->push(listReportFrame({"back"}));
+    ASSERT_TRUE(eventually([&] { return names() == std::vector<std::string>{"back"}; }));
+    manager.stop();
+    EXPECT_EQ(ui.messages(), (std::vector<std::string>{std::string(text::lostConnection)}));
+}
+
+TEST_F(Connection, LossShowsTheNotConnectedRowAndStatus) {
+    // One connection, then the fan is gone for good.
+    const auto stream = fan.add();
+    manager.start();
+    ASSERT_TRUE(manager.waitForConnection(20s));
+    stream->push(listReportFrame({"a", "b"}));
+    ASSERT_TRUE(manager.waitForListReport(20s));
+    stream->closeFromPeer();
+    ASSERT_TRUE(ui.waitForMessage(text::lostConnection));
+    EXPECT_FALSE(state.connected);
+    EXPECT_EQ(state.statusLine(), text::failedToGetConfig);
+    EXPECT_EQ(ui.caption(ControlId::connectButton), text::captionUnconnected);
+    const auto rows = state.videoList.snapshot().rows;
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].cells[column::number], "XX");
+    EXPECT_EQ(rows[0].cells[column::name], text::rowNotConnectedText);
+}
+
+TEST_F(Connection, ButtonsFollowTheConnectionState) {
+    const auto stream = fan.add();
+    manager.start();
+    ASSERT_TRUE(manager.waitForConnection(20s));
+    manager.onConnectButton();
+    EXPECT_EQ(ui.messages(), (std::vector<std::string>{std::string(text::connectedAlready)}));
+
+    manager.onDisconnectButton(); // once from the button, once from the connection thread
+    ASSERT_TRUE(ui.waitForMessage(text::lostConnection, 2));
+    EXPECT_TRUE(stream->wasShutDown());
+    EXPECT_FALSE(state.connectWanted);
+    manager.onDisconnectButton();
+    EXPECT_TRUE(ui.waitForMessage(text::unconnectedMessage));
+    const int attempts = fan.attempts();
+
+    const auto again = fan.add();
+    manager.onConnectButton(); // wanted again: the thread connects on its own
+    ASSERT_TRUE(manager.waitForConnection(20s));
+    EXPECT_EQ(fan.attempts(), attempts + 1);
+}
+
+TEST_F(Connection, DisconnectBeforeTheFirstReadStillRunsTheLossHandling) {
+    fan.add();
+    // Disconnect lands between the connect and the connection thread's first read.
+    ui.onStatusLine = [&](std::string_view line) {
+        if (line == text::askingForConfig) {
+            manager.onDisconnectButton();
+        }
+    };
+    manager.start();
+    ASSERT_TRUE(ui.waitForMessage(text::lostConnection, 2));
+    EXPECT_TRUE(eventually([&] { return state.statusLine() == text::failedToGetConfig; }));
+    EXPECT_FALSE(state.connected);
+}
+
+TEST_F(Connection, ControlFramesAreRefusedWithoutAConnectionAndReportFailedSends) {
+    EXPECT_FALSE(manager.sendControlFrame(asBytes("j")));
+    EXPECT_EQ(ui.messages(), (std::vector<std::string>{std::string(text::notConnected)}));
+
+    // The greeting is the first send, so the second one fails, whenever the connection thread reads.
+    const auto stream = fan.add({.failOnSend = 2});
+    manager.start();
+    ASSERT_TRUE(manager.waitForConnection(20s));
+    ASSERT_TRUE(eventually([&] { return stream->sent().size() == controlGreetingSize; }));
+    EXPECT_FALSE(manager.sendControlFrame(asBytes("a")));
+    EXPECT_EQ(ui.messages().size(), 2u);
+    EXPECT_TRUE(manager.sendControlFrame(Bytes{'B', 3}));
+    EXPECT_EQ(test::toHex(ByteView(stream->sent()).subspan(controlGreetingSize)),
+              test::toHex(*encodeControlFrame(Bytes{'B', 3})));
+}
+
+TEST_F(Connection, StoppingWhileConnectedEndsQuietly) {
+    fan.add();
+    manager.start();
+    ASSERT_TRUE(manager.waitForConnection(20s));
+    manager.stop();
+    EXPECT_FALSE(state.connected);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+} // namespace
+} // namespace talveros
