@@ -21,6 +21,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -56,7 +58,7 @@ public:
     static constexpr std::chrono::milliseconds buttonSendLimit{250};
     static constexpr std::chrono::milliseconds closeLimit{2000};
 
-    HostSession(HostSettings settings, SessionPorts ports, SessionOptions options = {});
+    HostSession(HostSettings settings, SessionPorts ports, SessionOptions options = SessionOptions());
     ~HostSession(); // close()
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
@@ -109,9 +111,20 @@ private:
     class GatedUploadUi;
     class GatedDecodeUi;
 
+    enum class WorkerKind { upload, decode };
+    struct Worker {
+        WorkerKind kind;
+        std::shared_ptr<std::atomic<bool>> done; // set as the thread's last step
+        std::jthread thread;
+    };
+
     void onDeviceTypeReported(std::uint8_t type);
     void startUploadBatch(std::optional<std::vector<std::string>> files);
-    void startDecodeJob(std::optional<std::filesystem::path> source);
+    bool startDecode(std::optional<std::filesystem::path> source);
+    // Runs `body` on a worker thread of its own; false once closed.
+    bool startWorker(WorkerKind kind, std::function<void()> body);
+    bool workerRunning(WorkerKind kind) const;
+    void reapWorkersLocked();
 
     SessionPorts ports_;
     SessionOptions options_;
@@ -121,6 +134,7 @@ private:
     std::unique_ptr<GatedDecodeUi> decodeUi_;
     ConnectionManager connection_;
     VideoListUploadRow uploadRow_;
+    std::unique_ptr<UploadExchange> exchange_;
 
     mutable std::mutex geometryMutex_;
     DeviceGeometry geometry_;
@@ -128,12 +142,10 @@ private:
     std::atomic<int> decodeState_{decode_state::idle};
     std::atomic<bool> closed_{false};
 
+    // A finished batch's thread may still show its closing message while the next batch starts, so
+    // workers are a list, reaped when they are done and all joined by close().
     mutable std::mutex workerMutex_;
-    std::unique_ptr<UploadExchange> exchange_;
-    std::jthread uploadThread_;
-    std::atomic<bool> uploadRunning_{false};
-    std::jthread decodeThread_;
-    std::atomic<bool> decodeRunning_{false};
+    std::vector<Worker> workers_;
 };
 
 } // namespace talveros
