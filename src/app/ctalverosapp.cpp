@@ -1,0 +1,66 @@
+#include "app/ctalverosapp.h"
+
+#include "protocol/device_types.h"
+#include "protocol/wire_log.h"
+#include "ui/ctalverosdlg.h"
+#include "ui/select_device_type.h"
+
+#include <iostream>
+
+namespace talveros::app {
+
+CTALVEROSApp::CTALVEROSApp(AppOptions options, ui::Answerer& answerer, QObject* parent)
+    : QObject(parent), options_(std::move(options)), answerer_(answerer) {}
+
+CTALVEROSApp::~CTALVEROSApp() {
+    delete typeDialog_;
+}
+
+void CTALVEROSApp::start() {
+    if (options_.deviceType) {
+        openMainWindow(*options_.deviceType);
+        return;
+    }
+    typeDialog_ = new ui::Select_Device_Type();
+    connect(typeDialog_, &QDialog::finished, this, [this] {
+        const std::uint8_t chosen = typeDialog_->selectedType();
+        typeDialog_->deleteLater();
+        typeDialog_ = nullptr;
+        if (chosen == noDeviceType || deviceTypeInfo(chosen) == nullptr || finished_) {
+            finished_ = true;
+            emit finished();
+            return;
+        }
+        openMainWindow(chosen);
+    });
+    typeDialog_->open();
+}
+
+void CTALVEROSApp::openMainWindow(std::uint8_t deviceType) {
+    ui::MainWindowOptions options;
+    options.settings = options_.settings;
+    options.deviceType = deviceType;
+    if (options_.verbose || WireLog::enabledByEnvironment()) {
+        options.session.wire = WireLog(&std::cerr);
+    }
+    window_ = std::make_unique<ui::CTALVEROSDlg>(std::move(options), answerer_);
+    connect(window_.get(), &ui::CTALVEROSDlg::windowClosed, this, [this] {
+        finished_ = true;
+        emit finished();
+    });
+    window_->show();
+}
+
+void CTALVEROSApp::requestStop() {
+    if (window_) {
+        window_->close();
+    } else if (typeDialog_) {
+        finished_ = true;
+        typeDialog_->reject();
+    } else if (!finished_) {
+        finished_ = true;
+        emit finished();
+    }
+}
+
+} // namespace talveros::app

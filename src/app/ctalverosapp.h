@@ -1,0 +1,50 @@
+#pragma once
+// The program's start and end: asks for the fan model with the type dialog (unless the command line
+// named one), then opens the main window on a session with those settings; the program ends when
+// the type dialog is closed without a choice or when the main window has closed. A stop request
+// (SIGTERM, SIGINT) closes whichever is open, the same way the user would.
+#include "app/app_options.h"
+#include "ui/select_device_type.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+namespace talveros::ui {
+class Answerer;
+class CTALVEROSDlg;
+} // namespace talveros::ui
+
+namespace talveros::app {
+
+class CTALVEROSApp final : public QObject {
+    Q_OBJECT
+public:
+    CTALVEROSApp(AppOptions options, ui::Answerer& answerer, QObject* parent = nullptr);
+    ~CTALVEROSApp() override;
+
+    // Shows the type dialog, or the main window at once when a type was given.
+    void start();
+    // The main window once it exists (nullptr before and after).
+    ui::CTALVEROSDlg* mainWindow() const { return window_.get(); }
+    ui::Select_Device_Type* typeDialog() const { return typeDialog_; }
+
+public slots:
+    void requestStop();
+
+signals:
+    // The program is done: the type dialog was left without a choice, or the main window closed.
+    void finished();
+
+private:
+    void openMainWindow(std::uint8_t deviceType);
+
+    AppOptions options_;
+    ui::Answerer& answerer_;
+    QPointer<ui::Select_Device_Type> typeDialog_;
+    std::unique_ptr<ui::CTALVEROSDlg> window_;
+    bool finished_ = false;
+};
+
+} // namespace talveros::app

@@ -1,0 +1,53 @@
+// talveros: the desktop host of the LED fan display.
+#include "app/app_options.h"
+#include "app/ctalverosapp.h"
+#include "app/stop_signals.h"
+#include "ui/dialog_answerer.h"
+#include "ui/resources.h"
+
+#include <QApplication>
+
+#include <csignal>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    using namespace talveros;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    // Before any window: --help and --version work without a display.
+    const app::ParsedCommandLine command = app::parseCommandLine(arguments);
+    switch (command.action) {
+    case app::ParsedCommandLine::Action::help:
+        std::fputs(app::helpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case app::ParsedCommandLine::Action::version:
+        std::fputs(app::versionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case app::ParsedCommandLine::Action::usageError:
+        std::fprintf(stderr, "talveros: %s\n(talveros --help lists the options)\n",
+                     command.error.toLocal8Bit().constData());
+        return 2;
+    case app::ParsedCommandLine::Action::run:
+        break;
+    }
+
+    // A fan that drops the connection must not end the program through a write to a closed socket.
+    std::signal(SIGPIPE, SIG_IGN);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("talveros"));
+    QApplication::setDesktopFileName(QStringLiteral("talveros"));
+    QApplication::setWindowIcon(ui::appIcon());
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    app::StopSignals stopSignals;
+    ui::DialogAnswerer answerer;
+    app::CTALVEROSApp program(command.options, answerer);
+    QObject::connect(&stopSignals, &app::StopSignals::stopRequested, &program,
+                     &app::CTALVEROSApp::requestStop);
+    QObject::connect(&program, &app::CTALVEROSApp::finished, &application, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    program.start();
+    return QApplication::exec();
+}

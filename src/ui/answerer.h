@@ -1,0 +1,51 @@
+#pragma once
+// The side of the window that asks the user and waits for the answer: message boxes, the Wi-Fi
+// settings dialog, the file dialogs and the decode options dialog. Every call runs on the UI thread,
+// shows its window without a nested event loop and returns at once; the answer comes later through
+// `done`, exactly once, or never when the window goes away first. The adapters of the ports wait for
+// these answers; tests put a double here that answers in code.
+#include "decode/decode_options.h"
+#include "protocol/wifi_settings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace talveros::ui {
+
+// An open-file dialog: its title, its filters as Qt writes them ("Text (*.txt)"), and whether several
+// files may be chosen.
+struct FileQuestion {
+    QString title;
+    QStringList filters;
+    bool multiple = false;
+};
+
+class Answerer {
+public:
+    virtual ~Answerer() = default;
+
+    // A message box with an OK button over `parent`; `done` runs once it is dismissed.
+    virtual void showMessage(QWidget* parent, const QString& text, std::function<void()> done) = 0;
+
+    // The Wi-Fi settings dialog for a fan whose current password is `currentPassword` (CP936 bytes):
+    // the new settings (CP936 bytes) after a successful Apply, nullopt when cancelled.
+    virtual void runWifiDialog(QWidget* parent, const std::string& currentPassword,
+                               std::function<void(std::optional<WifiSettings>)> done) = 0;
+
+    // The chosen files (full local paths), or nullopt when none was confirmed.
+    virtual void chooseFiles(QWidget* parent, const FileQuestion& question,
+                             std::function<void(std::optional<QStringList>)> done) = 0;
+
+    // The decode options dialog, started from `options`; `done` gets them as the dialog left them
+    // (no colour mode when it was closed without one).
+    virtual void editDecodeOptions(QWidget* parent, const DecodeOptions& options,
+                                   std::function<void(DecodeOptions)> done) = 0;
+};
+
+} // namespace talveros::ui

@@ -1,0 +1,321 @@
+#include "ui/ctalverosdlg.h"
+
+#include "decode/decode_texts.h"
+#include "host/host_texts.h"
+#include "host/remote_commands.h"
+#include "ui/answerer.h"
+#include "ui/caboutdlg.h"
+#include "ui/decode_preview.h"
+#include "ui/decode_progress_window.h"
+#include "ui/dialog_units.h"
+#include "ui/fan_text.h"
+#include "ui/main_window_layout.h"
+#include "ui/qt_decode_ui.h"
+#include "ui/qt_host_ui.h"
+#include "ui/qt_upload_ui.h"
+#include "ui/resources.h"
+#include "ui/talveros_clistctrl.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+
+namespace talveros::ui {
+namespace {
+
+QString qt(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+const ControlPlace& place(int id) {
+    for (const auto& control : mainWindowControls) {
+        if (control.id == id) {
+            return control;
+        }
+    }
+    return mainWindowControls.front();
+}
+
+const CommandPlace* commandPlace(char letter) {
+    for (const auto& command : commandButtons) {
+        if (command.letter == letter) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CTALVEROSDlg::CTALVEROSDlg(MainWindowOptions options, Answerer& answerer, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      gate_(std::make_shared<PortGate>()), answerer_(answerer),
+      hostUi_(std::make_unique<QtHostUi>(*this, answerer, gate_)),
+      uploadUi_(std::make_unique<QtUploadUi>(*this, answerer, gate_)),
+      decodeUi_(std::make_unique<QtDecodeUi>(*this, answerer, gate_)),
+      session_(std::make_unique<HostSession>(std::move(options.settings),
+                                             SessionPorts{*hostUi_, *uploadUi_, *decodeUi_, *gate_},
+                                             std::move(options.session))),
+      background_(backgroundPicture()) {
+    setWindowTitle(qt(main_window::caption));
+    setWindowIcon(appIcon());
+    setFont(dialogFont());
+    buildControls();
+    connectPorts();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    session_->setDeviceType(options.deviceType);
+    session_->start();
+}
+
+CTALVEROSDlg::~CTALVEROSDlg() {
+    shutDown();
+    // The list and the preview use the session and the adapters, which go before the base class
+    // would delete its children.
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
+
+QPushButton* CTALVEROSDlg::addButton(int id, const QString& caption, QRect where) {
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(controlName(id));
+    button->setGeometry(where);
+    button->setAutoDefault(false);
+    buttons_[id] = button;
+    return button;
+}
+
+void CTALVEROSDlg::buildControls() {
+    const DialogUnits units(font());
+    setFixedSize(units.size(main_window::widthUnits, main_window::heightUnits));
+    const auto rectOf = [&](int id) {
+        const ControlPlace& control = place(id);
+        return units.rect(control.x, control.y, control.width, control.height);
+    };
+    const auto addCommand = [&](char letter) {
+        for (const RemoteCommand& command : remoteCommands()) {
+            if (command.letter != letter) {
+                continue;
+            }
+            const CommandPlace* at = commandPlace(letter);
+            QPushButton* button =
+                addButton(at->id, qt(command.caption), units.rect(at->x, at->y, at->width, at->height));
+            connect(button, &QPushButton::clicked, this,
+                    [this, &command] { session_->sendCommand(command); });
+        }
+    };
+    const auto addWindowButton = [&](int id) { return addButton(id, qt(place(id).caption), rectOf(id)); };
+
+    // Created in reading order, which is also the tab order.
+    for (const char letter : {'h', 'd', 'c', 'e', 'g'}) {
+        addCommand(letter);
+    }
+    statusLine_ = new QLabel(this);
+    statusLine_->setObjectName(controlName(control_id::statusLine));
+    statusLine_->setGeometry(rectOf(control_id::statusLine));
+    statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    connect(addWindowButton(control_id::connectButton), &QPushButton::clicked, this,
+            [this] { session_->onConnectButton(); });
+    connect(addWindowButton(control_id::disconnectButton), &QPushButton::clicked, this,
+            [this] { session_->onDisconnectButton(); });
+
+    videoList_ = new Talveros_CListCtrl(session_->state().videoList, this);
+    videoList_->setObjectName(controlName(control_id::videoList));
+    videoList_->setGeometry(rectOf(control_id::videoList));
+    connect(videoList_, &Talveros_CListCtrl::cellClicked, this,
+            [this](int row, int column) { session_->onListClick(row, column); });
+
+    addCommand('p');
+    addCommand('q');
+    connect(addWindowButton(control_id::decodeButton), &QPushButton::clicked, this,
+            [this] { session_->pressDecodeButton(); });
+    connect(addWindowButton(control_id::uploadButton), &QPushButton::clicked, this,
+            [this] { session_->pressUploadButton(); });
+    addCommand('a');
+    connect(addWindowButton(control_id::wifiButton), &QPushButton::clicked, this, [this] {
+        // The fan answers with its password report; the connection thread then runs the dialog.
+        const std::uint8_t request = wifiPasswordLetter;
+        session_->sendControlFrame(ByteView(&request, 1));
+    });
+    for (const char letter : {'m', 'l', 'k', 'j'}) {
+        addCommand(letter);
+    }
+
+    playTimeGroup_ = new QGroupBox(qt(place(control_id::playTimeGroup).caption), this);
+    playTimeGroup_->setObjectName(controlName(control_id::playTimeGroup));
+    playTimeGroup_->setGeometry(rectOf(control_id::playTimeGroup));
+    auto* label = new QLabel(qt(place(control_id::playTimeLabel).caption), this);
+    label->setObjectName(controlName(control_id::playTimeLabel));
+    label->setGeometry(rectOf(control_id::playTimeLabel));
+    playTimeEdit_ = new QLineEdit(this);
+    playTimeEdit_->setObjectName(controlName(control_id::playTimeEdit));
+    playTimeEdit_->setGeometry(rectOf(control_id::playTimeEdit));
+    connect(playTimeEdit_, &QLineEdit::textChanged, this, &CTALVEROSDlg::onPlayTimeChanged);
+    connect(addWindowButton(control_id::applyButton), &QPushButton::clicked, this, &CTALVEROSDlg::onApply);
+
+    decodePreview_ = new DecodePreview(
+        [ui = decodeUi_.get()](const PreviewMouseEvent& event) { ui->addPreviewMouseEvent(event); }, this);
+    decodePreview_->setGeometry(videoList_->geometry());
+    decodePreview_->hide();
+    decodeUi_->setPreviewCanvasSize(videoList_->size());
+    decodeProgress_ = new DecodeProgressWindow(this);
+    decodeProgress_->hide();
+
+    windowMenu_ = new QMenu(this);
+    connect(windowMenu_->addAction(qt(main_window::aboutEntry)), &QAction::triggered, this,
+            &CTALVEROSDlg::showAbout);
+    // The keys of a window menu, for a window system that has no menu of the application's own.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::ALT | Qt::Key_Space), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this,
+                [this] { windowMenu_->popup(mapToGlobal(QPoint(0, 0))); });
+    }
+}
+
+void CTALVEROSDlg::connectPorts() {
+    connect(hostUi_.get(), &QtHostUi::captionChanged, this, &CTALVEROSDlg::onCaption);
+    connect(hostUi_.get(), &QtHostUi::statusLineChanged, statusLine_, &QLabel::setText);
+    connect(uploadUi_.get(), &QtUploadUi::captionChanged, this,
+            [this](const QString& caption) { onCaption(control_id::uploadButton, caption); });
+    connect(decodeUi_.get(), &QtDecodeUi::captionChanged, this, &CTALVEROSDlg::onDecodeCaption);
+    connect(decodeUi_.get(), &QtDecodeUi::previewReady, this, [this](const QImage& canvas) {
+        // A picture still on its way when the region was confirmed is not shown.
+        if (closed_ || session_->decodeState() != decode_state::selectingRegion) {
+            return;
+        }
+        decodePreview_->setGeometry(videoList_->geometry());
+        decodePreview_->showCanvas(canvas);
+        decodePreview_->show();
+        decodePreview_->raise();
+    });
+    connect(decodeUi_.get(), &QtDecodeUi::progressReady, this,
+            [this](const QImage& frame, qint64 done, qint64 total) {
+                if (!closed_ && session_->decodeState() == decode_state::decoding) {
+                    decodeProgress_->showProgress(frame, done, total);
+                }
+            });
+    connect(decodeUi_.get(), &QtDecodeUi::audioMissing, this, [this](const QString& reason) {
+        if (closed_) {
+            return;
+        }
+        decodeProgress_->showNote(tr("No .mp3 sound companion is made: %1").arg(reason));
+    });
+}
+
+// What was already on its way to the window when it closed is dropped: its other windows are gone.
+void CTALVEROSDlg::onCaption(int controlId, const QString& caption) {
+    if (closed_) {
+        return;
+    }
+    if (const auto button = buttons_.find(controlId); button != buttons_.end()) {
+        button->second->setText(caption);
+    }
+}
+
+void CTALVEROSDlg::onDecodeCaption(const QString& caption) {
+    if (closed_) {
+        return;
+    }
+    onCaption(control_id::decodeButton, caption);
+    if (caption != qt(decode_text::buttonSelectingRegion)) {
+        decodePreview_->hide();
+    }
+    if (caption == qt(decode_text::buttonIdle)) {
+        decodeProgress_->finish();
+    }
+}
+
+void CTALVEROSDlg::onPlayTimeChanged(const QString& text) {
+    if (playTimeTooLong(text.toStdString())) {
+        playTimeEdit_->clear();
+        hostUi_->message(text::playTimeRange);
+    }
+}
+
+void CTALVEROSDlg::onApply() {
+    const PlayTimeResult result = session_->applyPlayTime(playTimeEdit_->text().toStdString());
+    if (result != PlayTimeResult::notSent) {
+        playTimeEdit_->clear();
+    }
+}
+
+void CTALVEROSDlg::showAbout() {
+    if (closed_) {
+        return;
+    }
+    auto* about = new CAboutDlg(this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->open();
+}
+
+void CTALVEROSDlg::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (background_.isNull()) {
+        painter.fillRect(rect(), palette().window());
+    } else {
+        painter.drawTiledPixmap(rect(), background_);
+    }
+}
+
+void CTALVEROSDlg::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool plain = event->modifiers() == Qt::NoModifier ||
+                       (event->modifiers() == Qt::KeypadModifier && key == Qt::Key_Enter);
+    // A push button with the focus takes Enter itself; anything else that lets it through (the
+    // play-time field, the list) leaves Enter to the window, which closes, as does Escape.
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget());
+            button != nullptr && key != Qt::Key_Escape) {
+            button->click();
+        } else {
+            close();
+        }
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CTALVEROSDlg::reject() {
+    close();
+}
+
+void CTALVEROSDlg::contextMenuEvent(QContextMenuEvent* event) {
+    windowMenu_->popup(event->globalPos());
+}
+
+void CTALVEROSDlg::closeEvent(QCloseEvent* event) {
+    shutDown();
+    event->accept();
+}
+
+void CTALVEROSDlg::shutDown() {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    // First the session: it releases every worker waiting on a box or a dialog and joins them all,
+    // so nothing is left that could wait on the window. Then the windows that were open for them.
+    session_->close();
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow()) {
+            child->hide();
+            if (child != decodeProgress_ && child != windowMenu_) {
+                child->deleteLater();
+            }
+        }
+    }
+    emit windowClosed();
+}
+
+} // namespace talveros::ui

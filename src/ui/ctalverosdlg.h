@@ -1,0 +1,100 @@
+#pragma once
+// The program's main window: the status line, the video list, the remote-control buttons, the
+// picture play-time group, Connect and Disconnect, Decode and Upload, over the tiled background
+// picture. It owns the HostSession (the state, the connection and every worker) and the adapters
+// through which the workers reach the user, and routes each control to the session. Closing it in
+// any way (close box, Escape, Enter outside a button, the window manager) closes the session first,
+// which releases and joins every worker, then the widgets.
+#include "session/host_session.h"
+
+#include <QDialog>
+#include <QPixmap>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QGroupBox;
+
+namespace talveros::ui {
+
+class Answerer;
+class DecodePreview;
+class DecodeProgressWindow;
+class QtDecodeUi;
+class QtHostUi;
+class QtUploadUi;
+class Talveros_CListCtrl;
+
+struct MainWindowOptions {
+    HostSettings settings = HostSettings::fromEnvironment();
+    std::uint8_t deviceType = 0; // a listed type, chosen before the window opens
+    SessionOptions session;
+};
+
+class CTALVEROSDlg final : public QDialog {
+    Q_OBJECT
+public:
+    // Builds the window and starts the session (the connection thread starts connecting at once).
+    // `answerer` shows the boxes and dialogs and must outlive the window.
+    CTALVEROSDlg(MainWindowOptions options, Answerer& answerer, QWidget* parent = nullptr);
+    ~CTALVEROSDlg() override;
+
+    HostSession& session() { return *session_; }
+    Talveros_CListCtrl& videoList() { return *videoList_; }
+    // The context menu of the window (its about entry); public so the keyboard and tests reach it.
+    QMenu& windowMenu() { return *windowMenu_; }
+    // Opens the about box (window-modal, no nested loop).
+    void showAbout();
+
+    // Closing is done: the session is closed and every child window is gone.
+    bool closed() const { return closed_; }
+
+signals:
+    // After the session has closed and the window is hidden; the program ends here.
+    void windowClosed();
+
+public slots:
+    // Escape acts like the close box.
+    void reject() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    QPushButton* addButton(int id, const QString& caption, QRect place);
+    void connectPorts();
+    void onCaption(int controlId, const QString& caption);
+    void onDecodeCaption(const QString& caption);
+    void onPlayTimeChanged(const QString& text);
+    void onApply();
+    void shutDown();
+
+    std::shared_ptr<PortGate> gate_;
+    Answerer& answerer_;
+    std::unique_ptr<QtHostUi> hostUi_;
+    std::unique_ptr<QtUploadUi> uploadUi_;
+    std::unique_ptr<QtDecodeUi> decodeUi_;
+    std::unique_ptr<HostSession> session_;
+
+    QPixmap background_;
+    QLabel* statusLine_ = nullptr;
+    Talveros_CListCtrl* videoList_ = nullptr;
+    std::map<int, QPushButton*> buttons_;
+    QGroupBox* playTimeGroup_ = nullptr;
+    QLineEdit* playTimeEdit_ = nullptr;
+    DecodePreview* decodePreview_ = nullptr;
+    DecodeProgressWindow* decodeProgress_ = nullptr;
+    QMenu* windowMenu_ = nullptr;
+    bool closed_ = false;
+};
+
+} // namespace talveros::ui

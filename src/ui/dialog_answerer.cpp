@@ -1,0 +1,60 @@
+#include "ui/dialog_answerer.h"
+
+#include "ui/input_decode_file_name.h"
+#include "ui/talveros_password_dialog.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace talveros::ui {
+
+void DialogAnswerer::showMessage(QWidget* parent, const QString& text, std::function<void()> done) {
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(messageTitle), text, QMessageBox::Ok,
+                                parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QDialog::finished, box, [done = std::move(done)] {
+        if (done) {
+            done();
+        }
+    });
+    box->open();
+}
+
+void DialogAnswerer::runWifiDialog(QWidget* parent, const std::string& currentPassword,
+                                   std::function<void(std::optional<WifiSettings>)> done) {
+    auto* dialog = new Talveros_Password_Dialog(currentPassword, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMessageSink([this, dialog](const QString& text) { showMessage(dialog, text, {}); });
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)] {
+        done(dialog->accepted() ? std::optional<WifiSettings>(dialog->settings()) : std::nullopt);
+    });
+    dialog->open();
+}
+
+void DialogAnswerer::chooseFiles(QWidget* parent, const FileQuestion& question,
+                                 std::function<void(std::optional<QStringList>)> done) {
+    auto* dialog = new QFileDialog(parent, question.title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(question.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog->setNameFilters(question.filters);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
+        done(result == QDialog::Accepted ? std::optional<QStringList>(dialog->selectedFiles())
+                                         : std::nullopt);
+    });
+    dialog->open();
+}
+
+void DialogAnswerer::editDecodeOptions(QWidget* parent, const DecodeOptions& options,
+                                       std::function<void(DecodeOptions)> done) {
+    auto* dialog = new Input_Decode_File_Name(options, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMessageSink([this, dialog](const QString& text) { showMessage(dialog, text, {}); });
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, done = std::move(done)] { done(dialog->options()); });
+    dialog->open();
+}
+
+} // namespace talveros::ui

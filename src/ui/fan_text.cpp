@@ -1,0 +1,30 @@
+#include "ui/fan_text.h"
+
+#include "protocol/text_codec.h"
+
+namespace talveros::ui {
+
+QString visibleText(std::string_view utf8) {
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x20) {
+            shown.append(QChar(static_cast<char16_t>(0x2400 + code)));
+        } else if (code == 0x7F) {
+            shown.append(QChar(static_cast<char16_t>(0x2421)));
+        } else if (code >= 0x80 && code <= 0x9F) {
+            shown.append(QStringLiteral("\\x") + QString::number(code, 16).toUpper());
+        } else {
+            shown.append(c);
+        }
+    }
+    return shown;
+}
+
+QString fanText(std::string_view cp936) {
+    return visibleText(cp936ToUtf8(cp936));
+}
+
+} // namespace talveros::ui

@@ -1,0 +1,17 @@
+#pragma once
+// How the fan's texts are shown: its CP936 bytes as Qt text, with control characters turned into
+// visible symbols so a damaged or hostile name can neither hide parts of itself nor break a line.
+#include <QString>
+
+#include <string_view>
+
+namespace talveros::ui {
+
+// U+0000-U+001F become U+2400-U+241F, DEL becomes U+2421, other C1 controls "\xNN"; bytes that are
+// not CP936 show as U+FFFD.
+QString fanText(std::string_view cp936);
+
+// The same for text already in UTF-8 (the core's own captions and messages).
+QString visibleText(std::string_view utf8);
+
+} // namespace talveros::ui

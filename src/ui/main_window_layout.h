@@ -1,0 +1,81 @@
+#pragma once
+// Where every control of the main window sits, in dialog units (x, y, width, height), with its id and
+// first caption: the one table the window is built from and its tests check against.
+#include <QString>
+
+#include <array>
+#include <string_view>
+
+namespace talveros::ui {
+
+struct ControlPlace {
+    int id;
+    std::string_view caption; // UTF-8; empty for controls without one
+    int x, y, width, height;
+};
+
+namespace control_id {
+inline constexpr int statusLine = -1;
+inline constexpr int decodeButton = 1000;
+inline constexpr int connectButton = 1001;
+inline constexpr int uploadButton = 1014;
+inline constexpr int disconnectButton = 1021;
+inline constexpr int videoList = 1023;
+inline constexpr int wifiButton = 1057;
+inline constexpr int playTimeEdit = 1084;
+inline constexpr int applyButton = 1085;
+inline constexpr int playTimeGroup = 1087;
+inline constexpr int playTimeLabel = 1089;
+} // namespace control_id
+
+namespace main_window {
+inline constexpr int widthUnits = 518;
+inline constexpr int heightUnits = 310;
+// The window's caption: two spaces, as it has always been.
+inline constexpr std::string_view caption = "  ";
+// The entry of the window's menu that opens the about box.
+inline constexpr std::string_view aboutEntry = "关于 TALVEROS(&A)...";
+} // namespace main_window
+
+// The window's own controls (not the twelve command buttons).
+inline constexpr std::array<ControlPlace, 11> mainWindowControls{{
+    {control_id::statusLine, "", 28, 7, 348, 10},
+    {control_id::connectButton, "Unconnected", 389, 46, 50, 14},
+    {control_id::disconnectButton, "Disconnect", 447, 46, 50, 14},
+    {control_id::videoList, "", 29, 47, 345, 236},
+    {control_id::decodeButton, "Decode video", 389, 106, 50, 14},
+    {control_id::uploadButton, "Uplode file(s)", 447, 106, 50, 14},
+    {control_id::wifiButton, "Wi-Fi config", 447, 136, 50, 14},
+    {control_id::playTimeGroup, "How long the picture play", 388, 226, 109, 58},
+    {control_id::playTimeLabel, "Input 5-30(S)", 401, 249, 44, 8},
+    {control_id::playTimeEdit, "", 448, 246, 36, 14},
+    {control_id::applyButton, "Apply", 419, 264, 50, 14},
+}};
+
+// The command buttons, by the letter they send (their captions are the commands' own).
+struct CommandPlace {
+    char letter;
+    int id;
+    int x, y, width, height;
+};
+inline constexpr std::array<CommandPlace, 12> commandButtons{{
+    {'h', 1052, 28, 22, 39, 14},
+    {'d', 1008, 103, 22, 39, 14},
+    {'c', 1009, 178, 22, 39, 14},
+    {'e', 1051, 253, 22, 40, 14},
+    {'g', 1079, 329, 22, 50, 14},
+    {'p', 1069, 389, 76, 51, 14},
+    {'q', 1070, 447, 76, 50, 14},
+    {'a', 1066, 389, 136, 50, 14},
+    {'m', 1054, 389, 166, 50, 14},
+    {'l', 1053, 447, 166, 50, 14},
+    {'k', 1037, 389, 196, 50, 14},
+    {'j', 1038, 447, 196, 50, 14},
+}};
+
+// The object name a control carries, so tests and tools find it by its id ("control1001").
+inline QString controlName(int id) {
+    return id < 0 ? QStringLiteral("controlStatusLine") : QStringLiteral("control%1").arg(id);
+}
+
+} // namespace talveros::ui

@@ -1,0 +1,33 @@
+#include "ui/name_filters.h"
+
+#include <QString>
+
+namespace talveros::ui {
+
+QStringList qtNameFilters(std::string_view windowsFilter) {
+    const QStringList parts =
+        QString::fromUtf8(windowsFilter.data(), static_cast<qsizetype>(windowsFilter.size())).split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& description = parts[i];
+        QStringList patterns;
+        for (const QString& pattern : parts[i + 1].split(u';', Qt::SkipEmptyParts)) {
+            const QString trimmed = pattern.trimmed();
+            if (trimmed == QStringLiteral("*.*") || trimmed == QStringLiteral("*")) {
+                patterns = QStringList{QStringLiteral("*")};
+                break;
+            }
+            for (const QString& variant : {trimmed, trimmed.toUpper(), trimmed.toLower()}) {
+                if (!patterns.contains(variant)) {
+                    patterns.append(variant);
+                }
+            }
+        }
+        if (!description.isEmpty() && !patterns.isEmpty()) {
+            filters.append(description + QStringLiteral(" (") + patterns.join(u' ') + u')');
+        }
+    }
+    return filters;
+}
+
+} // namespace talveros::ui

@@ -1,0 +1,49 @@
+#include "ui/qt_host_ui.h"
+
+#include "ui/fan_text.h"
+#include "ui/ui_thread_call.h"
+
+namespace talveros::ui {
+
+void showMessageAndWait(QObject& context, QPointer<QWidget> window, Answerer& answerer,
+                        const std::shared_ptr<PortGate>& gate, std::string_view text) {
+    const QString shown = visibleText(text);
+    if (onThreadOf(context)) {
+        if (!gate->closed()) {
+            answerer.showMessage(window, shown, [] {});
+        }
+        return;
+    }
+    askAndWait<bool>(context, gate, [window, &answerer, shown](std::function<void(bool)> answer) {
+        answerer.showMessage(window, shown, [answer] { answer(true); });
+    });
+}
+
+QtHostUi::QtHostUi(QWidget& window, Answerer& answerer, std::shared_ptr<PortGate> gate)
+    : window_(&window), answerer_(answerer), gate_(std::move(gate)) {}
+
+void QtHostUi::message(std::string_view text) {
+    showMessageAndWait(*this, window_, answerer_, gate_, text);
+}
+
+std::optional<WifiSettings> QtHostUi::editWifi(std::string_view currentPassword) {
+    if (onThreadOf(*this)) {
+        return std::nullopt;
+    }
+    const std::string password(currentPassword);
+    auto settings = askAndWait<std::optional<WifiSettings>>(
+        *this, gate_, [this, password](std::function<void(std::optional<WifiSettings>)> answer) {
+            answerer_.runWifiDialog(window_, password, answer);
+        });
+    return settings ? std::move(*settings) : std::nullopt;
+}
+
+void QtHostUi::setCaption(ControlId id, std::string_view text) {
+    emit captionChanged(static_cast<int>(id), visibleText(text));
+}
+
+void QtHostUi::setStatusLine(std::string_view text) {
+    emit statusLineChanged(visibleText(text));
+}
+
+} // namespace talveros::ui

@@ -1,0 +1,51 @@
+#pragma once
+// The main window's side of HostUi: the connection thread's messages, the Wi-Fi dialog, the connect
+// button's caption and the status line, each carried to the UI thread. Messages and the dialog are
+// shown through the Answerer; the worker waits for its own answer only (see ui_thread_call.h).
+#include "host/host_ui.h"
+#include "session/port_gate.h"
+#include "ui/answerer.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+namespace talveros::ui {
+
+class QtHostUi final : public QObject, public HostUi {
+    Q_OBJECT
+public:
+    // Boxes and dialogs open over `window`. Lives on the UI thread.
+    QtHostUi(QWidget& window, Answerer& answerer, std::shared_ptr<PortGate> gate);
+
+    // From a worker: waits until the box is dismissed (or the gate closes). From the UI thread: shows
+    // the box and returns at once, since the UI thread never waits.
+    void message(std::string_view text) override;
+    // From the connection thread: runs the dialog and waits for its answer. The UI thread never asks
+    // (nullopt).
+    std::optional<WifiSettings> editWifi(std::string_view currentPassword) override;
+    void setCaption(ControlId id, std::string_view text) override;
+    void setStatusLine(std::string_view text) override;
+    // The session re-derives the geometry itself; the status line shows the new model.
+    void deviceTypeChanged(std::uint8_t) override {}
+
+signals:
+    // Delivered on the UI thread.
+    void captionChanged(int controlId, const QString& caption);
+    void statusLineChanged(const QString& text);
+
+private:
+    QPointer<QWidget> window_;
+    Answerer& answerer_;
+    std::shared_ptr<PortGate> gate_;
+};
+
+// Shows `text` through `answerer` over `window` and, on a worker, waits until it is dismissed: the
+// message() of all three adapters.
+void showMessageAndWait(QObject& context, QPointer<QWidget> window, Answerer& answerer,
+                        const std::shared_ptr<PortGate>& gate, std::string_view text);
+
+} // namespace talveros::ui

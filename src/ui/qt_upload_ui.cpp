@@ -1,0 +1,47 @@
+#include "ui/qt_upload_ui.h"
+
+#include "ui/fan_text.h"
+#include "ui/name_filters.h"
+#include "ui/qt_host_ui.h"
+#include "ui/ui_thread_call.h"
+#include "upload/upload_texts.h"
+
+#include <QFile>
+
+namespace talveros::ui {
+
+QtUploadUi::QtUploadUi(QWidget& window, Answerer& answerer, std::shared_ptr<PortGate> gate)
+    : window_(&window), answerer_(answerer), gate_(std::move(gate)) {}
+
+FileQuestion QtUploadUi::fileQuestion() {
+    return FileQuestion{visibleText(upload_text::dialogTitle), qtNameFilters(upload_text::dialogFilter),
+                        true};
+}
+
+void QtUploadUi::setUploadCaption(std::string_view caption) {
+    emit captionChanged(visibleText(caption));
+}
+
+void QtUploadUi::message(std::string_view text) {
+    showMessageAndWait(*this, window_, answerer_, gate_, text);
+}
+
+std::optional<std::vector<std::string>> QtUploadUi::chooseFiles() {
+    if (onThreadOf(*this)) {
+        return std::nullopt;
+    }
+    const auto chosen = askAndWait<std::optional<QStringList>>(
+        *this, gate_, [this](std::function<void(std::optional<QStringList>)> answer) {
+            answerer_.chooseFiles(window_, fileQuestion(), answer);
+        });
+    if (!chosen || !*chosen || (*chosen)->isEmpty()) {
+        return std::nullopt;
+    }
+    std::vector<std::string> files;
+    for (const QString& file : **chosen) {
+        files.push_back(QFile::encodeName(file).toStdString());
+    }
+    return files;
+}
+
+} // namespace talveros::ui

@@ -1,0 +1,80 @@
+#include "ui/talveros_clistctrl.h"
+
+#include "ui/video_list_feed.h"
+#include "ui/video_list_table_model.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+
+namespace talveros::ui {
+namespace {
+
+// Draws a cell as the model says and nothing more: no selection, focus or hover decoration, so the
+// row colours are the only marks a row carries.
+class PlainCellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+    }
+};
+
+} // namespace
+
+Talveros_CListCtrl::Talveros_CListCtrl(VideoList& list, QWidget* parent)
+    : QTableView(parent), list_(list), model_(new VideoListTableModel(this)) {
+    setModel(model_);
+    setItemDelegate(new PlainCellDelegate(this));
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    setShowGrid(false);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    horizontalHeader()->setMinimumSectionSize(0);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    for (int column = 0; column < videoListColumns; ++column) {
+        setColumnWidth(column, columnWidths[static_cast<std::size_t>(column)]);
+    }
+    setColumnHidden(0, true);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 5);
+    // The row colours are greys meant against a white list with black text, whatever the desktop's
+    // colour scheme.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::white);
+    colours.setColor(QPalette::Text, Qt::black);
+    setPalette(colours);
+
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { emit cellClicked(index.row(), index.column()); });
+    feed_ = new VideoListFeed(list_, *model_, this);
+}
+
+Talveros_CListCtrl::~Talveros_CListCtrl() {
+    // The feed unsubscribes before the model it fills goes.
+    delete feed_;
+}
+
+void Talveros_CListCtrl::mouseMoveEvent(QMouseEvent* event) {
+    const int row = rowAt(event->position().toPoint().y());
+    list_.onMouseMove(row, row >= 0);
+    QTableView::mouseMoveEvent(event);
+}
+
+void Talveros_CListCtrl::leaveEvent(QEvent* event) {
+    // Leaving the control is leaving its rows: no stale "Play" and "Delete" stay behind.
+    list_.onMouseMove(-1, false);
+    QTableView::leaveEvent(event);
+}
+
+} // namespace talveros::ui

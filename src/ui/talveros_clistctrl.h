@@ -1,0 +1,43 @@
+#pragma once
+// The video list control of the main window: a table of six columns without header (column 0
+// hidden) that draws the core's VideoList, each row across its whole width in its own colour. It only
+// shows the model and forwards the mouse: moves go to the list's hover rule, clicks leave as
+// cellClicked for the window to pass to the session.
+#include "host/video_list.h"
+
+#include <QTableView>
+
+#include <array>
+
+namespace talveros::ui {
+
+class VideoListFeed;
+class VideoListTableModel;
+
+class Talveros_CListCtrl final : public QTableView {
+    Q_OBJECT
+public:
+    static constexpr std::array<int, videoListColumns> columnWidths{0, 75, 35, 405, 40, 49};
+
+    // `list` must outlive the control.
+    explicit Talveros_CListCtrl(VideoList& list, QWidget* parent = nullptr);
+    ~Talveros_CListCtrl() override;
+
+    VideoListTableModel& tableModel() { return *model_; }
+    VideoListFeed& feed() { return *feed_; }
+
+signals:
+    // A click on the cell at `row`, `column` (model columns: 4 "Play", 5 "Delete").
+    void cellClicked(int row, int column);
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    VideoList& list_;
+    VideoListTableModel* model_;
+    VideoListFeed* feed_;
+};
+
+} // namespace talveros::ui

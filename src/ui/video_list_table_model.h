@@ -1,0 +1,45 @@
+#pragma once
+// The video list as Qt sees it: a table model over the last snapshot of the core's VideoList, with
+// the cells converted for display once per change and each row's colour as its background. It is
+// filled on the UI thread only (by VideoListFeed); it never reads the live list.
+#include "host/video_list.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace talveros::ui {
+
+// 0x00BBGGRR, as the list stores row colours.
+QColor toQColor(RowColour colour);
+
+class VideoListTableModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit VideoListTableModel(QObject* parent = nullptr);
+
+    // Replaces what the model shows: rows beyond the old count are inserted, missing ones removed,
+    // the rest reported as changed.
+    void setSnapshot(const VideoListSnapshot& snapshot);
+    // How many snapshots have been taken (the view's refreshes).
+    int refreshes() const { return refreshes_; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    struct Row {
+        std::array<QString, videoListColumns> cells;
+        std::optional<QColor> colour;
+    };
+    std::vector<Row> rows_;
+    int refreshes_ = 0;
+};
+
+} // namespace talveros::ui
