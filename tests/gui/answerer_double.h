@@ -1,0 +1,89 @@
+#pragma once
+// The user, played in code: an Answerer that records every box and dialog the window opens and lets
+// the test answer each one when it likes (or at once, when told to), in any order. Runs on the UI
+// thread like the real one.
+#include "ui/answerer.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace talveros::test {
+
+class AnswererDouble final : public ui::Answerer {
+public:
+    struct Message {
+        QString text;
+        std::function<void()> done;
+    };
+    struct WifiRequest {
+        std::string currentPassword;
+        std::function<void(std::optional<WifiSettings>)> done;
+    };
+    struct FileRequest {
+        ui::FileQuestion question;
+        std::function<void(std::optional<QStringList>)> done;
+    };
+    struct OptionsRequest {
+        DecodeOptions options;
+        std::function<void(DecodeOptions)> done;
+    };
+
+    // Every message ever shown, in order, answered or not.
+    QStringList shownMessages;
+    // The ones not answered yet, oldest first.
+    std::deque<Message> openMessages;
+    std::deque<WifiRequest> wifiRequests;
+    std::deque<FileRequest> fileRequests;
+    std::deque<OptionsRequest> optionsRequests;
+
+    // Answer every message as soon as it is shown.
+    bool dismissAtOnce = false;
+
+    void showMessage(QWidget*, const QString& text, std::function<void()> done) override {
+        shownMessages.append(text);
+        if (dismissAtOnce) {
+            done();
+        } else {
+            openMessages.push_back({text, std::move(done)});
+        }
+    }
+    void runWifiDialog(QWidget*, const std::string& currentPassword,
+                       std::function<void(std::optional<WifiSettings>)> done) override {
+        wifiRequests.push_back({currentPassword, std::move(done)});
+    }
+    void chooseFiles(QWidget*, const ui::FileQuestion& question,
+                     std::function<void(std::optional<QStringList>)> done) override {
+        fileRequests.push_back({question, std::move(done)});
+    }
+    void editDecodeOptions(QWidget*, const DecodeOptions& options,
+                           std::function<void(DecodeOptions)> done) override {
+        optionsRequests.push_back({options, std::move(done)});
+    }
+
+    // Dismisses the open message with this text (the oldest, when several); false when none is open.
+    bool dismiss(const QString& text) {
+        for (auto it = openMessages.begin(); it != openMessages.end(); ++it) {
+            if (it->text == text) {
+                auto done = std::move(it->done);
+                openMessages.erase(it);
+                done();
+                return true;
+            }
+        }
+        return false;
+    }
+    void dismissAll() {
+        while (!openMessages.empty()) {
+            auto done = std::move(openMessages.front().done);
+            openMessages.pop_front();
+            done();
+        }
+    }
+    bool wasShown(const QString& text) const { return shownMessages.contains(text); }
+};
+
+} // namespace talveros::test

@@ -1,0 +1,572 @@
+// The main window against the emulated fan on 127.0.0.1: its controls where they belong, the state
+// right after start-up, the list and the status line once connected, the hover and click rules, each
+// command button, the play-time group, the Wi-Fi exchange, the about box, the keys that close it, and
+// closing within two seconds whatever it is doing. Boxes and dialogs are answered by the test's
+// Answerer, in code.
+#include "answerer_double.h"
+#include "host/host_texts.h"
+#include "host/remote_commands.h"
+#include "sim_process.h"
+#include "temp_dir.h"
+#include "ui/ctalverosdlg.h"
+#include "ui/dialog_units.h"
+#include "ui/main_window_layout.h"
+#include "ui/talveros_clistctrl.h"
+#include "ui/video_list_table_model.h"
+
+#include <QAbstractItemModel>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+
+using namespace talveros;
+using talveros::test::AnswererDouble;
+using talveros::test::SimProcess;
+using talveros::test::TempDir;
+
+namespace {
+
+QString qt(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// An emulated fan whose card holds a few videos, one with a Chinese name; it reports every 50 ms.
+struct Fan {
+    TempDir dir;
+    std::unique_ptr<SimProcess> sim;
+
+    explicit Fan(std::vector<std::string> extra = {}) {
+        const auto card = dir / "card";
+        std::filesystem::create_directories(card);
+        for (const char* name : {"Alpha.BIN", "Beta.BIN", "生日快乐.BIN"}) {
+            std::ofstream(card / name, std::ios::binary) << std::string(4096, 'x');
+        }
+        std::vector<std::string> args{"--card", card.string(), "--report-interval", "50"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        sim = std::make_unique<SimProcess>(args);
+    }
+    int port() const { return sim->port(); }
+    std::string log() const { return sim->stderrText(); }
+    int count(const std::string& text) const {
+        const std::string all = log();
+        int found = 0;
+        for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) {
+            ++found;
+        }
+        return found;
+    }
+};
+
+// A fan that takes the connection and never reads a byte of it.
+class DeafFan {
+public:
+    DeafFan() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int small = 1024;
+        ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 4) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("cannot listen on 127.0.0.1");
+        }
+        port_ = ntohs(address.sin_port);
+    }
+    ~DeafFan() { ::close(listener_); }
+    int port() const { return port_; }
+
+private:
+    int listener_ = -1; // connections wait in the backlog, accepted by the kernel, never read
+    int port_ = 0;
+};
+
+struct Window {
+    AnswererDouble answerer;
+    std::unique_ptr<ui::CTALVEROSDlg> dialog;
+
+    explicit Window(int port) {
+        ui::MainWindowOptions options;
+        options.settings.deviceHost = "127.0.0.1";
+        options.settings.controlPort = port;
+        options.settings.uploadPort = port;
+        options.deviceType = 0;
+        dialog = std::make_unique<ui::CTALVEROSDlg>(std::move(options), answerer);
+        dialog->show();
+    }
+    ~Window() {
+        if (dialog) {
+            dialog->close();
+        }
+    }
+
+    template <class T = QPushButton> T* control(int id) const {
+        return dialog->findChild<T*>(ui::controlName(id));
+    }
+    QPushButton* command(char letter) const {
+        for (const auto& place : ui::commandButtons) {
+            if (place.letter == letter) {
+                return control(place.id);
+            }
+        }
+        return nullptr;
+    }
+    QString cell(int row, int column) const {
+        return dialog->videoList().model()->index(row, column).data().toString();
+    }
+    int rows() const { return dialog->videoList().model()->rowCount(); }
+    bool connected() const { return dialog->session().state().connected.load(); }
+    bool listShown() const { return rows() == 3 && cell(2, 3) == QString::fromUtf8("生日快乐"); }
+    QString statusLine() const { return control<QLabel>(ui::control_id::statusLine)->text(); }
+    QLineEdit* playTime() const { return control<QLineEdit>(ui::control_id::playTimeEdit); }
+
+    // Closes the window and says how long it took.
+    qint64 closeTimed() {
+        QElapsedTimer timer;
+        timer.start();
+        dialog->close();
+        return timer.elapsed();
+    }
+};
+
+QString captionOf(char letter) {
+    for (const RemoteCommand& command : remoteCommands()) {
+        if (command.letter == letter) {
+            return qt(command.caption);
+        }
+    }
+    return {};
+}
+
+QPoint cellCentre(ui::CTALVEROSDlg& dialog, int row, int column) {
+    auto& list = dialog.videoList();
+    return list.visualRect(list.model()->index(row, column)).center();
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void controlsSitWhereTheLayoutPutsThem();
+    void startUpShowsTheConnectingRow();
+    void theFansListAndStateAreShownOnceConnected();
+    void hoverAndClicksPlayAndDeleteButNotThePlayingRow();
+    void everyCommandButtonSendsItsLetter();
+    void commandsWithoutAConnectionShowTheMessage();
+    void playTimeIsCheckedWhileTyping();
+    void applyPlayTime_data();
+    void applyPlayTime();
+    void applyWithoutAConnectionKeepsTheText();
+    void wifiConfigRunsTheDialogAndSendsTheSettings();
+    void connectAndDisconnectButtons();
+    void aboutEntryOpensTheAboutBox();
+    void keysThatCloseTheWindow_data();
+    void keysThatCloseTheWindow();
+    void enterOnAButtonPressesIt();
+    void closesWithinTwoSecondsInEveryState_data();
+    void closesWithinTwoSecondsInEveryState();
+    void aDeafFanDoesNotFreezeTheWindow();
+};
+
+void MainWindowTest::controlsSitWhereTheLayoutPutsThem() {
+    test::RefusingPort nobody;
+    Window w(nobody.port());
+    const ui::DialogUnits units(w.dialog->font());
+    QCOMPARE(w.dialog->size(), units.size(518, 310));
+    QCOMPARE(w.dialog->minimumSize(), w.dialog->maximumSize());
+    QCOMPARE(w.dialog->windowTitle(), QStringLiteral("  "));
+    for (const auto& place : ui::mainWindowControls) {
+        QWidget* control = w.control<QWidget>(place.id);
+        QVERIFY2(control != nullptr, qPrintable(ui::controlName(place.id)));
+        QCOMPARE(control->geometry(), units.rect(place.x, place.y, place.width, place.height));
+        if (auto* button = qobject_cast<QPushButton*>(control)) {
+            QCOMPARE(button->text(), qt(place.caption));
+        }
+    }
+    QCOMPARE(w.control<QGroupBox>(ui::control_id::playTimeGroup)->title(),
+             QStringLiteral("How long the picture play"));
+    QCOMPARE(w.control<QLabel>(ui::control_id::playTimeLabel)->text(), QStringLiteral("Input 5-30(S)"));
+    for (const auto& place : ui::commandButtons) {
+        QPushButton* button = w.control(place.id);
+        QVERIFY(button != nullptr);
+        QCOMPARE(button->geometry(), units.rect(place.x, place.y, place.width, place.height));
+        QCOMPARE(button->text(), captionOf(place.letter));
+    }
+}
+
+void MainWindowTest::startUpShowsTheConnectingRow() {
+    test::RefusingPort nobody;
+    Window w(nobody.port());
+    QTRY_COMPARE(w.rows(), 1);
+    QCOMPARE(w.cell(0, 2), QStringLiteral("XX"));
+    QCOMPARE(w.cell(0, 3), QStringLiteral("Trying to connect to the network of device..."));
+    QCOMPARE(w.control(ui::control_id::connectButton)->text(), QStringLiteral("Unconnected"));
+    QCOMPARE(w.statusLine(), QString());
+    QVERIFY(w.answerer.shownMessages.isEmpty());
+}
+
+void MainWindowTest::theFansListAndStateAreShownOnceConnected() {
+    Fan fan;
+    Window w(fan.port());
+    QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
+    QCOMPARE(w.cell(0, 2), QStringLiteral("01"));
+    QCOMPARE(w.cell(0, 3), QStringLiteral("Alpha"));
+    QCOMPARE(w.cell(1, 3), QStringLiteral("Beta"));
+    QCOMPARE(w.cell(0, 1), QStringLiteral("Playing"));
+    QCOMPARE(w.dialog->videoList().model()->index(0, 3).data(Qt::BackgroundRole).value<QBrush>().color(),
+             QColor(0xC8, 0xC8, 0xC8));
+    QTRY_COMPARE(w.control(ui::control_id::connectButton)->text(), QStringLiteral("Connected"));
+    QTRY_VERIFY(w.statusLine().startsWith(QStringLiteral("45cm(17.7inch) 4 blades")));
+    QVERIFY(w.answerer.shownMessages.isEmpty());
+}
+
+void MainWindowTest::hoverAndClicksPlayAndDeleteButNotThePlayingRow() {
+    Fan fan;
+    Window w(fan.port());
+    QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
+    QWidget* viewport = w.dialog->videoList().viewport();
+
+    QTest::mouseMove(viewport, cellCentre(*w.dialog, 1, 3));
+    QTRY_COMPARE(w.cell(1, 4), QStringLiteral("Play"));
+    QCOMPARE(w.cell(1, 5), QStringLiteral("Delete"));
+    QTest::mouseMove(viewport, cellCentre(*w.dialog, 0, 3)); // the playing row takes no hover
+    QTest::qWait(50);
+    QCOMPARE(w.cell(0, 4), QString());
+    QCOMPARE(w.cell(1, 4), QStringLiteral("Play"));
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, cellCentre(*w.dialog, 1, 4));
+    QTRY_VERIFY_WITH_TIMEOUT(fan.count("command 'B' play row 1") == 1, 5000);
+    QTRY_COMPARE(w.cell(1, 1), QStringLiteral("Playing"));
+
+    // The row now playing sends nothing; a click beside the two cells neither. The next command
+    // on the same connection shows that nothing went before it.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, cellCentre(*w.dialog, 1, 4));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, cellCentre(*w.dialog, 2, 3));
+    QTest::mouseClick(w.command('e'), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(fan.count("command 'e'") == 1, 5000);
+    QCOMPARE(fan.count("command 'B'"), 1);
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, cellCentre(*w.dialog, 2, 5));
+    QTRY_VERIFY_WITH_TIMEOUT(fan.count("command 'A' delete row 2") == 1, 5000);
+    QTRY_COMPARE(w.rows(), 2);
+    QVERIFY(w.answerer.shownMessages.isEmpty());
+}
+
+void MainWindowTest::everyCommandButtonSendsItsLetter() {
+    Fan fan;
+    Window w(fan.port());
+    QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
+    for (const RemoteCommand& command : remoteCommands()) {
+        QPushButton* button = w.command(command.letter);
+        QVERIFY(button != nullptr);
+        QCOMPARE(button->text(), qt(command.caption));
+        QTest::mouseClick(button, Qt::LeftButton);
+        const std::string logged = std::string("command '") + command.letter + "'";
+        QTRY_VERIFY2_WITH_TIMEOUT(fan.count(logged) == 1, logged.c_str(), 5000);
+    }
+    QVERIFY(w.answerer.shownMessages.isEmpty());
+}
+
+void MainWindowTest::commandsWithoutAConnectionShowTheMessage() {
+    test::RefusingPort nobody;
+    Window w(nobody.port());
+    w.answerer.dismissAtOnce = true;
+    QTest::mouseClick(w.command('j'), Qt::LeftButton);
+    QTest::mouseClick(w.control(ui::control_id::wifiButton), Qt::LeftButton);
+    QCOMPARE(w.answerer.shownMessages, QStringList(2, qt(text::notConnected)));
+}
+
+void MainWindowTest::playTimeIsCheckedWhileTyping() {
+    test::RefusingPort nobody;
+    Window w(nobody.port());
+    w.answerer.dismissAtOnce = true;
+    QTest::keyClicks(w.playTime(), QStringLiteral("4"));
+    QCOMPARE(w.playTime()->text(), QStringLiteral("4"));
+    QVERIFY(w.answerer.shownMessages.isEmpty());
+    QTest::keyClicks(w.playTime(), QStringLiteral("5"));
+    QCOMPARE(w.playTime()->text(), QString());
+    QCOMPARE(w.answerer.shownMessages, QStringList{QStringLiteral("5-30(S)!")});
+    // Below 5 and text that is no number are left to Apply.
+    QTest::keyClicks(w.playTime(), QStringLiteral("x3"));
+    QCOMPARE(w.playTime()->text(), QStringLiteral("x3"));
+    QCOMPARE(w.answerer.shownMessages.size(), 1);
+}
+
+void MainWindowTest::applyPlayTime_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("sent"); // what the fan logs; empty: nothing
+    QTest::newRow("12") << "12"
+                        << "Succeed."
+                        << "picture time 12 s";
+    QTest::newRow("30") << "30"
+                        << "Succeed."
+                        << "picture time 30 s";
+    QTest::newRow("5") << "5"
+                       << "Succeed."
+                       << "picture time 5 s";
+    QTest::newRow("7s reads as 7") << "7s"
+                                   << "Succeed."
+                                   << "picture time 7 s";
+    QTest::newRow("4") << "4"
+                       << "5-30(S)!"
+                       << "";
+    QTest::newRow("empty") << ""
+                           << "5-30(S)!"
+                           << "";
+    QTest::newRow("-5") << "-5"
+                        << "5-30(S)!"
+                        << "";
+}
+
+void MainWindowTest::applyPlayTime() {
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, sent);
+    static Fan* fan = nullptr; // one fan for the table: each row's send is told apart by its value
+    static std::unique_ptr<Fan> owner;
+    if (fan == nullptr) {
+        owner = std::make_unique<Fan>();
+        fan = owner.get();
+    }
+    Window w(fan->port());
+    w.answerer.dismissAtOnce = true;
+    QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
+    const int before = fan->count("command 'C'");
+    w.playTime()->setText(typed);
+    QTest::mouseClick(w.control(ui::control_id::applyButton), Qt::LeftButton);
+    QCOMPARE(w.answerer.shownMessages, QStringList{message});
+    QCOMPARE(w.playTime()->text(), QString());
+    if (sent.isEmpty()) {
+        QTest::mouseClick(w.command('e'), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(fan->log().find("command 'e'") != std::string::npos, 5000);
+        QTest::qWait(100);
+        QCOMPARE(fan->count("command 'C'"), before);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(fan->count("command 'C' " + sent.toStdString()) >= 1, 5000);
+    }
+}
+
+void MainWindowTest::applyWithoutAConnectionKeepsTheText() {
+    test::RefusingPort nobody;
+    Window w(nobody.port());
+    w.answerer.dismissAtOnce = true;
+    w.playTime()->setText(QStringLiteral("12"));
+    QTest::mouseClick(w.control(ui::control_id::applyButton), Qt::LeftButton);
+    QCOMPARE(w.answerer.shownMessages, QStringList{qt(text::notConnected)});
+    QCOMPARE(w.playTime()->text(), QStringLiteral("12"));
+    // The range comes first, connected or not.
+    w.playTime()->setText(QStringLiteral("31x"));
+    QCOMPARE(w.answerer.shownMessages.last(), QStringLiteral("5-30(S)!"));
+    QCOMPARE(w.playTime()->text(), QString());
+}
+
+void MainWindowTest::wifiConfigRunsTheDialogAndSendsTheSettings() {
+    Fan fan({"--wifi-password", "OldSecret1"});
+    Window w(fan.port());
+    QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
+    QTest::mouseClick(w.control(ui::control_id::wifiButton), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(w.answerer.wifiRequests.size(), std::size_t{1}, 5000);
+    QCOMPARE(w.answerer.wifiRequests.front().currentPassword, std::string("OldSecret1"));
+    // While the dialog is open the window goes on: its buttons still work.
+    QTest::mouseClick(w.command('e'), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(fan.count("command 'e'") == 1, 5000);
+    w.answerer.wifiRequests.front().done(WifiSettings{"FanAtTheDoor", "NewSecret123"});
+    QTRY_VERIFY_WITH_TIMEOUT(fan.count("name FanAtTheDoor, password changed") == 1, 5000);
+    QTRY_VERIFY(w.answerer.wasShown(qt(text::wifiModified)));
+    QVERIFY(fan.log().find("NewSecret123") == std::string::npos);
+    w.answerer.dismissAll(); // the connection thread reads on once the user has seen it
+
+    // Cancelled: nothing is sent and nothing is said.
+    QTest::mouseClick(w.control(ui::control_id::wifiButton), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(w.answerer.wifiRequests.size(), std::size_t{2}, 5000);
+    QCOMPARE(w.answerer.wifiRequests.back().currentPassword, std::string("NewSecret123"));
+    w.answerer.wifiRequests.back().done(std::nullopt);
+    QTest::mouseClick(w.command('e'), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(fan.count("command 'e'") == 2, 5000);
+    QCOMPARE(fan.count("password changed"), 1);
+    QCOMPARE(w.answerer.shownMessages.size(), 1);
+}
+
+void MainWindowTest::connectAndDisconnectButtons() {
+    Fan fan;
+    Window w(fan.port());
+    QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
+    QTest::mouseClick(w.control(ui::control_id::connectButton), Qt::LeftButton);
+    QTRY_VERIFY(w.answerer.wasShown(qt(text::connectedAlready)));
+    w.answerer.dismissAll();
+    QTest::mouseClick(w.control(ui::control_id::disconnectButton), Qt::LeftButton);
+    QTRY_COMPARE(w.control(ui::control_id::connectButton)->text(), QStringLiteral("Unconnected"));
+    // Once from the button, once from the connection thread that saw the link go.
+    QTRY_COMPARE(w.answerer.shownMessages.count(qt(text::lostConnection)), 2);
+    w.answerer.dismissAll();
+    QTRY_COMPARE(w.cell(0, 2), QStringLiteral("XX"));
+    QTest::qWait(300);
+    QVERIFY(!w.connected()); // no reconnection until asked
+    QTest::mouseClick(w.control(ui::control_id::connectButton), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
+    QTRY_COMPARE(w.control(ui::control_id::connectButton)->text(), QStringLiteral("Connected"));
+}
+
+void MainWindowTest::aboutEntryOpensTheAboutBox() {
+    test::RefusingPort nobody;
+    Window w(nobody.port());
+    QMenu& menu = w.dialog->windowMenu();
+    QCOMPARE(menu.actions().size(), 1);
+    QCOMPARE(menu.actions().front()->text(), QString::fromUtf8("关于 TALVEROS(&A)..."));
+    // A right click on the window's background opens that menu.
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 300),
+                                 w.dialog->mapToGlobal(QPoint(5, 300)));
+    QApplication::sendEvent(w.dialog.get(), &rightClick);
+    QTRY_VERIFY(menu.isVisible());
+    menu.actions().front()->trigger();
+    menu.hide();
+    QDialog* about = nullptr;
+    QTRY_VERIFY((about = w.dialog->findChild<QDialog*>(QString(), Qt::FindDirectChildrenOnly)) != nullptr &&
+                about->isVisible());
+    QCOMPARE(about->windowTitle(), QString::fromUtf8("关于 TALVEROS"));
+    QStringList texts;
+    for (const QLabel* label : about->findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    QVERIFY2(texts.contains(QString::fromUtf8("TALVEROS，版本 1.0")), qPrintable(texts.join('|')));
+    // The window itself waits for nothing: it closes with the box open.
+    QVERIFY(w.closeTimed() < 2000);
+}
+
+void MainWindowTest::keysThatCloseTheWindow_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("focus"); // the control that has the focus
+    QTest::newRow("Escape in the play-time field") << int(Qt::Key_Escape) << ui::control_id::playTimeEdit;
+    QTest::newRow("Escape on a button") << int(Qt::Key_Escape) << ui::control_id::applyButton;
+    QTest::newRow("Enter in the play-time field") << int(Qt::Key_Return) << ui::control_id::playTimeEdit;
+    QTest::newRow("keypad Enter in the list") << int(Qt::Key_Enter) << ui::control_id::videoList;
+}
+
+void MainWindowTest::keysThatCloseTheWindow() {
+    QFETCH(int, key);
+    QFETCH(int, focus);
+    test::RefusingPort nobody;
+    Window w(nobody.port());
+    QSignalSpy closed(w.dialog.get(), &ui::CTALVEROSDlg::windowClosed);
+    QWidget* target = w.control<QWidget>(focus);
+    target->setFocus();
+    QApplication::setActiveWindow(w.dialog.get());
+    QTest::keyClick(target, static_cast<Qt::Key>(key),
+                    key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QTRY_COMPARE(closed.size(), 1);
+    QVERIFY(w.dialog->closed());
+    QVERIFY(!w.dialog->isVisible());
+    QVERIFY(w.dialog->session().closed());
+}
+
+void MainWindowTest::enterOnAButtonPressesIt() {
+    test::RefusingPort nobody;
+    Window w(nobody.port());
+    w.answerer.dismissAtOnce = true;
+    QPushButton* button = w.command('j');
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Return);
+    QCOMPARE(w.answerer.shownMessages, QStringList{qt(text::notConnected)});
+    QVERIFY(!w.dialog->closed());
+}
+
+void MainWindowTest::closesWithinTwoSecondsInEveryState_data() {
+    QTest::addColumn<QString>("state");
+    QTest::newRow("connected") << "connected";
+    QTest::newRow("reconnecting to a fan that went away") << "reconnecting";
+    QTest::newRow("a box open for the connection thread") << "box";
+    QTest::newRow("the Wi-Fi dialog open") << "wifi";
+    QTest::newRow("a file dialog open for the upload") << "upload";
+}
+
+void MainWindowTest::closesWithinTwoSecondsInEveryState() {
+    QFETCH(QString, state);
+    auto fan = std::make_unique<Fan>();
+    Window w(fan->port());
+    QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
+    if (state == "reconnecting" || state == "box") {
+        fan.reset(); // the fan goes away: "Lost connection!" waits for the user
+        QTRY_VERIFY_WITH_TIMEOUT(w.answerer.wasShown(qt(text::lostConnection)), 10000);
+        if (state == "reconnecting") {
+            w.answerer.dismissAll(); // the connection thread goes back to trying
+            QTest::qWait(300);
+        }
+    } else if (state == "wifi") {
+        QTest::mouseClick(w.control(ui::control_id::wifiButton), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(w.answerer.wifiRequests.size(), std::size_t{1}, 5000);
+    } else if (state == "upload") {
+        QTest::mouseClick(w.control(ui::control_id::uploadButton), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(w.answerer.fileRequests.size(), std::size_t{1}, 5000);
+    }
+    const qint64 took = w.closeTimed();
+    QVERIFY2(took < 2000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+    QVERIFY(w.dialog->closed());
+    QVERIFY(w.dialog->session().closed());
+    QVERIFY(!w.dialog->session().uploadRunning());
+}
+
+// A fan that takes the connection but never reads: sends from the window give up on their own, so
+// the event loop keeps turning while the buttons are pressed again and again.
+void MainWindowTest::aDeafFanDoesNotFreezeTheWindow() {
+    DeafFan fan;
+    Window w(fan.port());
+    w.answerer.dismissAtOnce = true;
+    QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+    });
+    ticker.start();
+    QTimer presser;
+    presser.setInterval(5);
+    int presses = 0;
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        // Bursts until the fan's buffers are full; from then on every press waits for the fan.
+        const bool full = w.answerer.wasShown(qt(text::notConnected));
+        for (int burst = full ? 1 : 2000; burst > 0; --burst) {
+            ++presses;
+            w.command(presses % 2 == 0 ? 'j' : 'c')->click();
+        }
+        w.playTime()->setText(QStringLiteral("12"));
+        w.control(ui::control_id::applyButton)->click();
+    });
+    presser.start();
+    QTest::qWait(3000);
+    presser.stop();
+    ticker.stop();
+    QVERIFY2(longestGap < 600,
+             qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longestGap)));
+    QVERIFY(presses > 20);
+    // The fan's buffers filled up and the sends gave up, with the message, instead of waiting on.
+    QVERIFY(w.answerer.wasShown(qt(text::notConnected)));
+    const qint64 took = w.closeTimed();
+    QVERIFY2(took < 2000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

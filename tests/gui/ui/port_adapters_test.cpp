@@ -1,0 +1,268 @@
+// The Qt adapters of the ports: what a worker's call becomes on the UI thread, that each worker waits
+// for its own answer only, that nothing waits on the UI thread, and that closing the gate releases
+// every waiting worker.
+#include "answerer_double.h"
+#include "ui/qt_decode_ui.h"
+#include "ui/qt_host_ui.h"
+#include "ui/qt_upload_ui.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QWidget>
+
+#include <opencv2/core.hpp>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace talveros;
+using talveros::test::AnswererDouble;
+
+namespace {
+
+// A worker thread that runs one port call and says when it has returned. A test that fails while
+// the worker still waits closes the gate, so the thread can be joined.
+class Worker {
+public:
+    Worker(std::shared_ptr<PortGate> gate, std::function<void()> call)
+        : gate_(std::move(gate)), thread_([this, call = std::move(call)] {
+              call();
+              returned_ = true;
+          }) {}
+    ~Worker() {
+        if (!returned_) {
+            gate_->close();
+        }
+        thread_.join();
+    }
+    bool returned() const { return returned_; }
+
+private:
+    std::shared_ptr<PortGate> gate_;
+    std::atomic<bool> returned_{false};
+    std::thread thread_;
+};
+
+struct Fixture {
+    QWidget window;
+    AnswererDouble answerer;
+    std::shared_ptr<PortGate> gate = std::make_shared<PortGate>();
+    ui::QtHostUi host{window, answerer, gate};
+    ui::QtUploadUi upload{window, answerer, gate};
+    ui::QtDecodeUi decode{window, answerer, gate};
+};
+
+} // namespace
+
+class PortAdaptersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void eachWorkerWaitsForItsOwnBox_data();
+    void eachWorkerWaitsForItsOwnBox();
+    void aMessageOnTheUiThreadDoesNotWait();
+    void captionsAndStatusFromAWorkerArriveOnTheUiThread();
+    void closingTheGateReleasesEveryWaitingWorker();
+    void theWifiAnswerReachesTheWorker();
+    void fileChoicesBecomePathsOrNothing();
+    void previewPicturesAreCopiedAndCoalesced();
+    void previewMouseEventsWaitForTheJob();
+};
+
+void PortAdaptersTest::eachWorkerWaitsForItsOwnBox_data() {
+    QTest::addColumn<bool>("firstClosesFirst");
+    QTest::newRow("closed in the order shown") << true;
+    QTest::newRow("closed in the other order") << false;
+}
+
+// Two workers (the connection thread's "Lost connection!" and the upload's closing message, say)
+// each wait for their own box; closing one releases that worker only, whichever is closed first.
+void PortAdaptersTest::eachWorkerWaitsForItsOwnBox() {
+    QFETCH(bool, firstClosesFirst);
+    Fixture f;
+    Worker first(f.gate, [&] { f.host.message("first"); });
+    QTRY_COMPARE(f.answerer.openMessages.size(), std::size_t{1});
+    Worker second(f.gate, [&] { f.upload.message("second"); });
+    QTRY_COMPARE(f.answerer.openMessages.size(), std::size_t{2});
+
+    Worker& released = firstClosesFirst ? first : second;
+    Worker& waiting = firstClosesFirst ? second : first;
+    QVERIFY(f.answerer.dismiss(firstClosesFirst ? "first" : "second"));
+    QTRY_VERIFY(released.returned());
+    QTest::qWait(100);
+    QVERIFY(!waiting.returned());
+    f.answerer.dismissAll();
+    QTRY_VERIFY(waiting.returned());
+}
+
+void PortAdaptersTest::aMessageOnTheUiThreadDoesNotWait() {
+    Fixture f;
+    f.host.message("Unconnected!");
+    f.upload.message("Not connected to the device network,unable to upload!");
+    f.decode.message("Finished.");
+    QCOMPARE(f.answerer.openMessages.size(), std::size_t{3});
+    // The calls that must be answered never run on the UI thread: they answer "nothing".
+    QVERIFY(!f.host.editWifi("864213579"));
+    QVERIFY(!f.upload.chooseFiles());
+    QVERIFY(!f.decode.chooseSourceFile());
+    QVERIFY(f.answerer.wifiRequests.empty() && f.answerer.fileRequests.empty());
+}
+
+void PortAdaptersTest::captionsAndStatusFromAWorkerArriveOnTheUiThread() {
+    Fixture f;
+    QThread* uiThread = QThread::currentThread();
+    QThread* captionThread = nullptr;
+    QString caption;
+    QString status;
+    QString uploadCaption;
+    QObject::connect(&f.host, &ui::QtHostUi::captionChanged, &f.window, [&](int id, const QString& text) {
+        QCOMPARE(id, 1001);
+        captionThread = QThread::currentThread();
+        caption = text;
+    });
+    QObject::connect(&f.host, &ui::QtHostUi::statusLineChanged, &f.window,
+                     [&](const QString& text) { status = text; });
+    QObject::connect(&f.upload, &ui::QtUploadUi::captionChanged, &f.window,
+                     [&](const QString& text) { uploadCaption = text; });
+    {
+        Worker worker(f.gate, [&] {
+            f.host.setCaption(ControlId::connectButton, "Connected");
+            f.host.setStatusLine("Asking for device config");
+            f.upload.setUploadCaption("传输锁定");
+        });
+        QTRY_VERIFY(worker.returned()); // none of these waits for the UI thread
+    }
+    QTRY_COMPARE(caption, QStringLiteral("Connected"));
+    QCOMPARE(captionThread, uiThread);
+    QCOMPARE(status, QStringLiteral("Asking for device config"));
+    QCOMPARE(uploadCaption, QString::fromUtf8("传输锁定"));
+}
+
+void PortAdaptersTest::closingTheGateReleasesEveryWaitingWorker() {
+    Fixture f;
+    std::optional<WifiSettings> wifi{WifiSettings{"x", "y"}};
+    std::optional<std::vector<std::string>> files{std::vector<std::string>{"x"}};
+    std::optional<std::filesystem::path> source{"x"};
+    DecodeOptions options;
+    Worker message(f.gate, [&] { f.host.message("Lost connection!"); });
+    Worker dialog(f.gate, [&] { wifi = f.host.editWifi("864213579"); });
+    Worker upload(f.gate, [&] { files = f.upload.chooseFiles(); });
+    Worker decode(f.gate, [&] { source = f.decode.chooseSourceFile(); });
+    Worker decodeOptions(f.gate, [&] { f.decode.editDecodeOptions(options); });
+    QTRY_VERIFY(f.answerer.openMessages.size() == 1 && f.answerer.wifiRequests.size() == 1 &&
+                f.answerer.fileRequests.size() == 2 && f.answerer.optionsRequests.size() == 1);
+    f.gate->close();
+    QTRY_VERIFY(message.returned() && dialog.returned() && upload.returned() && decode.returned() &&
+                decodeOptions.returned());
+    QVERIFY(!wifi && !files && !source);
+    // An answer that comes after the release changes nothing.
+    f.answerer.wifiRequests.front().done(WifiSettings{"late", "late"});
+    f.answerer.dismissAll();
+
+    // Once closed, a new call neither waits nor shows anything.
+    const auto shown = f.answerer.shownMessages.size();
+    Worker late(f.gate, [&] { f.host.message("later"); });
+    QTRY_VERIFY(late.returned());
+    QTest::qWait(20);
+    QCOMPARE(f.answerer.shownMessages.size(), shown);
+}
+
+void PortAdaptersTest::theWifiAnswerReachesTheWorker() {
+    Fixture f;
+    std::optional<WifiSettings> answered;
+    std::optional<WifiSettings> cancelled{WifiSettings{"x", "y"}};
+    {
+        Worker worker(f.gate, [&] { answered = f.host.editWifi("secret99"); });
+        QTRY_COMPARE(f.answerer.wifiRequests.size(), std::size_t{1});
+        QCOMPARE(f.answerer.wifiRequests.front().currentPassword, std::string("secret99"));
+        f.answerer.wifiRequests.front().done(WifiSettings{"NewName01", "NewPass0123"});
+        QTRY_VERIFY(worker.returned());
+    }
+    QVERIFY(answered);
+    QCOMPARE(answered->name, std::string("NewName01"));
+    QCOMPARE(answered->password, std::string("NewPass0123"));
+    {
+        Worker worker(f.gate, [&] { cancelled = f.host.editWifi("secret99"); });
+        QTRY_COMPARE(f.answerer.wifiRequests.size(), std::size_t{2});
+        f.answerer.wifiRequests.back().done(std::nullopt);
+        QTRY_VERIFY(worker.returned());
+    }
+    QVERIFY(!cancelled);
+}
+
+void PortAdaptersTest::fileChoicesBecomePathsOrNothing() {
+    Fixture f;
+    std::optional<std::vector<std::string>> files;
+    {
+        Worker worker(f.gate, [&] { files = f.upload.chooseFiles(); });
+        QTRY_COMPARE(f.answerer.fileRequests.size(), std::size_t{1});
+        const ui::FileQuestion& question = f.answerer.fileRequests.front().question;
+        QCOMPARE(question.title, QStringLiteral("Please select the file to be uploaded!"));
+        QVERIFY(question.multiple);
+        QCOMPARE(question.filters,
+                 (QStringList{QStringLiteral("The file to be uploaded(*.BIN) (*.BIN *.bin)"),
+                              QStringLiteral("All files(*.*) (*)")}));
+        f.answerer.fileRequests.front().done(
+            QStringList{QStringLiteral("/tmp/a.BIN"), QString::fromUtf8("/tmp/生日快乐.BIN")});
+        QTRY_VERIFY(worker.returned());
+    }
+    QVERIFY(files);
+    QCOMPARE(*files, (std::vector<std::string>{"/tmp/a.BIN", "/tmp/生日快乐.BIN"}));
+
+    std::optional<std::filesystem::path> source{"x"};
+    {
+        Worker worker(f.gate, [&] { source = f.decode.chooseSourceFile(); });
+        QTRY_COMPARE(f.answerer.fileRequests.size(), std::size_t{2});
+        const ui::FileQuestion& question = f.answerer.fileRequests.back().question;
+        QCOMPARE(question.title, QStringLiteral("Please select the file to be decoded"));
+        QVERIFY(!question.multiple);
+        QCOMPARE(question.filters, QStringList{QStringLiteral("The file to be decoded All Files(*.*) (*)")});
+        f.answerer.fileRequests.back().done(std::nullopt);
+        QTRY_VERIFY(worker.returned());
+    }
+    QVERIFY(!source);
+}
+
+// The job's pictures are copied before the call returns (it reuses its buffers) and only the newest
+// waits for the UI thread, however many come while it is busy.
+void PortAdaptersTest::previewPicturesAreCopiedAndCoalesced() {
+    Fixture f;
+    QSignalSpy previews(&f.decode, &ui::QtDecodeUi::previewReady);
+    {
+        Worker worker(f.gate, [&] {
+            cv::Mat canvas(48, 64, CV_8UC3);
+            for (int i = 0; i < 200; ++i) {
+                canvas.setTo(cv::Scalar(i, 0, 255 - i)); // blue, green, red
+                f.decode.showPreview(canvas);
+            }
+            canvas.setTo(cv::Scalar(0, 0, 0));
+        });
+        QTRY_VERIFY(worker.returned());
+    }
+    QTRY_VERIFY(!previews.isEmpty());
+    QTest::qWait(20);
+    QVERIFY(previews.size() < 200);
+    const QImage last = previews.last().at(0).value<QImage>();
+    QCOMPARE(last.size(), QSize(64, 48));
+    QCOMPARE(last.pixelColor(10, 10), QColor(255 - 199, 0, 199));
+}
+
+void PortAdaptersTest::previewMouseEventsWaitForTheJob() {
+    Fixture f;
+    f.decode.setPreviewCanvasSize(QSize(604, 443));
+    QCOMPARE(f.decode.previewCanvasSize(), cv::Size(604, 443));
+    f.decode.addPreviewMouseEvent({1, 10, 20, 0});
+    f.decode.addPreviewMouseEvent({10, 10, 20, 120});
+    std::vector<PreviewMouseEvent> taken;
+    {
+        Worker worker(f.gate, [&] { taken = f.decode.takePreviewMouseEvents(); });
+        QTRY_VERIFY(worker.returned());
+    }
+    QCOMPARE(taken.size(), std::size_t{2});
+    QCOMPARE(taken[1].wheelDelta, 120);
+    QVERIFY(f.decode.takePreviewMouseEvents().empty());
+}
+
+QTEST_MAIN(PortAdaptersTest)
+#include "port_adapters_test.moc"
