@@ -24,8 +24,8 @@ public:
     explicit Talveros_Password_Dialog(std::string currentPassword, MessageSink& messages = messageBoxSink(),
                                       QWidget* parent = nullptr);
 
-    // True once the dialog was closed through a successful "Apply".
-    bool accepted() const { return model_.accepted(); }
+    // True once the dialog was closed through a successful "Apply" (QDialog::accepted is a signal).
+    bool applied() const { return model_.accepted(); }
     // The new name and password (CP936 bytes) after a successful "Apply", nullopt otherwise.
     std::optional<WifiSettings> wifiSettings() const;
 

@@ -176,7 +176,7 @@ private slots:
         f.clickButton(1);
         QCOMPARE(f.sink.messages, QStringList{message});
         QVERIFY(f.dialog.isVisible());
-        QVERIFY(!f.dialog.accepted());
+        QVERIFY(!f.dialog.applied());
         QCOMPARE(f.dialog.wifiSettings().has_value(), false);
         QCOMPARE(f.edit(nameEdit)->text(), name);
     }
@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(f.sink.messages, QStringList());
         QVERIFY(!f.dialog.isVisible());
         QCOMPARE(f.dialog.result(), int(QDialog::Accepted));
-        QVERIFY(f.dialog.accepted());
+        QVERIFY(f.dialog.applied());
         const auto settings = f.dialog.wifiSettings();
         QVERIFY(settings.has_value());
         QCOMPARE(settings->name, *utf8ToCp936("我的风扇网络"));
@@ -225,7 +225,7 @@ private slots:
         }
         QVERIFY(!f.dialog.isVisible());
         QCOMPARE(f.dialog.result(), int(QDialog::Rejected));
-        QVERIFY(!f.dialog.accepted());
+        QVERIFY(!f.dialog.applied());
         QCOMPARE(f.dialog.wifiSettings().has_value(), false);
         QCOMPARE(f.sink.messages, QStringList());
     }
