@@ -85,8 +85,9 @@ private slots:
             for (int trail = 0xA1; trail <= 0xFE; ++trail) {
                 const char bytes[] = {static_cast<char>(lead), static_cast<char>(trail)};
                 const QString character = fromCp936(std::string_view(bytes, 2));
-                if (character != QChar(0xFFFD) + QString(QChar(0xFFFD)) && character.size() <= 2 &&
-                    character.at(0).category() != QChar::Other_NotAssigned &&
+                // Cells CP936 leaves undefined come back as U+FFFD; those it maps into the private use
+                // area have no standard glyph to ask for.
+                if (!character.contains(QChar(0xFFFD)) &&
                     character.at(0).category() != QChar::Other_PrivateUse) {
                     all += character;
                 }
