@@ -74,6 +74,7 @@ Talveros_Password_Dialog::Talveros_Password_Dialog(std::string currentPassword, 
     setTabOrder(newPasswordEdit_, currentPasswordEdit_);
     setTabOrder(currentPasswordEdit_, confirmationEdit_);
     setTabOrder(confirmationEdit_, showPasswords_);
+    // The cursor starts where the user types first, though the tab order begins at "Apply".
     currentPasswordEdit_->setFocus();
 
     connect(currentPasswordEdit_, &QLineEdit::textChanged, this,
