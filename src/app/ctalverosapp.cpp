@@ -9,7 +9,7 @@
 
 namespace talveros::app {
 
-CTALVEROSApp::CTALVEROSApp(AppOptions options, ui::Answerer& answerer, QObject* parent)
+CTALVEROSApp::CTALVEROSApp(AppOptions options, Answerer& answerer, QObject* parent)
     : QObject(parent), options_(std::move(options)), answerer_(answerer) {}
 
 CTALVEROSApp::~CTALVEROSApp() {
@@ -21,7 +21,7 @@ void CTALVEROSApp::start() {
         openMainWindow(*options_.deviceType);
         return;
     }
-    typeDialog_ = new ui::Select_Device_Type();
+    typeDialog_ = new Select_Device_Type();
     connect(typeDialog_, &QDialog::finished, this, [this] {
         const std::uint8_t chosen = typeDialog_->selectedType();
         typeDialog_->deleteLater();
@@ -37,14 +37,14 @@ void CTALVEROSApp::start() {
 }
 
 void CTALVEROSApp::openMainWindow(std::uint8_t deviceType) {
-    ui::MainWindowOptions options;
+    MainWindowOptions options;
     options.settings = options_.settings;
     options.deviceType = deviceType;
     if (options_.verbose || WireLog::enabledByEnvironment()) {
         options.session.wire = WireLog(&std::cerr);
     }
-    window_ = std::make_unique<ui::CTALVEROSDlg>(std::move(options), answerer_);
-    connect(window_.get(), &ui::CTALVEROSDlg::windowClosed, this, [this] {
+    window_ = std::make_unique<CTALVEROSDlg>(std::move(options), answerer_);
+    connect(window_.get(), &CTALVEROSDlg::windowClosed, this, [this] {
         finished_ = true;
         emit finished();
     });

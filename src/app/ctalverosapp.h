@@ -11,24 +11,24 @@
 
 #include <memory>
 
-namespace talveros::ui {
+namespace talveros {
 class Answerer;
 class CTALVEROSDlg;
-} // namespace talveros::ui
+} // namespace talveros
 
 namespace talveros::app {
 
 class CTALVEROSApp final : public QObject {
     Q_OBJECT
 public:
-    CTALVEROSApp(AppOptions options, ui::Answerer& answerer, QObject* parent = nullptr);
+    CTALVEROSApp(AppOptions options, Answerer& answerer, QObject* parent = nullptr);
     ~CTALVEROSApp() override;
 
     // Shows the type dialog, or the main window at once when a type was given.
     void start();
     // The main window once it exists (nullptr before and after).
-    ui::CTALVEROSDlg* mainWindow() const { return window_.get(); }
-    ui::Select_Device_Type* typeDialog() const { return typeDialog_; }
+    CTALVEROSDlg* mainWindow() const { return window_.get(); }
+    Select_Device_Type* typeDialog() const { return typeDialog_; }
 
 public slots:
     void requestStop();
@@ -41,9 +41,9 @@ private:
     void openMainWindow(std::uint8_t deviceType);
 
     AppOptions options_;
-    ui::Answerer& answerer_;
-    QPointer<ui::Select_Device_Type> typeDialog_;
-    std::unique_ptr<ui::CTALVEROSDlg> window_;
+    Answerer& answerer_;
+    QPointer<Select_Device_Type> typeDialog_;
+    std::unique_ptr<CTALVEROSDlg> window_;
     bool finished_ = false;
 };
 

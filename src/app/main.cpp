@@ -2,8 +2,8 @@
 #include "app/app_options.h"
 #include "app/ctalverosapp.h"
 #include "app/stop_signals.h"
+#include "ui/app_resources.h"
 #include "ui/dialog_answerer.h"
-#include "ui/resources.h"
 
 #include <QApplication>
 
@@ -38,11 +38,11 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("talveros"));
     QApplication::setDesktopFileName(QStringLiteral("talveros"));
-    QApplication::setWindowIcon(ui::appIcon());
+    QApplication::setWindowIcon(appIcon());
     QApplication::setQuitOnLastWindowClosed(false);
 
     app::StopSignals stopSignals;
-    ui::DialogAnswerer answerer;
+    DialogAnswerer answerer;
     app::CTALVEROSApp program(command.options, answerer);
     QObject::connect(&stopSignals, &app::StopSignals::stopRequested, &program,
                      &app::CTALVEROSApp::requestStop);

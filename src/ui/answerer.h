@@ -16,7 +16,7 @@
 
 class QWidget;
 
-namespace talveros::ui {
+namespace talveros {
 
 // An open-file dialog: its title, its filters as Qt writes them ("Text (*.txt)"), and whether several
 // files may be chosen.
@@ -48,4 +48,4 @@ public:
                                    std::function<void(DecodeOptions)> done) = 0;
 };
 
-} // namespace talveros::ui
+} // namespace talveros

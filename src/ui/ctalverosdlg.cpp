@@ -3,8 +3,10 @@
 #include "decode/decode_texts.h"
 #include "host/host_texts.h"
 #include "host/remote_commands.h"
+#include "ui/about_dlg.h"
 #include "ui/answerer.h"
-#include "ui/caboutdlg.h"
+#include "ui/app_resources.h"
+#include "ui/control_id.h"
 #include "ui/decode_preview.h"
 #include "ui/decode_progress_window.h"
 #include "ui/dialog_units.h"
@@ -12,9 +14,10 @@
 #include "ui/main_window_layout.h"
 #include "ui/qt_decode_ui.h"
 #include "ui/qt_host_ui.h"
+#include "ui/qt_text.h"
 #include "ui/qt_upload_ui.h"
-#include "ui/resources.h"
 #include "ui/talveros_clistctrl.h"
+#include "ui/ui_texts.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -29,12 +32,10 @@
 #include <QScreen>
 #include <QShortcut>
 
-namespace talveros::ui {
-namespace {
+#include <algorithm>
 
-QString qt(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+namespace talveros {
+namespace {
 
 const ControlPlace& place(int id) {
     for (const auto& control : mainWindowControls) {
@@ -67,7 +68,7 @@ CTALVEROSDlg::CTALVEROSDlg(MainWindowOptions options, Answerer& answerer, QWidge
                                              SessionPorts{*hostUi_, *uploadUi_, *decodeUi_, *gate_},
                                              std::move(options.session))),
       background_(backgroundPicture()) {
-    setWindowTitle(qt(main_window::caption));
+    setWindowTitle(fromUtf8(main_window::caption));
     setWindowIcon(appIcon());
     setFont(dialogFont());
     buildControls();
@@ -88,7 +89,7 @@ CTALVEROSDlg::~CTALVEROSDlg() {
 
 QPushButton* CTALVEROSDlg::addButton(int id, const QString& caption, QRect where) {
     auto* button = new QPushButton(caption, this);
-    button->setObjectName(controlName(id));
+    setControlId(*button, id);
     button->setGeometry(where);
     button->setAutoDefault(false);
     buttons_[id] = button;
@@ -109,19 +110,21 @@ void CTALVEROSDlg::buildControls() {
             }
             const CommandPlace* at = commandPlace(letter);
             QPushButton* button =
-                addButton(at->id, qt(command.caption), units.rect(at->x, at->y, at->width, at->height));
+                addButton(at->id, fromUtf8(command.caption), units.rect(at->x, at->y, at->width, at->height));
             connect(button, &QPushButton::clicked, this,
                     [this, &command] { session_->sendCommand(command); });
         }
     };
-    const auto addWindowButton = [&](int id) { return addButton(id, qt(place(id).caption), rectOf(id)); };
+    const auto addWindowButton = [&](int id) {
+        return addButton(id, fromUtf8(place(id).caption), rectOf(id));
+    };
 
     // Created in reading order, which is also the tab order.
     for (const char letter : {'h', 'd', 'c', 'e', 'g'}) {
         addCommand(letter);
     }
     statusLine_ = new QLabel(this);
-    statusLine_->setObjectName(controlName(control_id::statusLine));
+    setControlId(*statusLine_, control_id::statusLine);
     statusLine_->setGeometry(rectOf(control_id::statusLine));
     statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
@@ -131,7 +134,7 @@ void CTALVEROSDlg::buildControls() {
             [this] { session_->onDisconnectButton(); });
 
     videoList_ = new Talveros_CListCtrl(session_->state().videoList, this);
-    videoList_->setObjectName(controlName(control_id::videoList));
+    setControlId(*videoList_, control_id::videoList);
     videoList_->setGeometry(rectOf(control_id::videoList));
     connect(videoList_, &Talveros_CListCtrl::cellClicked, this,
             [this](int row, int column) { session_->onListClick(row, column); });
@@ -152,14 +155,22 @@ void CTALVEROSDlg::buildControls() {
         addCommand(letter);
     }
 
-    playTimeGroup_ = new QGroupBox(qt(place(control_id::playTimeGroup).caption), this);
-    playTimeGroup_->setObjectName(controlName(control_id::playTimeGroup));
+    playTimeGroup_ = new QGroupBox(fromUtf8(place(control_id::playTimeGroup).caption), this);
+    setControlId(*playTimeGroup_, control_id::playTimeGroup);
     playTimeGroup_->setGeometry(rectOf(control_id::playTimeGroup));
-    auto* label = new QLabel(qt(place(control_id::playTimeLabel).caption), this);
-    label->setObjectName(controlName(control_id::playTimeLabel));
-    label->setGeometry(rectOf(control_id::playTimeLabel));
+    auto* label = new QLabel(fromUtf8(place(control_id::playTimeLabel).caption), this);
+    setControlId(*label, control_id::playTimeLabel);
+    // A sans wider than the one the window was drawn for would cut the caption's last letters: it
+    // may then reach as far as the edit beside it.
+    QRect labelPlace = rectOf(control_id::playTimeLabel);
+    const int captionWidth = label->fontMetrics().horizontalAdvance(label->text());
+    if (captionWidth > labelPlace.width()) {
+        labelPlace.setWidth(
+            std::min(captionWidth, rectOf(control_id::playTimeEdit).left() - labelPlace.left() - 1));
+    }
+    label->setGeometry(labelPlace);
     playTimeEdit_ = new QLineEdit(this);
-    playTimeEdit_->setObjectName(controlName(control_id::playTimeEdit));
+    setControlId(*playTimeEdit_, control_id::playTimeEdit);
     playTimeEdit_->setGeometry(rectOf(control_id::playTimeEdit));
     connect(playTimeEdit_, &QLineEdit::textChanged, this, &CTALVEROSDlg::onPlayTimeChanged);
     connect(addWindowButton(control_id::applyButton), &QPushButton::clicked, this, &CTALVEROSDlg::onApply);
@@ -173,7 +184,7 @@ void CTALVEROSDlg::buildControls() {
     decodeProgress_->hide();
 
     windowMenu_ = new QMenu(this);
-    connect(windowMenu_->addAction(qt(main_window::aboutEntry)), &QAction::triggered, this,
+    connect(windowMenu_->addAction(fromUtf8(ui_text::aboutMenuEntry)), &QAction::triggered, this,
             &CTALVEROSDlg::showAbout);
     // The keys of a window menu, for a window system that has no menu of the application's own.
     for (const QKeySequence& keys :
@@ -228,10 +239,10 @@ void CTALVEROSDlg::onDecodeCaption(const QString& caption) {
         return;
     }
     onCaption(control_id::decodeButton, caption);
-    if (caption != qt(decode_text::buttonSelectingRegion)) {
+    if (caption != fromUtf8(decode_text::buttonSelectingRegion)) {
         decodePreview_->hide();
     }
-    if (caption == qt(decode_text::buttonIdle)) {
+    if (caption == fromUtf8(decode_text::buttonIdle)) {
         decodeProgress_->finish();
     }
 }
@@ -318,4 +329,4 @@ void CTALVEROSDlg::shutDown() {
     emit windowClosed();
 }
 
-} // namespace talveros::ui
+} // namespace talveros

@@ -20,7 +20,7 @@ class QMenu;
 class QPushButton;
 class QGroupBox;
 
-namespace talveros::ui {
+namespace talveros {
 
 class Answerer;
 class DecodePreview;
@@ -97,4 +97,4 @@ private:
     bool closed_ = false;
 };
 
-} // namespace talveros::ui
+} // namespace talveros

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
-namespace talveros::ui {
+namespace talveros {
 
 DecodePreview::DecodePreview(MouseSink sink, QWidget* parent) : QWidget(parent), sink_(std::move(sink)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -57,4 +57,4 @@ void DecodePreview::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-} // namespace talveros::ui
+} // namespace talveros

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace talveros::ui {
+namespace talveros {
 
 class DecodePreview final : public QWidget {
     Q_OBJECT
@@ -34,4 +34,4 @@ private:
     QImage canvas_;
 };
 
-} // namespace talveros::ui
+} // namespace talveros

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <climits>
 
-namespace talveros::ui {
+namespace talveros {
 
 DecodeProgressWindow::DecodeProgressWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint), picture_(new QLabel(this)),
@@ -61,4 +61,4 @@ void DecodeProgressWindow::finish() {
     note_->hide();
 }
 
-} // namespace talveros::ui
+} // namespace talveros

@@ -6,7 +6,7 @@
 class QLabel;
 class QProgressBar;
 
-namespace talveros::ui {
+namespace talveros {
 
 class DecodeProgressWindow final : public QWidget {
     Q_OBJECT
@@ -24,4 +24,4 @@ private:
     QLabel* note_;
 };
 
-} // namespace talveros::ui
+} // namespace talveros

@@ -1,16 +1,20 @@
 #include "ui/dialog_answerer.h"
 
 #include "ui/input_decode_file_name.h"
+#include "ui/qt_text.h"
 #include "ui/talveros_password_dialog.h"
+#include "ui/ui_texts.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
 
-namespace talveros::ui {
+#include <memory>
+
+namespace talveros {
 
 void DialogAnswerer::showMessage(QWidget* parent, const QString& text, std::function<void()> done) {
-    auto* box = new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(messageTitle), text, QMessageBox::Ok,
-                                parent);
+    auto* box =
+        new QMessageBox(QMessageBox::NoIcon, fromUtf8(ui_text::messageTitle), text, QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QDialog::finished, box, [done = std::move(done)] {
         if (done) {
@@ -22,12 +26,10 @@ void DialogAnswerer::showMessage(QWidget* parent, const QString& text, std::func
 
 void DialogAnswerer::runWifiDialog(QWidget* parent, const std::string& currentPassword,
                                    std::function<void(std::optional<WifiSettings>)> done) {
-    auto* dialog = new Talveros_Password_Dialog(currentPassword, parent);
+    auto* dialog = new Talveros_Password_Dialog(currentPassword, dialogMessages_, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setMessageSink([this, dialog](const QString& text) { showMessage(dialog, text, {}); });
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)] {
-        done(dialog->accepted() ? std::optional<WifiSettings>(dialog->settings()) : std::nullopt);
-    });
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, done = std::move(done)] { done(dialog->wifiSettings()); });
     dialog->open();
 }
 
@@ -49,12 +51,12 @@ void DialogAnswerer::chooseFiles(QWidget* parent, const FileQuestion& question,
 
 void DialogAnswerer::editDecodeOptions(QWidget* parent, const DecodeOptions& options,
                                        std::function<void(DecodeOptions)> done) {
-    auto* dialog = new Input_Decode_File_Name(options, parent);
+    // The dialog edits these in place; they live as long as the dialog's answer can come.
+    auto edited = std::make_shared<DecodeOptions>(options);
+    auto* dialog = new Input_Decode_File_Name(*edited, dialogMessages_, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setMessageSink([this, dialog](const QString& text) { showMessage(dialog, text, {}); });
-    QObject::connect(dialog, &QDialog::finished, dialog,
-                     [dialog, done = std::move(done)] { done(dialog->options()); });
+    QObject::connect(dialog, &QDialog::finished, dialog, [edited, done = std::move(done)] { done(*edited); });
     dialog->open();
 }
 
-} // namespace talveros::ui
+} // namespace talveros

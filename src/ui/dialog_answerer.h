@@ -1,15 +1,16 @@
 #pragma once
 // The Answerer of the real program: Qt message boxes with an OK button, the Wi-Fi settings dialog,
 // non-native open-file dialogs and the decode options dialog, each opened window-modal with open()
-// over the main window and answered through its finished signal.
+// over the main window and answered through its finished signal. The dialogs' own refusals ("Password
+// mistake!", ...) open the same way, so no box ever runs a nested event loop.
 #include "ui/answerer.h"
+#include "ui/message_sink.h"
 
-namespace talveros::ui {
+namespace talveros {
 
 class DialogAnswerer final : public Answerer {
 public:
-    // The title of every message box.
-    static constexpr const char* messageTitle = "TALVEROS";
+    DialogAnswerer() : dialogMessages_(*this) {}
 
     void showMessage(QWidget* parent, const QString& text, std::function<void()> done) override;
     void runWifiDialog(QWidget* parent, const std::string& currentPassword,
@@ -18,6 +19,21 @@ public:
                      std::function<void(std::optional<QStringList>)> done) override;
     void editDecodeOptions(QWidget* parent, const DecodeOptions& options,
                            std::function<void(DecodeOptions)> done) override;
+
+private:
+    // A dialog's refusal: shown over the dialog, which stays open; nothing waits for it.
+    class DialogMessages final : public MessageSink {
+    public:
+        explicit DialogMessages(DialogAnswerer& answerer) : answerer_(answerer) {}
+        void message(QWidget* parent, const QString& text) override {
+            answerer_.showMessage(parent, text, {});
+        }
+
+    private:
+        DialogAnswerer& answerer_;
+    };
+
+    DialogMessages dialogMessages_;
 };
 
-} // namespace talveros::ui
+} // namespace talveros

@@ -2,7 +2,7 @@
 
 #include "protocol/text_codec.h"
 
-namespace talveros::ui {
+namespace talveros {
 
 QString visibleText(std::string_view utf8) {
     const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -27,4 +27,4 @@ QString fanText(std::string_view cp936) {
     return visibleText(cp936ToUtf8(cp936));
 }
 
-} // namespace talveros::ui
+} // namespace talveros

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace talveros::ui {
+namespace talveros {
 
 // U+0000-U+001F become U+2400-U+241F, DEL becomes U+2421, other C1 controls "\xNN"; bytes that are
 // not CP936 show as U+FFFD.
@@ -14,4 +14,4 @@ QString fanText(std::string_view cp936);
 // The same for text already in UTF-8 (the core's own captions and messages).
 QString visibleText(std::string_view utf8);
 
-} // namespace talveros::ui
+} // namespace talveros

@@ -1,12 +1,10 @@
 #pragma once
 // Where every control of the main window sits, in dialog units (x, y, width, height), with its id and
 // first caption: the one table the window is built from and its tests check against.
-#include <QString>
-
 #include <array>
 #include <string_view>
 
-namespace talveros::ui {
+namespace talveros {
 
 struct ControlPlace {
     int id;
@@ -33,8 +31,6 @@ inline constexpr int widthUnits = 518;
 inline constexpr int heightUnits = 310;
 // The window's caption: two spaces, as it has always been.
 inline constexpr std::string_view caption = "  ";
-// The entry of the window's menu that opens the about box.
-inline constexpr std::string_view aboutEntry = "关于 TALVEROS(&A)...";
 } // namespace main_window
 
 // The window's own controls (not the twelve command buttons).
@@ -73,9 +69,4 @@ inline constexpr std::array<CommandPlace, 12> commandButtons{{
     {'j', 1038, 447, 196, 50, 14},
 }};
 
-// The object name a control carries, so tests and tools find it by its id ("control1001").
-inline QString controlName(int id) {
-    return id < 0 ? QStringLiteral("controlStatusLine") : QStringLiteral("control%1").arg(id);
-}
-
-} // namespace talveros::ui
+} // namespace talveros

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace talveros::ui {
+namespace talveros {
 
 QStringList qtNameFilters(std::string_view windowsFilter) {
     const QStringList parts =
@@ -30,4 +30,4 @@ QStringList qtNameFilters(std::string_view windowsFilter) {
     return filters;
 }
 
-} // namespace talveros::ui
+} // namespace talveros

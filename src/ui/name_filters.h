@@ -6,11 +6,11 @@
 
 #include <string_view>
 
-namespace talveros::ui {
+namespace talveros {
 
 // One Qt filter per description and pattern pair: "Text(*.txt) (*.txt *.TXT)". The pattern part is
 // meant to be hidden by the dialog (QFileDialog::HideNameFilterDetails), so the description reads
 // as written.
 QStringList qtNameFilters(std::string_view windowsFilter);
 
-} // namespace talveros::ui
+} // namespace talveros

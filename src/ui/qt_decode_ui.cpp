@@ -13,7 +13,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-namespace talveros::ui {
+namespace talveros {
 namespace {
 
 // The decode dialog lists every file under one entry, as the program always has.
@@ -154,4 +154,4 @@ void QtDecodeUi::audioCompanionMissing(std::string_view reason) {
     emit audioMissing(visibleText(reason));
 }
 
-} // namespace talveros::ui
+} // namespace talveros

@@ -19,7 +19,7 @@
 #include <memory>
 #include <mutex>
 
-namespace talveros::ui {
+namespace talveros {
 
 class QtDecodeUi final : public QObject, public DecodeUi {
     Q_OBJECT
@@ -83,4 +83,4 @@ private:
     std::vector<PreviewMouseEvent> mouseEvents_;
 };
 
-} // namespace talveros::ui
+} // namespace talveros

@@ -3,7 +3,7 @@
 #include "ui/fan_text.h"
 #include "ui/ui_thread_call.h"
 
-namespace talveros::ui {
+namespace talveros {
 
 void showMessageAndWait(QObject& context, QPointer<QWidget> window, Answerer& answerer,
                         const std::shared_ptr<PortGate>& gate, std::string_view text) {
@@ -46,4 +46,4 @@ void QtHostUi::setStatusLine(std::string_view text) {
     emit statusLineChanged(visibleText(text));
 }
 
-} // namespace talveros::ui
+} // namespace talveros

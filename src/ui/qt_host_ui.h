@@ -13,7 +13,7 @@
 
 #include <memory>
 
-namespace talveros::ui {
+namespace talveros {
 
 class QtHostUi final : public QObject, public HostUi {
     Q_OBJECT
@@ -48,4 +48,4 @@ private:
 void showMessageAndWait(QObject& context, QPointer<QWidget> window, Answerer& answerer,
                         const std::shared_ptr<PortGate>& gate, std::string_view text);
 
-} // namespace talveros::ui
+} // namespace talveros

@@ -8,7 +8,7 @@
 
 #include <QFile>
 
-namespace talveros::ui {
+namespace talveros {
 
 QtUploadUi::QtUploadUi(QWidget& window, Answerer& answerer, std::shared_ptr<PortGate> gate)
     : window_(&window), answerer_(answerer), gate_(std::move(gate)) {}
@@ -44,4 +44,4 @@ std::optional<std::vector<std::string>> QtUploadUi::chooseFiles() {
     return files;
 }
 
-} // namespace talveros::ui
+} // namespace talveros

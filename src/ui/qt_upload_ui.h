@@ -12,7 +12,7 @@
 
 #include <memory>
 
-namespace talveros::ui {
+namespace talveros {
 
 class QtUploadUi final : public QObject, public UploadUi {
     Q_OBJECT
@@ -37,4 +37,4 @@ private:
     std::shared_ptr<PortGate> gate_;
 };
 
-} // namespace talveros::ui
+} // namespace talveros

@@ -7,7 +7,9 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
-namespace talveros::ui {
+#include <algorithm>
+
+namespace talveros {
 namespace {
 
 // Draws a cell as the model says and nothing more: no selection, focus or hover decoration, so the
@@ -65,6 +67,16 @@ Talveros_CListCtrl::~Talveros_CListCtrl() {
     delete feed_;
 }
 
+void Talveros_CListCtrl::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    int others = 0;
+    for (int column = 0; column < videoListColumns; ++column) {
+        others += column == column::name ? 0 : columnWidths[static_cast<std::size_t>(column)];
+    }
+    const int room = viewport()->width() - others;
+    setColumnWidth(column::name, std::clamp(room, minimumNameWidth, columnWidths[column::name]));
+}
+
 void Talveros_CListCtrl::mouseMoveEvent(QMouseEvent* event) {
     const int row = rowAt(event->position().toPoint().y());
     list_.onMouseMove(row, row >= 0);
@@ -77,4 +89,4 @@ void Talveros_CListCtrl::leaveEvent(QEvent* event) {
     QTableView::leaveEvent(event);
 }
 
-} // namespace talveros::ui
+} // namespace talveros

@@ -9,7 +9,7 @@
 
 #include <array>
 
-namespace talveros::ui {
+namespace talveros {
 
 class VideoListFeed;
 class VideoListTableModel;
@@ -18,6 +18,10 @@ class Talveros_CListCtrl final : public QTableView {
     Q_OBJECT
 public:
     static constexpr std::array<int, videoListColumns> columnWidths{0, 75, 35, 405, 40, 49};
+    // The name column gives up width when the list is narrower than the six columns (a font with
+    // narrower letters makes the whole window narrower), so "Play" and "Delete" stay in view
+    // without scrolling; it keeps at least this much.
+    static constexpr int minimumNameWidth = 120;
 
     // `list` must outlive the control.
     explicit Talveros_CListCtrl(VideoList& list, QWidget* parent = nullptr);
@@ -31,6 +35,7 @@ signals:
     void cellClicked(int row, int column);
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -40,4 +45,4 @@ private:
     VideoListFeed* feed_;
 };
 
-} // namespace talveros::ui
+} // namespace talveros

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <optional>
 
-namespace talveros::ui {
+namespace talveros {
 
 // True when the caller runs on the thread `context` lives in.
 inline bool onThreadOf(const QObject& context) {
@@ -73,4 +73,4 @@ std::optional<Answer> askAndWait(QObject& context, const std::shared_ptr<PortGat
     return std::move(pending->answer);
 }
 
-} // namespace talveros::ui
+} // namespace talveros

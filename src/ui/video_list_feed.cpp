@@ -2,7 +2,7 @@
 
 #include "ui/video_list_table_model.h"
 
-namespace talveros::ui {
+namespace talveros {
 
 VideoListFeed::VideoListFeed(VideoList& list, VideoListTableModel& model, QObject* parent)
     : QObject(parent), list_(list), model_(model), link_(std::make_shared<Link>()) {
@@ -55,4 +55,4 @@ void VideoListFeed::refresh() {
     sinceRefresh_.restart();
 }
 
-} // namespace talveros::ui
+} // namespace talveros

@@ -14,7 +14,7 @@
 #include <memory>
 #include <mutex>
 
-namespace talveros::ui {
+namespace talveros {
 
 class VideoListTableModel;
 
@@ -51,4 +51,4 @@ private:
     QElapsedTimer sinceRefresh_;
 };
 
-} // namespace talveros::ui
+} // namespace talveros

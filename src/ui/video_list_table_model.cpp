@@ -4,7 +4,7 @@
 
 #include <QBrush>
 
-namespace talveros::ui {
+namespace talveros {
 
 QColor toQColor(RowColour colour) {
     return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
@@ -84,4 +84,4 @@ Qt::ItemFlags VideoListTableModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
 }
 
-} // namespace talveros::ui
+} // namespace talveros

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-namespace talveros::ui {
+namespace talveros {
 
 // 0x00BBGGRR, as the list stores row colours.
 QColor toQColor(RowColour colour);
@@ -42,4 +42,4 @@ private:
     int refreshes_ = 0;
 };
 
-} // namespace talveros::ui
+} // namespace talveros

@@ -13,7 +13,7 @@
 
 namespace talveros::test {
 
-class AnswererDouble final : public ui::Answerer {
+class AnswererDouble final : public Answerer {
 public:
     struct Message {
         QString text;
@@ -24,7 +24,7 @@ public:
         std::function<void(std::optional<WifiSettings>)> done;
     };
     struct FileRequest {
-        ui::FileQuestion question;
+        FileQuestion question;
         std::function<void(std::optional<QStringList>)> done;
     };
     struct OptionsRequest {
@@ -55,7 +55,7 @@ public:
                        std::function<void(std::optional<WifiSettings>)> done) override {
         wifiRequests.push_back({currentPassword, std::move(done)});
     }
-    void chooseFiles(QWidget*, const ui::FileQuestion& question,
+    void chooseFiles(QWidget*, const FileQuestion& question,
                      std::function<void(std::optional<QStringList>)> done) override {
         fileRequests.push_back({question, std::move(done)});
     }

@@ -1,9 +1,9 @@
-# talveros_add_qtest(NAME SOURCES ... LIBS ... [TIMEOUT s]): one QTest program, registered with ctest
+# talveros_add_window_test(NAME SOURCES ... LIBS ... [TIMEOUT s]): one QTest program, registered with ctest
 # under the gui label, run on Qt's offscreen platform (a test that needs a real X server starts its
 # own Xvfb).
 find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
 
-function(talveros_add_qtest name)
+function(talveros_add_window_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES AUTOMOC ON)

@@ -6,12 +6,17 @@
 #include "answerer_double.h"
 #include "host/host_texts.h"
 #include "host/remote_commands.h"
+#include "keyboard.h"
+#include "layout_checks.h"
+#include "recording_sink.h"
 #include "sim_process.h"
 #include "temp_dir.h"
+#include "ui/control_id.h"
 #include "ui/ctalverosdlg.h"
 #include "ui/dialog_units.h"
 #include "ui/main_window_layout.h"
 #include "ui/talveros_clistctrl.h"
+#include "ui/talveros_password_dialog.h"
 #include "ui/video_list_table_model.h"
 
 #include <QAbstractItemModel>
@@ -98,15 +103,15 @@ private:
 
 struct Window {
     AnswererDouble answerer;
-    std::unique_ptr<ui::CTALVEROSDlg> dialog;
+    std::unique_ptr<CTALVEROSDlg> dialog;
 
     explicit Window(int port) {
-        ui::MainWindowOptions options;
+        MainWindowOptions options;
         options.settings.deviceHost = "127.0.0.1";
         options.settings.controlPort = port;
         options.settings.uploadPort = port;
         options.deviceType = 0;
-        dialog = std::make_unique<ui::CTALVEROSDlg>(std::move(options), answerer);
+        dialog = std::make_unique<CTALVEROSDlg>(std::move(options), answerer);
         dialog->show();
     }
     ~Window() {
@@ -115,11 +120,9 @@ struct Window {
         }
     }
 
-    template <class T = QPushButton> T* control(int id) const {
-        return dialog->findChild<T*>(ui::controlName(id));
-    }
+    template <class T = QPushButton> T* control(int id) const { return findControl<T>(*dialog, id); }
     QPushButton* command(char letter) const {
-        for (const auto& place : ui::commandButtons) {
+        for (const auto& place : commandButtons) {
             if (place.letter == letter) {
                 return control(place.id);
             }
@@ -132,8 +135,8 @@ struct Window {
     int rows() const { return dialog->videoList().model()->rowCount(); }
     bool connected() const { return dialog->session().state().connected.load(); }
     bool listShown() const { return rows() == 3 && cell(2, 3) == QString::fromUtf8("生日快乐"); }
-    QString statusLine() const { return control<QLabel>(ui::control_id::statusLine)->text(); }
-    QLineEdit* playTime() const { return control<QLineEdit>(ui::control_id::playTimeEdit); }
+    QString statusLine() const { return control<QLabel>(control_id::statusLine)->text(); }
+    QLineEdit* playTime() const { return control<QLineEdit>(control_id::playTimeEdit); }
 
     // Closes the window and says how long it took.
     qint64 closeTimed() {
@@ -153,7 +156,7 @@ QString captionOf(char letter) {
     return {};
 }
 
-QPoint cellCentre(ui::CTALVEROSDlg& dialog, int row, int column) {
+QPoint cellCentre(CTALVEROSDlg& dialog, int row, int column) {
     auto& list = dialog.videoList();
     return list.visualRect(list.model()->index(row, column)).center();
 }
@@ -174,6 +177,7 @@ private slots:
     void applyPlayTime();
     void applyWithoutAConnectionKeepsTheText();
     void wifiConfigRunsTheDialogAndSendsTheSettings();
+    void theWifiDialogChecksBeforeAnythingIsSent();
     void connectAndDisconnectButtons();
     void aboutEntryOpensTheAboutBox();
     void keysThatCloseTheWindow_data();
@@ -187,22 +191,37 @@ private slots:
 void MainWindowTest::controlsSitWhereTheLayoutPutsThem() {
     test::RefusingPort nobody;
     Window w(nobody.port());
-    const ui::DialogUnits units(w.dialog->font());
+    const DialogUnits units(w.dialog->font());
     QCOMPARE(w.dialog->size(), units.size(518, 310));
     QCOMPARE(w.dialog->minimumSize(), w.dialog->maximumSize());
     QCOMPARE(w.dialog->windowTitle(), QStringLiteral("  "));
-    for (const auto& place : ui::mainWindowControls) {
+    for (const auto& place : mainWindowControls) {
         QWidget* control = w.control<QWidget>(place.id);
-        QVERIFY2(control != nullptr, qPrintable(ui::controlName(place.id)));
-        QCOMPARE(control->geometry(), units.rect(place.x, place.y, place.width, place.height));
+        QVERIFY2(control != nullptr, qPrintable(QString::number(place.id)));
+        const QRect expected = units.rect(place.x, place.y, place.width, place.height);
+        if (place.id == control_id::playTimeLabel) {
+            // It may grow up to the edit beside it, so its caption is never cut.
+            QCOMPARE(control->geometry().topLeft(), expected.topLeft());
+            QCOMPARE(control->height(), expected.height());
+            QVERIFY(control->width() >= expected.width());
+            QVERIFY(control->geometry().right() < w.control<QWidget>(control_id::playTimeEdit)->x());
+        } else {
+            QCOMPARE(control->geometry(), expected);
+        }
         if (auto* button = qobject_cast<QPushButton*>(control)) {
             QCOMPARE(button->text(), qt(place.caption));
         }
     }
-    QCOMPARE(w.control<QGroupBox>(ui::control_id::playTimeGroup)->title(),
+    // Every caption whole and in view; the group box frames its three controls by design.
+    QStringList problems = test::layoutProblems(*w.dialog);
+    problems.removeIf([](const QString& problem) {
+        return problem.endsWith(QStringLiteral("runs under control 1087 \"\""));
+    });
+    QCOMPARE(problems.join(QStringLiteral("; ")), QString());
+    QCOMPARE(w.control<QGroupBox>(control_id::playTimeGroup)->title(),
              QStringLiteral("How long the picture play"));
-    QCOMPARE(w.control<QLabel>(ui::control_id::playTimeLabel)->text(), QStringLiteral("Input 5-30(S)"));
-    for (const auto& place : ui::commandButtons) {
+    QCOMPARE(w.control<QLabel>(control_id::playTimeLabel)->text(), QStringLiteral("Input 5-30(S)"));
+    for (const auto& place : commandButtons) {
         QPushButton* button = w.control(place.id);
         QVERIFY(button != nullptr);
         QCOMPARE(button->geometry(), units.rect(place.x, place.y, place.width, place.height));
@@ -216,7 +235,7 @@ void MainWindowTest::startUpShowsTheConnectingRow() {
     QTRY_COMPARE(w.rows(), 1);
     QCOMPARE(w.cell(0, 2), QStringLiteral("XX"));
     QCOMPARE(w.cell(0, 3), QStringLiteral("Trying to connect to the network of device..."));
-    QCOMPARE(w.control(ui::control_id::connectButton)->text(), QStringLiteral("Unconnected"));
+    QCOMPARE(w.control(control_id::connectButton)->text(), QStringLiteral("Unconnected"));
     QCOMPARE(w.statusLine(), QString());
     QVERIFY(w.answerer.shownMessages.isEmpty());
 }
@@ -231,7 +250,7 @@ void MainWindowTest::theFansListAndStateAreShownOnceConnected() {
     QCOMPARE(w.cell(0, 1), QStringLiteral("Playing"));
     QCOMPARE(w.dialog->videoList().model()->index(0, 3).data(Qt::BackgroundRole).value<QBrush>().color(),
              QColor(0xC8, 0xC8, 0xC8));
-    QTRY_COMPARE(w.control(ui::control_id::connectButton)->text(), QStringLiteral("Connected"));
+    QTRY_COMPARE(w.control(control_id::connectButton)->text(), QStringLiteral("Connected"));
     QTRY_VERIFY(w.statusLine().startsWith(QStringLiteral("45cm(17.7inch) 4 blades")));
     QVERIFY(w.answerer.shownMessages.isEmpty());
 }
@@ -288,7 +307,7 @@ void MainWindowTest::commandsWithoutAConnectionShowTheMessage() {
     Window w(nobody.port());
     w.answerer.dismissAtOnce = true;
     QTest::mouseClick(w.command('j'), Qt::LeftButton);
-    QTest::mouseClick(w.control(ui::control_id::wifiButton), Qt::LeftButton);
+    QTest::mouseClick(w.control(control_id::wifiButton), Qt::LeftButton);
     QCOMPARE(w.answerer.shownMessages, QStringList(2, qt(text::notConnected)));
 }
 
@@ -350,7 +369,7 @@ void MainWindowTest::applyPlayTime() {
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
     const int before = fan->count("command 'C'");
     w.playTime()->setText(typed);
-    QTest::mouseClick(w.control(ui::control_id::applyButton), Qt::LeftButton);
+    QTest::mouseClick(w.control(control_id::applyButton), Qt::LeftButton);
     QCOMPARE(w.answerer.shownMessages, QStringList{message});
     QCOMPARE(w.playTime()->text(), QString());
     if (sent.isEmpty()) {
@@ -368,7 +387,7 @@ void MainWindowTest::applyWithoutAConnectionKeepsTheText() {
     Window w(nobody.port());
     w.answerer.dismissAtOnce = true;
     w.playTime()->setText(QStringLiteral("12"));
-    QTest::mouseClick(w.control(ui::control_id::applyButton), Qt::LeftButton);
+    QTest::mouseClick(w.control(control_id::applyButton), Qt::LeftButton);
     QCOMPARE(w.answerer.shownMessages, QStringList{qt(text::notConnected)});
     QCOMPARE(w.playTime()->text(), QStringLiteral("12"));
     // The range comes first, connected or not.
@@ -381,7 +400,7 @@ void MainWindowTest::wifiConfigRunsTheDialogAndSendsTheSettings() {
     Fan fan({"--wifi-password", "OldSecret1"});
     Window w(fan.port());
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
-    QTest::mouseClick(w.control(ui::control_id::wifiButton), Qt::LeftButton);
+    QTest::mouseClick(w.control(control_id::wifiButton), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(w.answerer.wifiRequests.size(), std::size_t{1}, 5000);
     QCOMPARE(w.answerer.wifiRequests.front().currentPassword, std::string("OldSecret1"));
     // While the dialog is open the window goes on: its buttons still work.
@@ -394,7 +413,7 @@ void MainWindowTest::wifiConfigRunsTheDialogAndSendsTheSettings() {
     w.answerer.dismissAll(); // the connection thread reads on once the user has seen it
 
     // Cancelled: nothing is sent and nothing is said.
-    QTest::mouseClick(w.control(ui::control_id::wifiButton), Qt::LeftButton);
+    QTest::mouseClick(w.control(control_id::wifiButton), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(w.answerer.wifiRequests.size(), std::size_t{2}, 5000);
     QCOMPARE(w.answerer.wifiRequests.back().currentPassword, std::string("NewSecret123"));
     w.answerer.wifiRequests.back().done(std::nullopt);
@@ -404,24 +423,63 @@ void MainWindowTest::wifiConfigRunsTheDialogAndSendsTheSettings() {
     QCOMPARE(w.answerer.shownMessages.size(), 1);
 }
 
+// The real dialog, typed into as a user would, on the request the fan's report brought.
+void MainWindowTest::theWifiDialogChecksBeforeAnythingIsSent() {
+    Fan fan({"--wifi-password", "OldSecret1"});
+    Window w(fan.port());
+    QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
+    QTest::mouseClick(w.control(control_id::wifiButton), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(w.answerer.wifiRequests.size(), std::size_t{1}, 5000);
+    test::RecordingSink refusals;
+    Talveros_Password_Dialog dialog(w.answerer.wifiRequests.front().currentPassword, refusals,
+                                    w.dialog.get());
+    dialog.show();
+    const auto type = [&](int id, const QString& text) {
+        auto* edit = findControl<QLineEdit>(dialog, id);
+        edit->clear();
+        test::typeText(edit, text);
+    };
+    const auto apply = [&] { QTest::mouseClick(findControl<QPushButton>(dialog, 1), Qt::LeftButton); };
+    type(1058, QStringLiteral("oldsecret1")); // the case differs
+    type(1055, QStringLiteral("Shop"));
+    apply();
+    QCOMPARE(refusals.messages, QStringList{QStringLiteral("Password mistake!")});
+    type(1058, QStringLiteral("OldSecret1"));
+    apply();
+    QCOMPARE(refusals.messages.last(), QStringLiteral("Wi-Fi name length error!"));
+    type(1055, QString::fromUtf8("Shop 生日快乐"));
+    type(1056, QStringLiteral("NewSecret123"));
+    type(1059, QStringLiteral("NewSecret12"));
+    apply();
+    QCOMPARE(refusals.messages.last(), QStringLiteral("Wi-Fi password confirmation error!"));
+    QVERIFY(!dialog.applied());
+    type(1059, QStringLiteral("NewSecret123"));
+    apply();
+    QVERIFY(dialog.applied());
+    QCOMPARE(refusals.messages.size(), 3);
+    w.answerer.wifiRequests.front().done(dialog.wifiSettings());
+    QTRY_VERIFY_WITH_TIMEOUT(fan.count("name Shop 生日快乐, password changed") == 1, 5000);
+    QTRY_VERIFY(w.answerer.wasShown(qt(text::wifiModified)));
+}
+
 void MainWindowTest::connectAndDisconnectButtons() {
     Fan fan;
     Window w(fan.port());
     QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
-    QTest::mouseClick(w.control(ui::control_id::connectButton), Qt::LeftButton);
+    QTest::mouseClick(w.control(control_id::connectButton), Qt::LeftButton);
     QTRY_VERIFY(w.answerer.wasShown(qt(text::connectedAlready)));
     w.answerer.dismissAll();
-    QTest::mouseClick(w.control(ui::control_id::disconnectButton), Qt::LeftButton);
-    QTRY_COMPARE(w.control(ui::control_id::connectButton)->text(), QStringLiteral("Unconnected"));
+    QTest::mouseClick(w.control(control_id::disconnectButton), Qt::LeftButton);
+    QTRY_COMPARE(w.control(control_id::connectButton)->text(), QStringLiteral("Unconnected"));
     // Once from the button, once from the connection thread that saw the link go.
     QTRY_COMPARE(w.answerer.shownMessages.count(qt(text::lostConnection)), 2);
     w.answerer.dismissAll();
     QTRY_COMPARE(w.cell(0, 2), QStringLiteral("XX"));
     QTest::qWait(300);
     QVERIFY(!w.connected()); // no reconnection until asked
-    QTest::mouseClick(w.control(ui::control_id::connectButton), Qt::LeftButton);
+    QTest::mouseClick(w.control(control_id::connectButton), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
-    QTRY_COMPARE(w.control(ui::control_id::connectButton)->text(), QStringLiteral("Connected"));
+    QTRY_COMPARE(w.control(control_id::connectButton)->text(), QStringLiteral("Connected"));
 }
 
 void MainWindowTest::aboutEntryOpensTheAboutBox() {
@@ -453,10 +511,10 @@ void MainWindowTest::aboutEntryOpensTheAboutBox() {
 void MainWindowTest::keysThatCloseTheWindow_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("focus"); // the control that has the focus
-    QTest::newRow("Escape in the play-time field") << int(Qt::Key_Escape) << ui::control_id::playTimeEdit;
-    QTest::newRow("Escape on a button") << int(Qt::Key_Escape) << ui::control_id::applyButton;
-    QTest::newRow("Enter in the play-time field") << int(Qt::Key_Return) << ui::control_id::playTimeEdit;
-    QTest::newRow("keypad Enter in the list") << int(Qt::Key_Enter) << ui::control_id::videoList;
+    QTest::newRow("Escape in the play-time field") << int(Qt::Key_Escape) << control_id::playTimeEdit;
+    QTest::newRow("Escape on a button") << int(Qt::Key_Escape) << control_id::applyButton;
+    QTest::newRow("Enter in the play-time field") << int(Qt::Key_Return) << control_id::playTimeEdit;
+    QTest::newRow("keypad Enter in the list") << int(Qt::Key_Enter) << control_id::videoList;
 }
 
 void MainWindowTest::keysThatCloseTheWindow() {
@@ -464,7 +522,7 @@ void MainWindowTest::keysThatCloseTheWindow() {
     QFETCH(int, focus);
     test::RefusingPort nobody;
     Window w(nobody.port());
-    QSignalSpy closed(w.dialog.get(), &ui::CTALVEROSDlg::windowClosed);
+    QSignalSpy closed(w.dialog.get(), &CTALVEROSDlg::windowClosed);
     QWidget* target = w.control<QWidget>(focus);
     target->setFocus();
     QApplication::setActiveWindow(w.dialog.get());
@@ -509,10 +567,10 @@ void MainWindowTest::closesWithinTwoSecondsInEveryState() {
             QTest::qWait(300);
         }
     } else if (state == "wifi") {
-        QTest::mouseClick(w.control(ui::control_id::wifiButton), Qt::LeftButton);
+        QTest::mouseClick(w.control(control_id::wifiButton), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(w.answerer.wifiRequests.size(), std::size_t{1}, 5000);
     } else if (state == "upload") {
-        QTest::mouseClick(w.control(ui::control_id::uploadButton), Qt::LeftButton);
+        QTest::mouseClick(w.control(control_id::uploadButton), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(w.answerer.fileRequests.size(), std::size_t{1}, 5000);
     }
     const qint64 took = w.closeTimed();
@@ -543,17 +601,25 @@ void MainWindowTest::aDeafFanDoesNotFreezeTheWindow() {
     });
     ticker.start();
     QTimer presser;
-    presser.setInterval(5);
+    presser.setInterval(20);
     int presses = 0;
     QObject::connect(&presser, &QTimer::timeout, [&] {
-        // Bursts until the fan's buffers are full; from then on every press waits for the fan.
+        // Bursts until the fan's buffers are full; from then on one press a turn, each of which
+        // waits for the fan as long as the window lets it.
         const bool full = w.answerer.wasShown(qt(text::notConnected));
         for (int burst = full ? 1 : 2000; burst > 0; --burst) {
             ++presses;
-            w.command(presses % 2 == 0 ? 'j' : 'c')->click();
+            if (presses % 3 == 0) {
+                w.playTime()->setText(QStringLiteral("12"));
+                w.control(control_id::applyButton)->click();
+            } else {
+                w.command(presses % 3 == 1 ? 'j' : 'c')->click();
+            }
+            if (!w.answerer.shownMessages.isEmpty() &&
+                w.answerer.shownMessages.last() == qt(text::notConnected)) {
+                break;
+            }
         }
-        w.playTime()->setText(QStringLiteral("12"));
-        w.control(ui::control_id::applyButton)->click();
     });
     presser.start();
     QTest::qWait(3000);

@@ -49,9 +49,9 @@ struct Fixture {
     QWidget window;
     AnswererDouble answerer;
     std::shared_ptr<PortGate> gate = std::make_shared<PortGate>();
-    ui::QtHostUi host{window, answerer, gate};
-    ui::QtUploadUi upload{window, answerer, gate};
-    ui::QtDecodeUi decode{window, answerer, gate};
+    QtHostUi host{window, answerer, gate};
+    QtUploadUi upload{window, answerer, gate};
+    QtDecodeUi decode{window, answerer, gate};
 };
 
 } // namespace
@@ -116,14 +116,14 @@ void PortAdaptersTest::captionsAndStatusFromAWorkerArriveOnTheUiThread() {
     QString caption;
     QString status;
     QString uploadCaption;
-    QObject::connect(&f.host, &ui::QtHostUi::captionChanged, &f.window, [&](int id, const QString& text) {
+    QObject::connect(&f.host, &QtHostUi::captionChanged, &f.window, [&](int id, const QString& text) {
         QCOMPARE(id, 1001);
         captionThread = QThread::currentThread();
         caption = text;
     });
-    QObject::connect(&f.host, &ui::QtHostUi::statusLineChanged, &f.window,
+    QObject::connect(&f.host, &QtHostUi::statusLineChanged, &f.window,
                      [&](const QString& text) { status = text; });
-    QObject::connect(&f.upload, &ui::QtUploadUi::captionChanged, &f.window,
+    QObject::connect(&f.upload, &QtUploadUi::captionChanged, &f.window,
                      [&](const QString& text) { uploadCaption = text; });
     {
         Worker worker(f.gate, [&] {
@@ -197,7 +197,7 @@ void PortAdaptersTest::fileChoicesBecomePathsOrNothing() {
     {
         Worker worker(f.gate, [&] { files = f.upload.chooseFiles(); });
         QTRY_COMPARE(f.answerer.fileRequests.size(), std::size_t{1});
-        const ui::FileQuestion& question = f.answerer.fileRequests.front().question;
+        const FileQuestion& question = f.answerer.fileRequests.front().question;
         QCOMPARE(question.title, QStringLiteral("Please select the file to be uploaded!"));
         QVERIFY(question.multiple);
         QCOMPARE(question.filters,
@@ -214,7 +214,7 @@ void PortAdaptersTest::fileChoicesBecomePathsOrNothing() {
     {
         Worker worker(f.gate, [&] { source = f.decode.chooseSourceFile(); });
         QTRY_COMPARE(f.answerer.fileRequests.size(), std::size_t{2});
-        const ui::FileQuestion& question = f.answerer.fileRequests.back().question;
+        const FileQuestion& question = f.answerer.fileRequests.back().question;
         QCOMPARE(question.title, QStringLiteral("Please select the file to be decoded"));
         QVERIFY(!question.multiple);
         QCOMPARE(question.filters, QStringList{QStringLiteral("The file to be decoded All Files(*.*) (*)")});
@@ -228,7 +228,7 @@ void PortAdaptersTest::fileChoicesBecomePathsOrNothing() {
 // waits for the UI thread, however many come while it is busy.
 void PortAdaptersTest::previewPicturesAreCopiedAndCoalesced() {
     Fixture f;
-    QSignalSpy previews(&f.decode, &ui::QtDecodeUi::previewReady);
+    QSignalSpy previews(&f.decode, &QtDecodeUi::previewReady);
     {
         Worker worker(f.gate, [&] {
             cv::Mat canvas(48, 64, CV_8UC3);

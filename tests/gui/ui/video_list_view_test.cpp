@@ -18,7 +18,7 @@
 #include <thread>
 
 using namespace talveros;
-using talveros::ui::Talveros_CListCtrl;
+using talveros::Talveros_CListCtrl;
 
 namespace {
 
@@ -44,7 +44,7 @@ struct ListFixture {
         for (std::string_view name : names) {
             list.writeVideoRow(list.rowCount(), name);
         }
-        view.resize(604, 443);
+        view.resize(640, 443);
         view.show();
         view.feed().refreshNow();
     }
@@ -81,7 +81,7 @@ void VideoListViewTest::namesAreShownReadably_data() {
 void VideoListViewTest::namesAreShownReadably() {
     QFETCH(QByteArray, cp936);
     QFETCH(QString, expected);
-    QCOMPARE(ui::fanText(cp936.toStdString()), expected);
+    QCOMPARE(fanText(cp936.toStdString()), expected);
     ListFixture f({});
     f.list.writeVideoRow(0, cp936.toStdString());
     f.view.feed().refreshNow();
@@ -101,7 +101,7 @@ void VideoListViewTest::rowColoursAreBlueGreenRed_data() {
 void VideoListViewTest::rowColoursAreBlueGreenRed() {
     QFETCH(quint32, stored);
     QFETCH(QColor, expected);
-    QCOMPARE(ui::toQColor(stored), expected);
+    QCOMPARE(toQColor(stored), expected);
     ListFixture f({"one", "two"});
     QVERIFY(!background(f.view, 1));
     f.list.setRowColour(1, stored);
@@ -119,6 +119,14 @@ void VideoListViewTest::sixColumnsWithoutHeader() {
     for (int column = 1; column < 6; ++column) {
         QCOMPARE(f.view.columnWidth(column), widths[column]);
     }
+    // In a list narrower than the six columns the name column gives way, so "Play" and "Delete"
+    // stay in view.
+    f.view.resize(500, 300);
+    QTRY_COMPARE(f.view.columnWidth(3), f.view.viewport()->width() - (75 + 35 + 40 + 49));
+    QCOMPARE(f.view.columnWidth(4), 40);
+    QCOMPARE(f.view.columnWidth(5), 49);
+    f.view.resize(200, 300);
+    QTRY_COMPARE(f.view.columnWidth(3), Talveros_CListCtrl::minimumNameWidth);
     QCOMPARE(shown(f.view, 0, 2), QStringLiteral("01"));
     QCOMPARE(shown(f.view, 0, 3), QStringLiteral("one"));
 }
@@ -142,7 +150,7 @@ void VideoListViewTest::hoverShowsPlayAndDeleteOnTheRowUnderThePointer() {
 
     // The playing row takes no hover: row 5 keeps it.
     QTest::mouseMove(f.view.viewport(), cellCentre(f.view, 4, 3));
-    QTest::qWait(2 * ui::VideoListFeed::frame.count());
+    QTest::qWait(2 * VideoListFeed::frame.count());
     QCOMPARE(f.list.hoverRow(), 5);
     QCOMPARE(shown(f.view, 4, 4), QString());
     QCOMPARE(shown(f.view, 5, 4), QStringLiteral("Play"));
@@ -193,11 +201,11 @@ void VideoListViewTest::workerChangesReachTheViewAtMostOncePerFrame() {
     const int refreshes = f.view.tableModel().refreshes() - before;
     QVERIFY2(changes > 10 * refreshes,
              qPrintable(QStringLiteral("%1 changes, %2 refreshes").arg(changes).arg(refreshes)));
-    QVERIFY2(refreshes <= ms / ui::VideoListFeed::frame.count() + 2,
+    QVERIFY2(refreshes <= ms / VideoListFeed::frame.count() + 2,
              qPrintable(QStringLiteral("%1 refreshes in %2 ms").arg(refreshes).arg(ms)));
     const VideoListSnapshot snapshot = f.list.snapshot();
     for (int row = 0; row < 8; ++row) {
-        QCOMPARE(shown(f.view, row, 3), ui::fanText(snapshot.rows[static_cast<std::size_t>(row)].cells[3]));
+        QCOMPARE(shown(f.view, row, 3), fanText(snapshot.rows[static_cast<std::size_t>(row)].cells[3]));
     }
 }
 
