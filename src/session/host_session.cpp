@@ -202,9 +202,7 @@ void HostSession::close() {
     // Release first, then stop, then join: a worker in a message box returns at once, a worker in
     // the network is woken by its stream's shutdown, and only then do we wait for any of them.
     ports_.gate.close();
-    decodeState_ = decode_state::idle;
-    exchange_->abort();
-    state_.upload.uploadCancelRequested = true;
+    exchange_->abort(); // also for a batch whose thread is only starting
     std::vector<Worker> workers;
     {
         std::lock_guard lock(workerMutex_);
@@ -258,15 +256,15 @@ void HostSession::reapWorkersLocked() {
     });
 }
 
-bool HostSession::startWorker(WorkerKind kind, std::function<void()> body) {
+bool HostSession::startWorker(WorkerKind kind, std::function<void(std::stop_token)> body) {
     std::lock_guard lock(workerMutex_);
     if (closed_) {
         return false;
     }
     reapWorkersLocked();
     auto done = std::make_shared<std::atomic<bool>>(false);
-    workers_.push_back(Worker{kind, done, std::jthread([body = std::move(body), done] {
-                                  body();
+    workers_.push_back(Worker{kind, done, std::jthread([body = std::move(body), done](std::stop_token stop) {
+                                  body(stop);
                                   *done = true;
                               })});
     return true;
@@ -316,7 +314,9 @@ bool HostSession::uploadRunning() const {
 void HostSession::startUploadBatch(std::optional<std::vector<std::string>> files) {
     // The press set `uploading`; the batch clears it before its closing message.
     uploadUi_->presetFiles(std::move(files));
-    const bool started = startWorker(WorkerKind::upload, [this] {
+    const bool started = startWorker(WorkerKind::upload, [this](std::stop_token stop) {
+        // A stop wakes every wait of the exchange: the pause before a connect, the reply, a send.
+        const std::stop_callback abortOnStop(stop, [this] { exchange_->abort(); });
         runUploadBatch(*exchange_, state_.upload, *uploadUi_, state_.settings.deviceHost,
                        state_.settings.uploadPort, [this] { return state_.connected.load(); });
     });
@@ -364,7 +364,9 @@ bool HostSession::startDecode(std::optional<std::filesystem::path> source) {
     settings.audio = options_.decodeAudio;
     settings.processRunner = options_.processRunner;
     decodeUi_->presetSource(std::move(source));
-    const bool started = startWorker(WorkerKind::decode, [this, settings] {
+    const bool started = startWorker(WorkerKind::decode, [this, settings](std::stop_token stop) {
+        // The job looks at its state at every frame, in the preview and while ffmpeg runs.
+        const std::stop_callback idleOnStop(stop, [this] { decodeState_ = decode_state::idle; });
         runDecodeJob(decodeState_, settings, *decodeUi_);
     });
     if (!started) {

@@ -27,6 +27,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -121,8 +122,8 @@ private:
     void onDeviceTypeReported(std::uint8_t type);
     void startUploadBatch(std::optional<std::vector<std::string>> files);
     bool startDecode(std::optional<std::filesystem::path> source);
-    // Runs `body` on a worker thread of its own; false once closed.
-    bool startWorker(WorkerKind kind, std::function<void()> body);
+    // Runs `body` on a worker thread of its own, with the thread's stop token; false once closed.
+    bool startWorker(WorkerKind kind, std::function<void(std::stop_token)> body);
     bool workerRunning(WorkerKind kind) const;
     void reapWorkersLocked();
 
