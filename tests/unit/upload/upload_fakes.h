@@ -62,7 +62,7 @@ public:
 
     bool sendAll(ByteView bytes) override {
         ++sends_;
-        if (sends_ == script_.failingSend) {
+        if (sends_ == script_.failingSend || shutDown()) {
             return false;
         }
         if (script_.sendTime.count() > 0 && wait(script_.sendTime)) {
@@ -83,6 +83,9 @@ public:
     }
     long receive(std::span<std::uint8_t> buffer) override { return receiveFor(buffer, {}); }
     long receiveFor(std::span<std::uint8_t> buffer, std::chrono::milliseconds limit) override {
+        if (shutDown()) {
+            return -1;
+        }
         if (pieces_.empty()) {
             if (script_.waitsSilently) {
                 wait(limit);
@@ -108,6 +111,10 @@ public:
     Bytes received; // what the host sent on this connection, in order (up to keepsAtMost bytes)
 
 private:
+    bool shutDown() {
+        std::lock_guard lock(mutex_);
+        return shutDown_;
+    }
     void keep(ByteView bytes) {
         taken_ += bytes.size();
         const std::size_t room = script_.keepsAtMost - std::min(script_.keepsAtMost, received.size());
