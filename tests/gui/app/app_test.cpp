@@ -1,0 +1,216 @@
+// The program: its command line (parsed before any window, so --help needs no display), the start-up
+// with and without the type dialog, and SIGTERM and SIGINT ending it within two seconds whatever is
+// open. The start-up is run in-process with the test's Answerer; the signals against the real program.
+#include "answerer_double.h"
+#include "app/app_options.h"
+#include "app/ctalverosapp.h"
+#include "sim_process.h"
+#include "ui/control_id.h"
+#include "ui/ctalverosdlg.h"
+#include "ui/select_device_type.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <csignal>
+
+using namespace talveros;
+
+namespace {
+
+QString program() {
+    return QString::fromLocal8Bit(qgetenv("TALVEROS_BIN_DIR")) + QStringLiteral("/talveros");
+}
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the program to its end without any display.
+Run runWithoutDisplay(const QStringList& arguments) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    process.setProcessEnvironment(environment);
+    process.start(program(), arguments);
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+app::AppOptions localFan(int port, std::optional<std::uint8_t> type) {
+    app::AppOptions options;
+    options.settings.deviceHost = "127.0.0.1";
+    options.settings.controlPort = port;
+    options.settings.uploadPort = port;
+    options.deviceType = type;
+    return options;
+}
+
+} // namespace
+
+class AppTest : public QObject {
+    Q_OBJECT
+private slots:
+    void helpAndVersionNeedNoDisplay();
+    void refusedCommandLines_data();
+    void refusedCommandLines();
+    void acceptedCommandLines();
+    void aTypeOnTheCommandLineOpensTheWindowAtOnce();
+    void theTypeDialogComesFirst();
+    void closingTheTypeDialogEndsTheProgram();
+    void stopSignalsEndTheProgram_data();
+    void stopSignalsEndTheProgram();
+};
+
+void AppTest::helpAndVersionNeedNoDisplay() {
+    const Run help = runWithoutDisplay({QStringLiteral("--help")});
+    QCOMPARE(help.exitCode, 0);
+    for (const char* option : {"--host ADDR", "--port N", "--type T", "--verbose", "--version"}) {
+        QVERIFY2(help.out.contains(QLatin1String(option)), option);
+    }
+    QVERIFY(help.out.contains(QStringLiteral("45cm(17.7inch) 4 blades")));
+    const Run version = runWithoutDisplay({QStringLiteral("--version")});
+    QCOMPARE(version.exitCode, 0);
+    QVERIFY(version.out.startsWith(QStringLiteral("talveros ")));
+}
+
+void AppTest::refusedCommandLines_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("port 0") << QStringList{"--port", "0"} << "--port";
+    QTest::newRow("port too large") << QStringList{"--port", "65536"} << "--port";
+    QTest::newRow("port not a number") << QStringList{"--port", "20320x"} << "--port";
+    QTest::newRow("unlisted type 9") << QStringList{"--type", "9"} << "--type";
+    QTest::newRow("unlisted type 11") << QStringList{"--type", "11"} << "--type";
+    QTest::newRow("no type 255") << QStringList{"--type", "255"} << "--type";
+    QTest::newRow("empty host") << QStringList{"--host", " "} << "--host";
+    QTest::newRow("unknown option") << QStringList{"--fan"} << "fan";
+    QTest::newRow("stray argument") << QStringList{"192.168.4.1"} << "192.168.4.1";
+    QTest::newRow("missing value") << QStringList{"--port"} << "port";
+}
+
+void AppTest::refusedCommandLines() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, said);
+    const app::ParsedCommandLine parsed = app::parseCommandLine(QStringList{"talveros"} + arguments);
+    QCOMPARE(parsed.action, app::ParsedCommandLine::Action::usageError);
+    QVERIFY2(parsed.error.contains(said), qPrintable(parsed.error));
+    // The program says so and ends with status 2 before it opens anything.
+    const Run run = runWithoutDisplay(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.err.contains(said));
+    QVERIFY(run.err.contains(QStringLiteral("--help")));
+}
+
+void AppTest::acceptedCommandLines() {
+    const app::ParsedCommandLine plain = app::parseCommandLine({"talveros"});
+    QCOMPARE(plain.action, app::ParsedCommandLine::Action::run);
+    QCOMPARE(plain.options.settings.deviceHost, std::string("192.168.4.1"));
+    QCOMPARE(plain.options.settings.controlPort, 20320);
+    QVERIFY(!plain.options.deviceType);
+    const app::ParsedCommandLine given = app::parseCommandLine(
+        {"talveros", "--host", "127.0.0.1", "--port=4567", "--type", "10", "--verbose"});
+    QCOMPARE(given.action, app::ParsedCommandLine::Action::run);
+    QCOMPARE(given.options.settings.deviceHost, std::string("127.0.0.1"));
+    QCOMPARE(given.options.settings.controlPort, 4567);
+    QCOMPARE(given.options.settings.uploadPort, 4567);
+    QCOMPARE(given.options.deviceType, std::optional<std::uint8_t>(10));
+    QVERIFY(given.options.verbose);
+}
+
+void AppTest::aTypeOnTheCommandLineOpensTheWindowAtOnce() {
+    test::RefusingPort nobody;
+    test::AnswererDouble answerer;
+    app::CTALVEROSApp program(localFan(nobody.port(), 7), answerer);
+    QSignalSpy finished(&program, &app::CTALVEROSApp::finished);
+    program.start();
+    QVERIFY(program.typeDialog() == nullptr);
+    QVERIFY(program.mainWindow() != nullptr && program.mainWindow()->isVisible());
+    QCOMPARE(program.mainWindow()->session().state().deviceType.load(), std::uint8_t{7});
+    program.requestStop();
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(program.mainWindow()->closed());
+}
+
+void AppTest::theTypeDialogComesFirst() {
+    test::RefusingPort nobody;
+    test::AnswererDouble answerer;
+    app::CTALVEROSApp program(localFan(nobody.port(), std::nullopt), answerer);
+    program.start();
+    QVERIFY(program.mainWindow() == nullptr);
+    QPointer<Select_Device_Type> dialog = program.typeDialog();
+    QVERIFY(dialog && dialog->isVisible());
+    // The button of type 4 (id 1098) chooses it; the window opens with that model.
+    QTest::mouseClick(findControl<QPushButton>(*dialog, 1098), Qt::LeftButton);
+    QTRY_VERIFY(program.mainWindow() != nullptr);
+    QCOMPARE(program.mainWindow()->session().state().deviceType.load(), std::uint8_t{4});
+    QCOMPARE(program.mainWindow()->session().geometry().pixelsPerLine, 256);
+    QTRY_VERIFY(dialog.isNull());
+    program.requestStop();
+}
+
+void AppTest::closingTheTypeDialogEndsTheProgram() {
+    test::RefusingPort nobody;
+    test::AnswererDouble answerer;
+    app::CTALVEROSApp program(localFan(nobody.port(), std::nullopt), answerer);
+    QSignalSpy finished(&program, &app::CTALVEROSApp::finished);
+    program.start();
+    QVERIFY(program.typeDialog() != nullptr);
+    program.typeDialog()->close(); // the close box
+    QTRY_COMPARE(finished.size(), 1);
+    QVERIFY(program.mainWindow() == nullptr);
+}
+
+void AppTest::stopSignalsEndTheProgram_data() {
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<bool>("typeGiven");
+    QTest::newRow("SIGTERM, connected") << SIGTERM << true;
+    QTest::newRow("SIGINT, connected") << SIGINT << true;
+    QTest::newRow("SIGTERM, type dialog open") << SIGTERM << false;
+    QTest::newRow("SIGINT, type dialog open") << SIGINT << false;
+}
+
+void AppTest::stopSignalsEndTheProgram() {
+    QFETCH(int, signalNumber);
+    QFETCH(bool, typeGiven);
+    test::SimProcess fan({"--report-interval", "50"});
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    QStringList arguments{"--host", "127.0.0.1", "--port", QString::number(fan.port())};
+    if (typeGiven) {
+        arguments << "--type"
+                  << "0";
+    }
+    process.start(program(), arguments);
+    QVERIFY(process.waitForStarted());
+    if (typeGiven) {
+        QTRY_VERIFY_WITH_TIMEOUT(fan.stderrText().find("control connection") != std::string::npos, 10000);
+    } else {
+        QTest::qWait(1000); // up and showing the dialog; nothing connects before a type is chosen
+        QVERIFY(fan.stderrText().find("control connection") == std::string::npos);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    ::kill(static_cast<pid_t>(process.processId()), signalNumber);
+    QVERIFY(process.waitForFinished(5000));
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+}
+
+QTEST_MAIN(AppTest)
+#include "app_test.moc"
