@@ -1,0 +1,169 @@
+// The program's Answerer: each question opens its window over the main window with open() (window-
+// modal, the caller goes on at once: no nested event loop), answers exactly once through `done`, and
+// a dialog's own refusals open the same way over the dialog.
+#include "keyboard.h"
+#include "ui/control_id.h"
+#include "ui/dialog_answerer.h"
+#include "ui/input_decode_file_name.h"
+#include "ui/qt_decode_ui.h"
+#include "ui/qt_upload_ui.h"
+#include "ui/talveros_password_dialog.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace talveros;
+
+namespace {
+
+template <class Window> Window* openChild(const QWidget& parent) {
+    for (Window* window : parent.findChildren<Window*>(Qt::FindDirectChildrenOnly)) {
+        if (window->isVisible()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class DialogAnswererTest : public QObject {
+    Q_OBJECT
+private slots:
+    void messagesOpenWindowModalAndAnswerWhenDismissed();
+    void theWifiDialogAnswersItsSettingsOrNothing();
+    void fileDialogsAnswerTheChosenFiles();
+    void theDecodeOptionsDialogAnswersWhatItWasLeftWith();
+};
+
+void DialogAnswererTest::messagesOpenWindowModalAndAnswerWhenDismissed() {
+    QWidget window;
+    window.show();
+    DialogAnswerer answerer;
+    int first = 0;
+    int second = 0;
+    answerer.showMessage(&window, QStringLiteral("Lost connection!"), [&] { ++first; });
+    answerer.showMessage(&window, QStringLiteral("Finished."), [&] { ++second; });
+    const auto boxes = window.findChildren<QMessageBox*>();
+    QCOMPARE(boxes.size(), 2);
+    for (QMessageBox* box : boxes) {
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        QCOMPARE(box->windowTitle(), QStringLiteral("TALVEROS"));
+    }
+    // The second is dismissed first: only its own answer comes.
+    QMessageBox* finished = boxes[0]->text() == QStringLiteral("Finished.") ? boxes[0] : boxes[1];
+    QTest::mouseClick(finished->button(QMessageBox::Ok), Qt::LeftButton);
+    QCOMPARE(second, 1);
+    QCOMPARE(first, 0);
+    QTRY_COMPARE(window.findChildren<QMessageBox*>().size(), 1); // gone once closed
+    QTest::mouseClick(window.findChildren<QMessageBox*>().front()->button(QMessageBox::Ok), Qt::LeftButton);
+    QCOMPARE(first, 1);
+    QCOMPARE(second, 1);
+}
+
+void DialogAnswererTest::theWifiDialogAnswersItsSettingsOrNothing() {
+    QWidget window;
+    window.show();
+    DialogAnswerer answerer;
+    std::vector<std::optional<WifiSettings>> answers;
+    answerer.runWifiDialog(&window, "current1",
+                           [&](std::optional<WifiSettings> settings) { answers.push_back(settings); });
+    auto* dialog = openChild<Talveros_Password_Dialog>(window);
+    QVERIFY(dialog != nullptr);
+    QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+    // Apply before typing: the refusal opens over the dialog, and the dialog stays.
+    QTest::mouseClick(findControl<QPushButton>(*dialog, 1), Qt::LeftButton);
+    auto* refusal = openChild<QMessageBox>(*dialog);
+    QVERIFY(refusal != nullptr);
+    QCOMPARE(refusal->text(), QStringLiteral("Password mistake!"));
+    QTest::mouseClick(refusal->button(QMessageBox::Ok), Qt::LeftButton);
+    QVERIFY(answers.empty());
+    test::typeText(findControl<QLineEdit>(*dialog, 1058), QStringLiteral("current1"));
+    test::typeText(findControl<QLineEdit>(*dialog, 1055), QStringLiteral("NewName1"));
+    test::typeText(findControl<QLineEdit>(*dialog, 1056), QStringLiteral("NewPass12"));
+    test::typeText(findControl<QLineEdit>(*dialog, 1059), QStringLiteral("NewPass12"));
+    QTest::mouseClick(findControl<QPushButton>(*dialog, 1), Qt::LeftButton);
+    QCOMPARE(answers.size(), std::size_t{1});
+    QVERIFY(answers[0]);
+    QCOMPARE(answers[0]->name, std::string("NewName1"));
+    QCOMPARE(answers[0]->password, std::string("NewPass12"));
+
+    answerer.runWifiDialog(&window, "current1",
+                           [&](std::optional<WifiSettings> settings) { answers.push_back(settings); });
+    QTRY_VERIFY((dialog = openChild<Talveros_Password_Dialog>(window)) != nullptr);
+    QTest::mouseClick(findControl<QPushButton>(*dialog, 2), Qt::LeftButton); // "Cancle"
+    QCOMPARE(answers.size(), std::size_t{2});
+    QVERIFY(!answers[1]);
+}
+
+void DialogAnswererTest::fileDialogsAnswerTheChosenFiles() {
+    QTemporaryDir folder;
+    for (const char* name : {"a.BIN", "b.bin"}) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QWidget window;
+    window.show();
+    DialogAnswerer answerer;
+    std::vector<std::optional<QStringList>> answers;
+    answerer.chooseFiles(&window, QtUploadUi::fileQuestion(),
+                         [&](std::optional<QStringList> files) { answers.push_back(files); });
+    auto* dialog = openChild<QFileDialog>(window);
+    QVERIFY(dialog != nullptr);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Please select the file to be uploaded!"));
+    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+    QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    QCOMPARE(dialog->nameFilters(), QtUploadUi::fileQuestion().filters);
+    dialog->setDirectory(folder.path());
+    dialog->selectFile(folder.filePath(QStringLiteral("a.BIN")));
+    static_cast<QDialog*>(dialog)->accept(); // the Open button
+    QCOMPARE(answers.size(), std::size_t{1});
+    QCOMPARE(*answers[0], QStringList{folder.filePath(QStringLiteral("a.BIN"))});
+
+    answerer.chooseFiles(&window, QtDecodeUi::fileQuestion(),
+                         [&](std::optional<QStringList> files) { answers.push_back(files); });
+    QTRY_VERIFY((dialog = openChild<QFileDialog>(window)) != nullptr);
+    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+    dialog->reject();
+    QCOMPARE(answers.size(), std::size_t{2});
+    QVERIFY(!answers[1]);
+}
+
+void DialogAnswererTest::theDecodeOptionsDialogAnswersWhatItWasLeftWith() {
+    QWidget window;
+    window.show();
+    DialogAnswerer answerer;
+    std::vector<DecodeOptions> answers;
+    answerer.editDecodeOptions(&window, DecodeOptions(),
+                               [&](DecodeOptions options) { answers.push_back(options); });
+    auto* dialog = openChild<Input_Decode_File_Name>(window);
+    QVERIFY(dialog != nullptr);
+    // A mode without a name: the refusal opens over the dialog, which stays.
+    QTest::mouseClick(findControl<QPushButton>(*dialog, 1067), Qt::LeftButton);
+    auto* refusal = openChild<QMessageBox>(*dialog);
+    QVERIFY(refusal != nullptr);
+    QCOMPARE(refusal->text(), QStringLiteral("Please input the file name saved after decoding!"));
+    refusal->accept();
+    QVERIFY(answers.empty());
+    test::typeText(findControl<QLineEdit>(*dialog, 1101), QString::fromUtf8("生日快乐"));
+    QTest::mouseClick(findControl<QPushButton>(*dialog, 1102), Qt::LeftButton);
+    QCOMPARE(answers.size(), std::size_t{1});
+    QCOMPARE(answers[0].fileName(), std::string("生日快乐"));
+    QCOMPARE(answers[0].colourMode(), std::optional<ColourMode>(ColourMode::Highlight));
+
+    answerer.editDecodeOptions(&window, DecodeOptions(),
+                               [&](DecodeOptions options) { answers.push_back(options); });
+    QTRY_VERIFY((dialog = openChild<Input_Decode_File_Name>(window)) != nullptr);
+    dialog->close();
+    QCOMPARE(answers.size(), std::size_t{2});
+    QVERIFY(!answers[1].colourMode());
+}
+
+QTEST_MAIN(DialogAnswererTest)
+#include "dialog_answerer_test.moc"
