@@ -19,7 +19,7 @@ release: bootstrap
 	@cmake --build --preset release -j $(JOBS)
 
 run: release
-	@scripts/demo build/release/bin
+	@scripts/run build/release/bin
 
 test-dev: build
 	cd build/dev && ctest $(CTEST_FLAGS) --label-exclude fuzz

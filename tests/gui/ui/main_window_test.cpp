@@ -4,6 +4,8 @@
 // closing within two seconds whatever it is doing. Boxes and dialogs are answered by the test's
 // Answerer, in code.
 #include "answerer_double.h"
+#include "decode/decode_texts.h"
+#include "decode_job_test_support.h"
 #include "host/host_texts.h"
 #include "host/remote_commands.h"
 #include "keyboard.h"
@@ -13,11 +15,14 @@
 #include "temp_dir.h"
 #include "ui/control_id.h"
 #include "ui/ctalverosdlg.h"
+#include "ui/decode_preview.h"
+#include "ui/decode_progress_window.h"
 #include "ui/dialog_units.h"
 #include "ui/main_window_layout.h"
 #include "ui/talveros_clistctrl.h"
 #include "ui/talveros_password_dialog.h"
 #include "ui/video_list_table_model.h"
+#include "upload/upload_texts.h"
 
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
@@ -105,8 +110,9 @@ struct Window {
     AnswererDouble answerer;
     std::unique_ptr<CTALVEROSDlg> dialog;
 
-    explicit Window(int port) {
+    explicit Window(int port, SessionOptions session = SessionOptions()) {
         MainWindowOptions options;
+        options.session = std::move(session);
         options.settings.deviceHost = "127.0.0.1";
         options.settings.controlPort = port;
         options.settings.uploadPort = port;
@@ -179,6 +185,7 @@ private slots:
     void wifiConfigRunsTheDialogAndSendsTheSettings();
     void theWifiDialogChecksBeforeAnythingIsSent();
     void connectAndDisconnectButtons();
+    void aVideoIsDecodedAndUploadedThroughTheWindow();
     void aboutEntryOpensTheAboutBox();
     void keysThatCloseTheWindow_data();
     void keysThatCloseTheWindow();
@@ -482,6 +489,68 @@ void MainWindowTest::connectAndDisconnectButtons() {
     QTRY_COMPARE(w.control(control_id::connectButton)->text(), QStringLiteral("Connected"));
 }
 
+// The decode job and the upload batch through the window's own adapters: the file dialog and the
+// options dialog (answered here), the region preview over the list, the progress window, the button
+// captions and the closing messages, then the new video in the fan's list.
+void MainWindowTest::aVideoIsDecodedAndUploadedThroughTheWindow() {
+    Fan fan;
+    TempDir work;
+    const auto video = work / "clip.avi";
+    QVERIFY(test::writeMjpgVideo(video, 24, 24.0, cv::Size(160, 120),
+                                 [](int i) { return test::movingPicture(cv::Size(160, 120), i); }));
+    SessionOptions session;
+    session.decodeAudio = false;
+    Window w(fan.port(), std::move(session));
+    QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
+    QPushButton* decode = w.control(control_id::decodeButton);
+    QCOMPARE(decode->text(), QStringLiteral("Decode video"));
+
+    QTest::mouseClick(decode, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(w.answerer.fileRequests.size(), std::size_t{1}, 5000);
+    QCOMPARE(w.answerer.fileRequests.front().question.title, qt(decode_text::fileDialogTitle));
+    w.answerer.fileRequests.front().done(QStringList{QString::fromStdString(video.string())});
+    QTRY_COMPARE_WITH_TIMEOUT(w.answerer.optionsRequests.size(), std::size_t{1}, 5000);
+    DecodeOptions options = w.answerer.optionsRequests.front().options;
+    options.setFileName("clip");
+    QVERIFY(!options.chooseMode(ColourMode::Colorful));
+    w.answerer.optionsRequests.front().done(options);
+
+    // Choosing the region: the preview lies over the list.
+    auto* preview = w.dialog->findChild<DecodePreview*>();
+    QTRY_VERIFY_WITH_TIMEOUT(preview->isVisible(), 10000);
+    QCOMPARE(preview->geometry(), w.dialog->videoList().geometry());
+    QCOMPARE(decode->text(), qt(decode_text::buttonSelectingRegion));
+    QTest::mouseClick(decode, Qt::LeftButton);
+    QTRY_VERIFY(!preview->isVisible());
+
+    QTRY_VERIFY_WITH_TIMEOUT(w.answerer.wasShown(qt(decode_text::finished)), 20000);
+    QCOMPARE(decode->text(), qt(decode_text::buttonIdle));
+    QVERIFY(!w.dialog->findChild<DecodeProgressWindow*>()->isVisible());
+    w.answerer.dismissAll();
+    const auto bin = work / "clip.BIN";
+    const auto size = std::filesystem::file_size(bin); // whole frames of type 0, about 12 a second
+    QCOMPARE(size % 393216, std::uintmax_t{0});
+    QVERIFY(size / 393216 >= 12 && size / 393216 <= 13);
+
+    QPushButton* upload = w.control(control_id::uploadButton);
+    QTest::mouseClick(upload, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(w.answerer.fileRequests.size(), std::size_t{2}, 5000);
+    QVERIFY(w.answerer.fileRequests.back().question.multiple);
+    w.answerer.fileRequests.back().done(QStringList{QString::fromStdString(bin.string())});
+    QTRY_VERIFY_WITH_TIMEOUT(w.answerer.wasShown(qt(upload_text::allUploadedMessage)), 20000);
+    QCOMPARE(upload->text(), qt(upload_text::captionIdle));
+    w.answerer.dismissAll();
+    const auto listed = [&] {
+        for (int row = 0; row < w.rows(); ++row) {
+            if (w.cell(row, 3) == QStringLiteral("clip")) {
+                return w.rows() == 4;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(listed(), 10000);
+}
+
 void MainWindowTest::aboutEntryOpensTheAboutBox() {
     test::RefusingPort nobody;
     Window w(nobody.port());
@@ -492,6 +561,11 @@ void MainWindowTest::aboutEntryOpensTheAboutBox() {
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 300),
                                  w.dialog->mapToGlobal(QPoint(5, 300)));
     QApplication::sendEvent(w.dialog.get(), &rightClick);
+    QTRY_VERIFY(menu.isVisible());
+    menu.hide();
+    // So does the keyboard.
+    QApplication::setActiveWindow(w.dialog.get());
+    QTest::keyClick(w.dialog.get(), Qt::Key_F10, Qt::ShiftModifier);
     QTRY_VERIFY(menu.isVisible());
     menu.actions().front()->trigger();
     menu.hide();
