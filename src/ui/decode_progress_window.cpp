@@ -68,6 +68,9 @@ DecodeProgressWindow::DecodeProgressWindow(QWidget* parent)
       label_(new QLabel(this)), pacer_(new RepaintPacer(this, [this] { takeLatest(); })) {
     setWindowTitle(QString::fromUtf8(decode_text::progressWindowTitle.data(),
                                      static_cast<qsizetype>(decode_text::progressWindowTitle.size())));
+    // Both paint their own background, so a change of either repaints only itself, not the window.
+    bar_->setAutoFillBackground(true);
+    label_->setAutoFillBackground(true);
     bar_->setTextVisible(false);
     bar_->setRange(0, barSteps);
     bar_->setValue(0);
