@@ -13,6 +13,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <ostream>
 
@@ -22,6 +23,8 @@ namespace {
 constexpr int framesPerSecond = 12; // the fan's own rate: one frame per 1/12 s of the source
 constexpr long smallestSize = 16;
 constexpr long largestSize = 4096;
+// A list with the program's lifetime: the watcher's thread reads it after the constructor returns.
+const std::initializer_list<int> interruptSignals = {SIGINT};
 
 // The frames, the job's progress and its end, reported the way the other long commands do.
 class PreviewReport {
@@ -108,7 +111,7 @@ int runPreview(CliContext& context, const std::vector<std::string>& args) {
     };
     // Made before ffmpeg starts, so a Ctrl-C from then on is ours to handle (ffmpeg, in a process
     // group of its own, never sees it and is stopped by us).
-    InterruptWatcher interrupts([&] { interrupted.store(true); });
+    InterruptWatcher interrupts([&] { interrupted.store(true); }, interruptSignals);
 
     auto ffmpeg = FfmpegVideoWriter::start(
         ffmpegVideoCommand(*format, diameter, diameter, framesPerSecond, pending->temporaryPath()), error);
