@@ -11,6 +11,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,10 +39,13 @@ std::filesystem::path benchBin(std::uint8_t type) {
     return path;
 }
 
-void perFrame(benchmark::State& state) {
+using Clock = std::chrono::steady_clock;
+
+// Frames per second reached over the loop that started at `start`, as a multiple of 12.
+void perFrame(benchmark::State& state, Clock::time_point start) {
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.counters["x12fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) / ui::FanViewPlayer::framesPerSecond,
-                           benchmark::Counter::kIsRate);
+        static_cast<double>(state.iterations()) / seconds / ui::FanViewPlayer::framesPerSecond;
 }
 
 // range(0): device type.
@@ -50,11 +54,12 @@ void drawFrame(benchmark::State& state) {
     const auto path = benchBin(type);
     std::string error;
     const auto file = BinFile::open(path, type, error);
+    const auto start = Clock::now();
     for (auto _ : state) {
         QImage image = ui::FanViewPlayer::drawFrame(*file, 1, error);
         benchmark::DoNotOptimize(image.constBits());
     }
-    perFrame(state);
+    perFrame(state, start);
     std::filesystem::remove(path);
 }
 
@@ -71,6 +76,7 @@ void paintScaled(benchmark::State& state) {
     std::string error;
     const QImage frame = ui::FanViewPlayer::drawFrame(*BinFile::open(path, 4, error), 1, error);
     QImage view(800, 800, QImage::Format_RGB32);
+    const auto start = Clock::now();
     for (auto _ : state) {
         QPainter painter(&view);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -78,7 +84,7 @@ void paintScaled(benchmark::State& state) {
         painter.end();
         benchmark::DoNotOptimize(view.constBits());
     }
-    perFrame(state);
+    perFrame(state, start);
     std::filesystem::remove(path);
 }
 BENCHMARK(paintScaled)->Unit(benchmark::kMillisecond)->UseRealTime();
