@@ -16,6 +16,7 @@ namespace talveros::ui {
 namespace {
 
 constexpr int barSteps = 1000;
+constexpr auto copyInterval = std::chrono::milliseconds(8); // faster than any screen redraws
 constexpr double rateAfterSeconds = 1.0; // the first second's rate says little about the rest
 
 QString duration(double seconds) {
@@ -83,7 +84,17 @@ DecodeProgressWindow::DecodeProgressWindow(QWidget* parent)
 
 void DecodeProgressWindow::showProgress(const cv::Mat& keptFrame, std::int64_t framesDone,
                                         std::int64_t expectedTotal) {
-    QImage copy = qimageFromMat(keptFrame);
+    const auto now = std::chrono::steady_clock::now();
+    bool copyWanted = false;
+    {
+        const std::lock_guard lock(mutex_);
+        copyWanted = now - lastCopy_ >= copyInterval;
+        if (copyWanted) {
+            lastCopy_ = now;
+        }
+    }
+    // Copied outside the lock, so the UI thread never waits for a copy.
+    QImage copy = copyWanted ? qimageFromMat(keptFrame) : QImage();
     {
         const std::lock_guard lock(mutex_);
         pending_ = true;
@@ -102,6 +113,7 @@ void DecodeProgressWindow::reset() {
         pending_ = false;
         pendingFrame_ = QImage();
         pendingDone_ = pendingExpected_ = 0;
+        lastCopy_ = {};
     }
     hide();
     frame_ = QImage();

@@ -8,6 +8,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 
@@ -24,9 +25,10 @@ public:
     explicit DecodeProgressWindow(QWidget* parent = nullptr);
 
     // Any thread (the decode thread's DecodeUi::showProgress), never waits for the UI thread: the
-    // frame is deep-copied before this returns; the window shows the latest frame and counts at the
-    // next screen frame (and shows itself with a job's first frame). `expectedTotal` 0 means the
-    // video does not say how long it is.
+    // window shows the latest counts and frame at the next screen frame (and shows itself with a
+    // job's first frame). The frame is deep-copied before this returns, at most once per 8 ms: a
+    // faster job's frames in between could never be seen, and copying them would slow it down.
+    // `expectedTotal` 0 means the video does not say how long it is.
     void showProgress(const cv::Mat& keptFrame, std::int64_t framesDone, std::int64_t expectedTotal);
 
     // UI thread. Hides the window and forgets the frame, the counts and the rate: call it when a job
@@ -51,8 +53,9 @@ private:
 
     class FrameView;
 
-    std::mutex mutex_; // guards the pending values
+    std::mutex mutex_; // guards the pending values and the time of the last copy
     bool pending_ = false;
+    std::chrono::steady_clock::time_point lastCopy_{};
     QImage pendingFrame_;
     std::int64_t pendingDone_ = 0;
     std::int64_t pendingExpected_ = 0;

@@ -40,6 +40,10 @@ private slots:
         std::atomic<bool> done{false};
         std::thread job([&] {
             for (int i = 1; i <= frames; ++i) {
+                if (i == frames) {
+                    // Frames that come faster than 8 ms apart are not all copied; the last comes later.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
                 {
                     const cv::Mat frame = frameOfColour(i);
                     window.showProgress(frame, i, expected);
