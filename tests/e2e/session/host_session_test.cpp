@@ -80,9 +80,9 @@ private:
 };
 
 struct Fixture {
-    explicit Fixture(std::vector<std::string> simArgs, SessionOptions options = SessionOptions())
+    explicit Fixture(std::vector<std::string> simArgs, std::chrono::milliseconds connectDelay = 200ms)
         : sim(withCard(std::move(simArgs))), ports(gate),
-          session(settingsFor(sim), SessionPorts{ports, ports, ports, gate}, std::move(options)) {
+          session(settingsFor(sim), SessionPorts{ports, ports, ports, gate}, optionsWith(connectDelay)) {
         session.setDeviceType(0);
         session.start();
     }
@@ -90,6 +90,11 @@ struct Fixture {
     std::vector<std::string> withCard(std::vector<std::string> args) {
         args.insert(args.end(), {"--card", (dir.path() / "card").string()});
         return args;
+    }
+    static SessionOptions optionsWith(std::chrono::milliseconds connectDelay) {
+        SessionOptions options;
+        options.uploadLimits.connectDelay = connectDelay;
+        return options;
     }
     static HostSettings settingsFor(const test::SimProcess& sim) {
         HostSettings settings;
@@ -139,9 +144,7 @@ TEST(HostSessionClose, WithinTheLimitInEveryUploadWait) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SessionOptions options;
-        options.uploadLimits.connectDelay = c.connectDelay;
-        Fixture f(c.faults, std::move(options));
+        Fixture f(c.faults, c.connectDelay);
         ASSERT_TRUE(waitUntil([&] { return f.session.state().connected.load(); }));
         f.ports.files = std::vector<std::string>{sparseFile(f.dir.path() / "big.BIN", c.fileBytes).string()};
         f.session.pressUploadButton();
