@@ -1,11 +1,16 @@
 // talveros-cli's device commands end to end: the real program against the emulator on 127.0.0.1.
 #include "e2e/cli_process.h"
 #include "e2e/sim_process.h"
+#include "protocol/frame_codec.h"
+#include "protocol/tcp_stream.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace talveros {
 namespace {
@@ -63,6 +68,33 @@ TEST_F(CliE2e, StatusPrintsTheListAndStatusLineOfTheFirstReport) {
                              "[\"\", \"    \", \"02\", \"say \\\"hi\\\"\", \"\", \"\"], "
                              "[\"\", \"    \", \"03\", \"\xE4\xB8\xAD\xE6\x96\x87\", \"\", \"\"]]}\n");
     EXPECT_EQ(plain.err, ""); // a CLI that has chosen no type takes the fan's without a message
+}
+
+TEST_F(CliE2e, ControlCharactersInNamesAreShownEscapedInText) {
+    // Names a hostile fan could report: clear the screen, retitle the terminal, overwrite the line,
+    // add a fake row.
+    addVideos({"a\x1b[2Jclear", "b\x1b]0;owned\x07", "c\rover", "d\n02          fake"});
+    SimProcess sim(simArgs({"--report-interval", "50"}));
+    const std::string rows = "01 Playing  a\\x1b[2Jclear\n"
+                             "02          b\\x1b]0;owned\\x07\n"
+                             "03          c\\rover\n"
+                             "04          d\\n02          fake\n";
+    const auto status = runCli(sim.port(), {"status"});
+    EXPECT_EQ(status.status, 0) << status.err;
+    EXPECT_NE(status.out.find(rows), std::string::npos) << status.out;
+    EXPECT_EQ(std::count(status.out.begin(), status.out.end(), '\n'), 5) << status.out;
+
+    CliProcess watch(sim.port(), {"watch"});
+    EXPECT_TRUE(waitUntil([&] { return watch.out().find(rows) != std::string::npos; })) << watch.out();
+    watch.signal(SIGTERM);
+    const auto watched = watch.finish();
+    EXPECT_EQ(watched.out.find('\x1b'), std::string::npos) << watched.out;
+    EXPECT_EQ(watched.out.find('\r'), std::string::npos) << watched.out;
+
+    // JSON escapes them its own way, and stays one object a line.
+    const auto text = json(sim);
+    EXPECT_NE(text.find("\"a\\u001b[2Jclear\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"d\\n02          fake\""), std::string::npos) << text;
 }
 
 TEST_F(CliE2e, StatusOfAnEmptyCardHasNoRows) {
@@ -202,6 +234,67 @@ TEST_F(CliE2e, AFanThatCannotBeReachedOrNeverReportsExitsOne) {
     }
     const auto result = asking.finish();
     EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Filed to get device config\n");
+}
+
+// A fan on 127.0.0.1 that takes one control connection and sends `frame` again and again.
+class ScriptedFan {
+public:
+    explicit ScriptedFan(Bytes frame) : frame_(std::move(frame)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listenFd_, 4) != 0 ||
+            ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("cannot listen on 127.0.0.1");
+        }
+        port_ = ntohs(address.sin_port);
+        thread_ = std::jthread([this](std::stop_token stop) { serve(stop); });
+    }
+    ~ScriptedFan() {
+        thread_.request_stop();
+        ::shutdown(listenFd_, SHUT_RDWR);
+        thread_.join();
+        ::close(listenFd_);
+    }
+    int port() const { return port_; }
+
+private:
+    void serve(std::stop_token stop) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            return;
+        }
+        TcpStream stream(fd);
+        std::array<std::uint8_t, controlGreetingSize> greeting{};
+        std::size_t got = 0;
+        while (got < greeting.size()) {
+            const long n = stream.receiveFor(std::span(greeting).subspan(got), std::chrono::seconds(5));
+            if (n <= 0) {
+                return;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        while (!stop.stop_requested() && stream.sendAll(frame_)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    Bytes frame_;
+    int listenFd_ = -1;
+    int port_ = 0;
+    std::jthread thread_;
+};
+
+TEST_F(CliE2e, StatusTakesARejectedListReportForNoneAndExitsOne) {
+    // A list report whose data is shorter than its 16-byte status block.
+    ScriptedFan fan(*encodeControlFrame(Bytes{'i', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+    const auto result = runCli(fan.port(), {"status"});
+    EXPECT_EQ(result.status, 1) << result.out;
+    EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "Filed to get device config\n");
 }
 
