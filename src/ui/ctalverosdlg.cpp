@@ -7,7 +7,6 @@
 #include "ui/answerer.h"
 #include "ui/app_resources.h"
 #include "ui/control_id.h"
-#include "ui/decode_preview.h"
 #include "ui/decode_progress_window.h"
 #include "ui/dialog_units.h"
 #include "ui/fan_text.h"
@@ -16,6 +15,7 @@
 #include "ui/qt_host_ui.h"
 #include "ui/qt_text.h"
 #include "ui/qt_upload_ui.h"
+#include "ui/region_preview.h"
 #include "ui/talveros_clistctrl.h"
 #include "ui/ui_texts.h"
 
@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
 
@@ -60,10 +61,11 @@ const CommandPlace* commandPlace(char letter) {
 CTALVEROSDlg::CTALVEROSDlg(MainWindowOptions options, Answerer& answerer, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      gate_(std::make_shared<PortGate>()), answerer_(answerer),
+      gate_(std::make_shared<PortGate>()), answerer_(answerer), regionPreview_(new ui::RegionPreview(this)),
+      decodeProgress_(new ui::DecodeProgressWindow(this)),
       hostUi_(std::make_unique<QtHostUi>(*this, answerer, gate_)),
       uploadUi_(std::make_unique<QtUploadUi>(*this, answerer, gate_)),
-      decodeUi_(std::make_unique<QtDecodeUi>(*this, answerer, gate_)),
+      decodeUi_(std::make_unique<QtDecodeUi>(*this, answerer, gate_, *regionPreview_, *decodeProgress_)),
       session_(std::make_unique<HostSession>(std::move(options.settings),
                                              SessionPorts{*hostUi_, *uploadUi_, *decodeUi_, *gate_},
                                              std::move(options.session))),
@@ -175,13 +177,12 @@ void CTALVEROSDlg::buildControls() {
     connect(playTimeEdit_, &QLineEdit::textChanged, this, &CTALVEROSDlg::onPlayTimeChanged);
     connect(addWindowButton(control_id::applyButton), &QPushButton::clicked, this, &CTALVEROSDlg::onApply);
 
-    decodePreview_ = new DecodePreview(
-        [ui = decodeUi_.get()](const PreviewMouseEvent& event) { ui->addPreviewMouseEvent(event); }, this);
-    decodePreview_->setGeometry(videoList_->geometry());
-    decodePreview_->hide();
-    decodeUi_->setPreviewCanvasSize(videoList_->size());
-    decodeProgress_ = new DecodeProgressWindow(this);
-    decodeProgress_->hide();
+    // Over the list, at its size: the canvas the job draws is as large as the list.
+    regionPreview_->hide();
+    regionPreview_->placeOver(videoList_);
+    // A hidden widget hears of its size only when shown; the job draws its first canvas before that.
+    QResizeEvent placed(regionPreview_->size(), QSize());
+    QCoreApplication::sendEvent(regionPreview_, &placed);
 
     windowMenu_ = new QMenu(this);
     connect(windowMenu_->addAction(fromUtf8(ui_text::aboutMenuEntry)), &QAction::triggered, this,
@@ -200,27 +201,13 @@ void CTALVEROSDlg::connectPorts() {
     connect(uploadUi_.get(), &QtUploadUi::captionChanged, this,
             [this](const QString& caption) { onCaption(control_id::uploadButton, caption); });
     connect(decodeUi_.get(), &QtDecodeUi::captionChanged, this, &CTALVEROSDlg::onDecodeCaption);
-    connect(decodeUi_.get(), &QtDecodeUi::previewReady, this, [this](const QImage& canvas) {
-        // A picture still on its way when the region was confirmed is not shown.
+    connect(decodeUi_.get(), &QtDecodeUi::previewStarted, this, [this] {
+        // A canvas still on its way when the region was confirmed shows nothing.
         if (closed_ || session_->decodeState() != decode_state::selectingRegion) {
             return;
         }
-        decodePreview_->setGeometry(videoList_->geometry());
-        decodePreview_->showCanvas(canvas);
-        decodePreview_->show();
-        decodePreview_->raise();
-    });
-    connect(decodeUi_.get(), &QtDecodeUi::progressReady, this,
-            [this](const QImage& frame, qint64 done, qint64 total) {
-                if (!closed_ && session_->decodeState() == decode_state::decoding) {
-                    decodeProgress_->showProgress(frame, done, total);
-                }
-            });
-    connect(decodeUi_.get(), &QtDecodeUi::audioMissing, this, [this](const QString& reason) {
-        if (closed_) {
-            return;
-        }
-        decodeProgress_->showNote(tr("No .mp3 sound companion is made: %1").arg(reason));
+        regionPreview_->show();
+        regionPreview_->raise();
     });
 }
 
@@ -239,11 +226,15 @@ void CTALVEROSDlg::onDecodeCaption(const QString& caption) {
         return;
     }
     onCaption(control_id::decodeButton, caption);
-    if (caption != fromUtf8(decode_text::buttonSelectingRegion)) {
-        decodePreview_->hide();
+    if (caption == fromUtf8(decode_text::buttonSelectingRegion)) {
+        // A job starts choosing its region: the preview appears with its first canvas.
+        regionPreview_->clear();
+        decodeUi_->rearmPreview();
+    } else {
+        regionPreview_->hide();
     }
     if (caption == fromUtf8(decode_text::buttonIdle)) {
-        decodeProgress_->finish();
+        decodeProgress_->reset();
     }
 }
 

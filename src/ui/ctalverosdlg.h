@@ -22,9 +22,12 @@ class QGroupBox;
 
 namespace talveros {
 
-class Answerer;
-class DecodePreview;
+namespace ui {
 class DecodeProgressWindow;
+class RegionPreview;
+} // namespace ui
+
+class Answerer;
 class QtDecodeUi;
 class QtHostUi;
 class QtUploadUi;
@@ -80,6 +83,10 @@ private:
 
     std::shared_ptr<PortGate> gate_;
     Answerer& answerer_;
+    // The decode job draws into these from its thread, so they exist before the adapter and the
+    // session, and go only after the session has stopped the job.
+    ui::RegionPreview* regionPreview_;
+    ui::DecodeProgressWindow* decodeProgress_;
     std::unique_ptr<QtHostUi> hostUi_;
     std::unique_ptr<QtUploadUi> uploadUi_;
     std::unique_ptr<QtDecodeUi> decodeUi_;
@@ -91,8 +98,6 @@ private:
     std::map<int, QPushButton*> buttons_;
     QGroupBox* playTimeGroup_ = nullptr;
     QLineEdit* playTimeEdit_ = nullptr;
-    DecodePreview* decodePreview_ = nullptr;
-    DecodeProgressWindow* decodeProgress_ = nullptr;
     QMenu* windowMenu_ = nullptr;
     bool closed_ = false;
 };

@@ -15,8 +15,6 @@
 #include "temp_dir.h"
 #include "ui/control_id.h"
 #include "ui/ctalverosdlg.h"
-#include "ui/decode_preview.h"
-#include "ui/decode_progress_window.h"
 #include "ui/dialog_units.h"
 #include "ui/main_window_layout.h"
 #include "ui/talveros_clistctrl.h"
@@ -141,6 +139,15 @@ struct Window {
     int rows() const { return dialog->videoList().model()->rowCount(); }
     bool connected() const { return dialog->session().state().connected.load(); }
     bool listShown() const { return rows() == 3 && cell(2, 3) == QString::fromUtf8("生日快乐"); }
+    // The region preview and the progress window go by their titles.
+    QWidget* childTitled(const QString& title) const {
+        for (QWidget* child : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->windowTitle() == title) {
+                return child;
+            }
+        }
+        return nullptr;
+    }
     QString statusLine() const { return control<QLabel>(control_id::statusLine)->text(); }
     QLineEdit* playTime() const { return control<QLineEdit>(control_id::playTimeEdit); }
 
@@ -516,7 +523,8 @@ void MainWindowTest::aVideoIsDecodedAndUploadedThroughTheWindow() {
     w.answerer.optionsRequests.front().done(options);
 
     // Choosing the region: the preview lies over the list.
-    auto* preview = w.dialog->findChild<DecodePreview*>();
+    QWidget* preview = w.childTitled(qt(decode_text::previewWindowTitle));
+    QVERIFY(preview != nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(preview->isVisible(), 10000);
     QCOMPARE(preview->geometry(), w.dialog->videoList().geometry());
     QCOMPARE(decode->text(), qt(decode_text::buttonSelectingRegion));
@@ -525,7 +533,8 @@ void MainWindowTest::aVideoIsDecodedAndUploadedThroughTheWindow() {
 
     QTRY_VERIFY_WITH_TIMEOUT(w.answerer.wasShown(qt(decode_text::finished)), 20000);
     QCOMPARE(decode->text(), qt(decode_text::buttonIdle));
-    QVERIFY(!w.dialog->findChild<DecodeProgressWindow*>()->isVisible());
+    QWidget* progress = w.childTitled(qt(decode_text::progressWindowTitle));
+    QVERIFY(progress != nullptr && !progress->isVisible());
     w.answerer.dismissAll();
     const auto bin = work / "clip.BIN";
     const auto size = std::filesystem::file_size(bin); // whole frames of type 0, about 12 a second

@@ -2,9 +2,11 @@
 // for its own answer only, that nothing waits on the UI thread, and that closing the gate releases
 // every waiting worker.
 #include "answerer_double.h"
+#include "ui/decode_progress_window.h"
 #include "ui/qt_decode_ui.h"
 #include "ui/qt_host_ui.h"
 #include "ui/qt_upload_ui.h"
+#include "ui/region_preview.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -47,11 +49,13 @@ private:
 
 struct Fixture {
     QWidget window;
+    ui::RegionPreview* preview = new ui::RegionPreview(&window);
+    ui::DecodeProgressWindow* progress = new ui::DecodeProgressWindow(&window);
     AnswererDouble answerer;
     std::shared_ptr<PortGate> gate = std::make_shared<PortGate>();
     QtHostUi host{window, answerer, gate};
     QtUploadUi upload{window, answerer, gate};
-    QtDecodeUi decode{window, answerer, gate};
+    QtDecodeUi decode{window, answerer, gate, *preview, *progress};
 };
 
 } // namespace
@@ -66,8 +70,8 @@ private slots:
     void closingTheGateReleasesEveryWaitingWorker();
     void theWifiAnswerReachesTheWorker();
     void fileChoicesBecomePathsOrNothing();
-    void previewPicturesAreCopiedAndCoalesced();
-    void previewMouseEventsWaitForTheJob();
+    void theJobsPicturesGoToThePreviewAndTheProgressWindow();
+    void aMissingSoundCompanionIsSaidWithoutWaiting();
 };
 
 void PortAdaptersTest::eachWorkerWaitsForItsOwnBox_data() {
@@ -224,44 +228,56 @@ void PortAdaptersTest::fileChoicesBecomePathsOrNothing() {
     QVERIFY(!source);
 }
 
-// The job's pictures are copied before the call returns (it reuses its buffers) and only the newest
-// waits for the UI thread, however many come while it is busy.
-void PortAdaptersTest::previewPicturesAreCopiedAndCoalesced() {
+// The decode thread's pictures go straight to the widgets that show them (each copies and paces
+// them itself); the first canvas of a job announces the preview once.
+void PortAdaptersTest::theJobsPicturesGoToThePreviewAndTheProgressWindow() {
     Fixture f;
-    QSignalSpy previews(&f.decode, &QtDecodeUi::previewReady);
+    f.window.resize(700, 500);
+    f.preview->setGeometry(10, 10, 64, 48);
+    f.window.show();
+    QSignalSpy started(&f.decode, &QtDecodeUi::previewStarted);
+    f.decode.rearmPreview();
+    cv::Size canvasSize;
     {
         Worker worker(f.gate, [&] {
-            cv::Mat canvas(48, 64, CV_8UC3);
-            for (int i = 0; i < 200; ++i) {
-                canvas.setTo(cv::Scalar(i, 0, 255 - i)); // blue, green, red
+            canvasSize = f.decode.previewCanvasSize();
+            cv::Mat canvas(48, 64, CV_8UC3, cv::Scalar(255, 0, 0)); // blue
+            for (int i = 0; i < 50; ++i) {
                 f.decode.showPreview(canvas);
             }
             canvas.setTo(cv::Scalar(0, 0, 0));
+            cv::Mat frame(120, 160, CV_8UC3, cv::Scalar(0, 0, 255)); // red
+            f.decode.showProgress(frame, 3, 36);
         });
         QTRY_VERIFY(worker.returned());
     }
-    QTRY_VERIFY(!previews.isEmpty());
-    QTest::qWait(20);
-    QVERIFY(previews.size() < 200);
-    const QImage last = previews.last().at(0).value<QImage>();
-    QCOMPARE(last.size(), QSize(64, 48));
-    QCOMPARE(last.pixelColor(10, 10), QColor(255 - 199, 0, 199));
-}
+    QCOMPARE(canvasSize, cv::Size(64, 48));
+    QTRY_COMPARE(started.size(), 1);
+    QTRY_VERIFY(!f.preview->shownCanvas().isNull());
+    QCOMPARE(f.preview->shownCanvas().pixelColor(5, 5), QColor(0, 0, 255));
+    QTRY_COMPARE(f.progress->shownFramesDone(), std::int64_t{3});
+    QCOMPARE(f.progress->shownExpectedTotal(), std::int64_t{36});
 
-void PortAdaptersTest::previewMouseEventsWaitForTheJob() {
-    Fixture f;
-    f.decode.setPreviewCanvasSize(QSize(604, 443));
-    QCOMPARE(f.decode.previewCanvasSize(), cv::Size(604, 443));
-    f.decode.addPreviewMouseEvent({1, 10, 20, 0});
-    f.decode.addPreviewMouseEvent({10, 10, 20, 120});
+    // Mouse events over the preview wait there until the job takes them.
+    QTest::mousePress(f.preview, Qt::LeftButton, {}, QPoint(20, 30));
     std::vector<PreviewMouseEvent> taken;
     {
         Worker worker(f.gate, [&] { taken = f.decode.takePreviewMouseEvents(); });
         QTRY_VERIFY(worker.returned());
     }
-    QCOMPARE(taken.size(), std::size_t{2});
-    QCOMPARE(taken[1].wheelDelta, 120);
-    QVERIFY(f.decode.takePreviewMouseEvents().empty());
+    QCOMPARE(taken.size(), std::size_t{1});
+    QCOMPARE(taken[0].x, 20);
+    QCOMPARE(taken[0].y, 30);
+}
+
+void PortAdaptersTest::aMissingSoundCompanionIsSaidWithoutWaiting() {
+    Fixture f;
+    {
+        Worker worker(f.gate, [&] { f.decode.audioCompanionMissing("ffmpeg was not found"); });
+        QTRY_VERIFY(worker.returned());
+    }
+    QTRY_COMPARE(f.answerer.shownMessages.size(), 1);
+    QVERIFY(f.answerer.shownMessages.front().contains(QStringLiteral("ffmpeg was not found")));
 }
 
 QTEST_MAIN(PortAdaptersTest)
