@@ -199,6 +199,7 @@ private slots:
     void enterOnAButtonPressesIt();
     void closesWithinTwoSecondsInEveryState_data();
     void closesWithinTwoSecondsInEveryState();
+    void aDeafFanDoesNotFreezeTheWindow_data();
     void aDeafFanDoesNotFreezeTheWindow();
 };
 
@@ -665,9 +666,25 @@ void MainWindowTest::closesWithinTwoSecondsInEveryState() {
 
 // A fan that takes the connection but never reads: sends from the window give up on their own, so
 // the event loop keeps turning while the buttons are pressed again and again.
+void MainWindowTest::aDeafFanDoesNotFreezeTheWindow_data() {
+    QTest::addColumn<bool>("emulated");
+    QTest::newRow("the emulator, deaf after the greeting, still reporting") << true;
+    QTest::newRow("a listener that never even accepts") << false;
+}
+
 void MainWindowTest::aDeafFanDoesNotFreezeTheWindow() {
-    DeafFan fan;
-    Window w(fan.port());
+    QFETCH(bool, emulated);
+    std::unique_ptr<Fan> deafEmulator;
+    std::unique_ptr<DeafFan> listener;
+    int port = 0;
+    if (emulated) {
+        deafEmulator = std::make_unique<Fan>(std::vector<std::string>{"--fault", "deaf"});
+        port = deafEmulator->port();
+    } else {
+        listener = std::make_unique<DeafFan>();
+        port = listener->port();
+    }
+    Window w(port);
     w.answerer.dismissAtOnce = true;
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
 
