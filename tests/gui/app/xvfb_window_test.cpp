@@ -190,7 +190,10 @@ void XvfbWindowTest::theWindowMapsIsDrawnAndClosesOnTheCloseRequest() {
         }
     }
     QVERIFY2(colours.size() > 50, "the window looks empty");
-    const QString artifacts = QString::fromLocal8Bit(qgetenv("TALVEROS_ARTIFACT_DIR"));
+    QString artifacts = QString::fromLocal8Bit(qgetenv("TALVEROS_ARTIFACT_DIR"));
+    if (artifacts.isEmpty()) {
+        artifacts = QDir::currentPath() + QStringLiteral("/artifacts");
+    }
     QVERIFY(QDir().mkpath(artifacts));
     QVERIFY(picture.save(artifacts + QStringLiteral("/main-window.png")));
 

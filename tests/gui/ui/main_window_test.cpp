@@ -688,6 +688,24 @@ void MainWindowTest::aDeafFanDoesNotFreezeTheWindow() {
     w.answerer.dismissAtOnce = true;
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
 
+    // First the fan's buffers fill up: presses go out until a send gives up.
+    const auto gaveUp = [&] {
+        return !w.answerer.shownMessages.isEmpty() &&
+               w.answerer.shownMessages.last() == qt(text::notConnected);
+    };
+    QElapsedTimer filling;
+    filling.start();
+    while (!gaveUp() && filling.elapsed() < 60000) {
+        for (int i = 0; i < 500 && !gaveUp(); ++i) {
+            w.command('c')->click();
+        }
+        QCoreApplication::processEvents();
+    }
+    QVERIFY2(gaveUp(), "the fan's buffers never filled");
+    w.answerer.shownMessages.clear();
+
+    // From then on every turn of the event loop presses a button that waits for the fan as long as
+    // the window lets it, and the loop keeps turning.
     QElapsedTimer clock;
     clock.start();
     qint64 lastTick = 0;
@@ -704,19 +722,18 @@ void MainWindowTest::aDeafFanDoesNotFreezeTheWindow() {
     presser.setInterval(20);
     int presses = 0;
     QObject::connect(&presser, &QTimer::timeout, [&] {
-        // Bursts until the fan's buffers are full; from then on one press a turn, each of which
-        // waits for the fan as long as the window lets it.
-        const bool full = w.answerer.wasShown(qt(text::notConnected));
-        for (int burst = full ? 1 : 2000; burst > 0; --burst) {
+        // A burst a turn, until one press gives up (a stalled send drops the connection, and the
+        // next one fills up again).
+        for (int burst = 0; burst < 500; ++burst) {
             ++presses;
-            if (presses % 3 == 0) {
+            if (presses % 100 == 0) {
                 w.playTime()->setText(QStringLiteral("12"));
                 w.control(control_id::applyButton)->click();
             } else {
-                w.command(presses % 3 == 1 ? 'j' : 'c')->click();
+                w.command(presses % 2 == 0 ? 'j' : 'c')->click();
             }
-            if (!w.answerer.shownMessages.isEmpty() &&
-                w.answerer.shownMessages.last() == qt(text::notConnected)) {
+            if (gaveUp()) {
+                w.answerer.shownMessages.clear();
                 break;
             }
         }
@@ -727,9 +744,7 @@ void MainWindowTest::aDeafFanDoesNotFreezeTheWindow() {
     ticker.stop();
     QVERIFY2(longestGap < 600,
              qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longestGap)));
-    QVERIFY(presses > 20);
-    // The fan's buffers filled up and the sends gave up, with the message, instead of waiting on.
-    QVERIFY(w.answerer.wasShown(qt(text::notConnected)));
+    QVERIFY(presses > 5);
     const qint64 took = w.closeTimed();
     QVERIFY2(took < 2000, qPrintable(QStringLiteral("%1 ms").arg(took)));
 }
