@@ -33,6 +33,16 @@ DecodeOutcome endWith(std::atomic<int>& decodeState, DecodeUi& ui, DecodeOutcome
     return outcome;
 }
 
+// A failure after the video opened: the message says what went wrong on a line of its own.
+DecodeOutcome endDecodeFailed(std::atomic<int>& decodeState, DecodeUi& ui, std::string_view reason) {
+    std::string text(decode_text::decodeFailed);
+    if (!reason.empty()) {
+        text += '\n';
+        text += reason;
+    }
+    return endWith(decodeState, ui, DecodeOutcome::DecodeFailed, text);
+}
+
 // The cancelled and the silent end differ only in the state the front end left.
 DecodeOutcome endStopped(std::atomic<int>& decodeState, DecodeUi& ui) {
     if (decodeState.load() == decode_state::idle) {
@@ -265,7 +275,7 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
         }
         return result.end == End::WriteFailed
                    ? endWith(decodeState, ui, DecodeOutcome::OutputFailed, decode_text::outputFailed)
-                   : endWith(decodeState, ui, DecodeOutcome::OpenFailed, decode_text::openFailed);
+                   : endDecodeFailed(decodeState, ui, result.error);
     }
 
     // The companion is complete before "Finished.", and a cancel while waiting for it still cancels.
@@ -292,10 +302,10 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
 DecodeOutcome runDecodeJob(std::atomic<int>& decodeState, const DecodeJobSettings& settings, DecodeUi& ui) {
     try {
         return decodeVideo(decodeState, settings, ui);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The video reader or the encoder refused what it was given (a geometry no listed type has, a
         // frame it cannot convert). The temporary files and ffmpeg went with the stack.
-        return endWith(decodeState, ui, DecodeOutcome::OpenFailed, decode_text::openFailed);
+        return endDecodeFailed(decodeState, ui, e.what());
     }
 }
 

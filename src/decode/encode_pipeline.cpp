@@ -185,7 +185,7 @@ EncodePipelineResult runEncodePipeline(FrameSource& source, FrameRateReduction& 
                        (readerDone && (readerEnd != End::Finished || next == keptFrames));
             });
             if (encoderFailed || (readerDone && readerEnd != End::Finished)) {
-                result.end = encoderFailed ? End::ReadFailed : readerEnd;
+                result.end = encoderFailed ? End::EncodeFailed : readerEnd;
                 result.error = failure;
                 break;
             }

@@ -21,10 +21,10 @@ struct EncodePipelineHooks {
 };
 
 struct EncodePipelineResult {
-    enum class End { Finished, Stopped, WriteFailed, ReadFailed };
+    enum class End { Finished, Stopped, WriteFailed, ReadFailed, EncodeFailed };
     End end = End::Finished;
     std::int64_t framesWritten = 0;
-    std::string error; // what went wrong for WriteFailed and ReadFailed
+    std::string error; // what went wrong for ReadFailed and EncodeFailed
 };
 
 // The number of encoding threads for this machine.

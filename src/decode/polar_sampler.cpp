@@ -324,7 +324,8 @@ SamplerKernel PolarSampler::bestKernel() {
 }
 
 void PolarSampler::sampleAndLevel(const cv::Mat& sourceBgr, cv::Mat& polar, const LevelCurve& curve) const {
-    CV_Assert(sourceBgr.type() == CV_8UC3 && polar.type() == CV_8UC3 && polar.size() == mapX_.size() &&
+    CV_Assert(sourceBgr.type() == CV_8UC3 && sourceBgr.cols <= maxRemapSide &&
+              sourceBgr.rows <= maxRemapSide && polar.type() == CV_8UC3 && polar.size() == mapX_.size() &&
               polar.isContinuous());
     thread_local std::vector<int> edges;
     edges.clear();
@@ -339,17 +340,25 @@ void PolarSampler::sampleAndLevel(const cv::Mat& sourceBgr, cv::Mat& polar, cons
     if (edges.empty()) {
         return;
     }
-    // Points whose neighbourhood crosses the edge: cv::remap itself, on just those points.
+    // Points whose neighbourhood crosses the edge: cv::remap itself, on just those points. cv::remap
+    // takes no image of 32767 pixels or more a side, and on a small picture or a small circle at an
+    // edge nearly every point is an edge point, so they go in rows of at most maxRemapSide; the last
+    // row is padded with copies of the last point. Each point's value depends only on the point, so
+    // the layout changes no byte.
     thread_local cv::Mat edgeX, edgeY, edgeOut;
     const int n = static_cast<int>(edges.size());
-    edgeX.create(1, n, CV_32FC1);
-    edgeY.create(1, n, CV_32FC1);
-    edgeOut.create(1, n, CV_8UC3);
+    const int width = std::min(n, maxRemapSide);
+    const int rows = (n + width - 1) / width;
+    edgeX.create(rows, width, CV_32FC1);
+    edgeY.create(rows, width, CV_32FC1);
+    edgeOut.create(rows, width, CV_8UC3);
+    auto* edgeXs = edgeX.ptr<float>();
+    auto* edgeYs = edgeY.ptr<float>();
     const int cols = mapX_.cols;
-    for (int e = 0; e < n; ++e) {
-        const int i = edges[e];
-        edgeX.at<float>(e) = mapX_.ptr<float>(i / cols)[i % cols];
-        edgeY.at<float>(e) = mapY_.ptr<float>(i / cols)[i % cols];
+    for (int e = 0; e < rows * width; ++e) {
+        const int i = edges[static_cast<std::size_t>(std::min(e, n - 1))];
+        edgeXs[e] = mapX_.ptr<float>(i / cols)[i % cols];
+        edgeYs[e] = mapY_.ptr<float>(i / cols)[i % cols];
     }
     cv::remap(sourceBgr, edgeOut, edgeX, edgeY, cv::INTER_CUBIC, cv::BORDER_TRANSPARENT);
     const std::uint8_t* sampled = edgeOut.ptr<std::uint8_t>();

@@ -116,6 +116,19 @@ private:
     };
 };
 
+// Three frames of ffmpeg's test picture scaled to `size` (OpenCV's writer refuses odd sizes).
+bool writeScaledClip(const fs::path& path, cv::Size size) {
+    PosixProcessRunner runner;
+    std::string error;
+    auto child =
+        runner.start({"ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=12", "-vf",
+                      "scale=" + std::to_string(size.width) + ":" + std::to_string(size.height), "-frames:v",
+                      "3", "-c:v", "mjpeg", "-pix_fmt", "yuvj444p", path.string()},
+                     error);
+    const auto status = child ? child->waitFor(std::chrono::minutes(1)) : std::nullopt;
+    return status && status->succeeded();
+}
+
 class DecodeJobTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -223,8 +236,9 @@ TEST_F(DecodeJobTest, FailuresReportAndLeaveEarlierFilesUntouched) {
          {"[Decode Video]", "Failed to open the video!"}},
         {"a geometry no type has",
          [](DecodeJobTest& t) { t.settings.geometry = DeviceGeometry{}; },
-         DecodeOutcome::OpenFailed,
-         {"[Decode Video]", "Failed to open the video!"}},
+         DecodeOutcome::DecodeFailed,
+         {"[Decode Video]",
+          "Failed to decode the video!\nFrameEncoder: the geometry is not one a device type can have"}},
         {"output folder missing",
          [](DecodeJobTest& t) { t.settings.outputFolder = t.folder / "gone"; },
          DecodeOutcome::OutputFailed,
@@ -242,6 +256,30 @@ TEST_F(DecodeJobTest, FailuresReportAndLeaveEarlierFilesUntouched) {
         EXPECT_EQ(ui.ends, c.ends);
         EXPECT_EQ(state.load(), decode_state::idle);
         expectEarlierOutputsUntouched();
+    }
+}
+
+TEST_F(DecodeJobTest, TinyVideosAndSmallCirclesAtAnEdgeDecode) {
+    struct Case {
+        cv::Size size;
+        std::optional<Region> region; // nullopt: the default circle
+    };
+    const Case cases[] = {
+        {{1, 1}, std::nullopt},   {{3, 2}, std::nullopt},      {{8, 8}, std::nullopt},
+        {{2, 100}, std::nullopt}, {{96, 64}, Region{0, 0, 3}}, {{96, 64}, Region{95, 63, 2}},
+    };
+    settings.audio = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size);
+        const auto tiny = folder / "tiny.avi";
+        ASSERT_TRUE(writeScaledClip(tiny, c.size));
+        ui = FakeUi();
+        ui.source = tiny;
+        settings.region = c.region;
+        EXPECT_EQ(run(), DecodeOutcome::Finished);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{std::string(decode_text::finished)});
+        EXPECT_EQ(fs::file_size(folder / "show.BIN"),
+                  3u * static_cast<std::uintmax_t>(settings.geometry.frameBytes));
     }
 }
 
