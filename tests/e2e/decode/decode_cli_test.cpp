@@ -24,7 +24,8 @@ using Run = test::CliRun;
 using test::runCliInProcess;
 
 // talveros-cli as a program of its own, in `folder`, with stdout and stderr kept in files there.
-test::CliProcessOptions inFolder(const test::TempDir& folder, std::optional<std::string> path = std::nullopt) {
+test::CliProcessOptions inFolder(const test::TempDir& folder,
+                                 std::optional<std::string> path = std::nullopt) {
     return {folder.path(), folder.path(), std::move(path)};
 }
 
@@ -58,6 +59,15 @@ TEST(CliDecode, RefusedOptionsAndUnreadableVideosGiveTheirExitCodes) {
         {{video, "--name", "sub/show", "--type", "0", "--mode", "common"},
          2,
          std::string(decode_text::nameHasSlash)},
+        {{video, "--name", "sub\\show", "--type", "0", "--mode", "common"},
+         2,
+         std::string(decode_text::nameHasBackslash)},
+        {{video, "--name", "..", "--type", "0", "--mode", "common"},
+         2,
+         std::string(decode_text::nameHasDots)},
+        {{video, "--name", "show\xF0\x9F\x98\x80", "--type", "0", "--mode", "common"},
+         2,
+         std::string(decode_text::nameNotCp936)},
         {{video, "--name", "show", "--type", "9", "--mode", "common"}, 2, "unknown device type"},
         {{video, "--name", "show", "--type", "0", "--mode", "sepia"}, 2, "--mode"},
         {{video, "--name", "show", "--type", "0", "--mode", "common", "--region", "10,10,0"}, 2, "--region"},
@@ -88,7 +98,7 @@ TEST(CliDecode, AStillSourceTurnsByTheAdvanceFromFrameToFrame) {
     for (const int type : {3, 4, 10}) {
         SCOPED_TRACE(type);
         const auto run = runCliInProcess({"decode", video, "--name", "still", "--type", std::to_string(type),
-                                       "--mode", "highlight", "--no-audio"});
+                                          "--mode", "highlight", "--no-audio"});
         ASSERT_EQ(run.status, 0) << run.err;
         const auto geometry = *geometryForType(static_cast<std::uint8_t>(type));
         const auto bin = test::readFile(folder / "still.BIN");
@@ -110,7 +120,8 @@ TEST(CliDecode, ShellCharactersInTheNameReachNoShell) {
     test::TempDir folder;
     const std::string odd = "a b;$(touch x)'`touch y`.mp4";
     ASSERT_TRUE(test::writeClipWithSound(folder / odd, 1.0, {64, 48}, 24));
-    test::CliProcess cli({"decode", odd, "--name", "show", "--type", "6", "--mode", "colorful"}, inFolder(folder));
+    test::CliProcess cli({"decode", odd, "--name", "show", "--type", "6", "--mode", "colorful"},
+                         inFolder(folder));
     ASSERT_TRUE(cli.started());
     const auto run = cli.finish();
     EXPECT_EQ(run.status, 0) << run.err;
@@ -147,7 +158,7 @@ TEST(CliDecode, CtrlCStopsFfmpegRemovesTheTemporariesAndKeepsEarlierFiles) {
     fs::create_directory(folder / "bin");
     const auto fake = folder / "bin" / "ffmpeg";
     test::writeFile(fake,
-                     "#!/bin/sh\necho $$ > '" + (folder / "ffmpeg.pid").string() + "'\nexec sleep 600\n");
+                    "#!/bin/sh\necho $$ > '" + (folder / "ffmpeg.pid").string() + "'\nexec sleep 600\n");
     fs::permissions(fake, fs::perms::owner_all);
     const char* path = std::getenv("PATH");
     test::CliProcess cli({"decode", "clip.avi", "--name", "show", "--type", "4", "--mode", "colorful"},
