@@ -60,6 +60,11 @@ public:
         endBar();
         context_.err << "warning: no sound companion (" << reason << "); the .BIN is made without it\n";
     }
+    void earlierAudioCompanionKept(const std::filesystem::path& earlier,
+                                   const std::filesystem::path& keptAs) override {
+        endBar();
+        context_.err << "note: " << earlierAudioCompanionKeptText(earlier, keptAs) << '\n';
+    }
 
 private:
     void endBar() { line_.finish(); }

@@ -5,10 +5,12 @@
 #include "decode/encode_pipeline.h"
 #include "decode/frame_rate_reduction.h"
 #include "decode/frame_source.h"
+#include "decode/kept_file.h"
 #include "decode/pending_file.h"
 #include "decode/region_selection.h"
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -22,6 +24,14 @@ std::filesystem::path absoluteOrSame(const std::filesystem::path& path) {
     std::error_code error;
     auto absolute = std::filesystem::absolute(path, error);
     return error ? path : absolute;
+}
+
+// A sound companion left by an earlier job under the name the new one would take (a folder of that
+// name is no companion: no upload sends it).
+bool isEarlierCompanion(const std::filesystem::path& audioPath) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(audioPath, error);
+    return std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
 // Ends the job with a message; decodeState and the button go back to idle first.
@@ -288,11 +298,37 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
         bin->discard();
         return endStopped(decodeState, ui);
     }
+    // The new NAME.BIN never goes beside a NAME.mp3 made with another video: without a new companion
+    // the earlier one is renamed out of the upload's way first, and put back if the .BIN fails.
+    std::optional<std::filesystem::path> keptAs;
+    if (!audioReady && isEarlierCompanion(audioPath)) {
+        keptAs = moveAside(audioPath, error);
+        if (!keptAs) {
+            bin->discard();
+            return endWith(decodeState, ui, DecodeOutcome::OutputFailed,
+                           std::string(decode_text::outputFailed) + '\n' + error);
+        }
+    }
     if (!bin->commit(error)) {
+        if (keptAs) {
+            std::rename(keptAs->c_str(), audioPath.c_str());
+        }
         return endWith(decodeState, ui, DecodeOutcome::OutputFailed, decode_text::outputFailed);
     }
     if (audioReady && !audio->file().commit(error)) {
+        // The earlier companion, if any, is still under NAME.mp3.
+        if (isEarlierCompanion(audioPath)) {
+            std::string why;
+            keptAs = moveAside(audioPath, why);
+            if (!keptAs) {
+                error += "; the earlier " + audioPath.filename().string() +
+                         " was made with another video and could not be renamed (" + why + ")";
+            }
+        }
         ui.audioCompanionMissing(error);
+    }
+    if (keptAs) {
+        ui.earlierAudioCompanionKept(audioPath, *keptAs);
     }
     return endWith(decodeState, ui, DecodeOutcome::Finished, decode_text::finished);
 }

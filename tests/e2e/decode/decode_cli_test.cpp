@@ -147,6 +147,25 @@ TEST(CliDecode, WithoutFfmpegOnThePathTheBinIsMadeWithAWarning) {
     EXPECT_EQ(folder.names(), (std::set<std::string>{"clip.avi", "cli.out", "cli.err", "empty", "show.BIN"}));
 }
 
+TEST(CliDecode, ANewBinWithoutSoundKeepsTheEarlierSoundUnderAnotherName) {
+    test::TempDir folder;
+    const auto video = folder / "clip.avi";
+    ASSERT_TRUE(test::writeMjpgVideo(video, 6, 24.0, {64, 48}, [](int i) {
+        return test::movingPicture({64, 48}, i);
+    }));
+    test::writeFile(folder / "show.BIN", "earlier frames");
+    test::writeFile(folder / "show.mp3", "earlier sound");
+    const auto run = runCliInProcess(
+        {"decode", video.string(), "--name", "show", "--type", "0", "--mode", "common", "--no-audio"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Finished.\n");
+    EXPECT_EQ(run.err,
+              "note: show.mp3 was made with an earlier video: it is kept as show.mp3.bak, so that no "
+              "upload sends it with the new show.BIN.\n");
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"clip.avi", "show.BIN", "show.mp3.bak"}));
+    EXPECT_EQ(test::readFileText(folder / "show.mp3.bak"), "earlier sound");
+}
+
 TEST(CliDecode, CtrlCStopsFfmpegRemovesTheTemporariesAndKeepsEarlierFiles) {
     test::TempDir folder;
     const cv::Size size{320, 240};

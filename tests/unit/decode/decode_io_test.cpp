@@ -2,6 +2,7 @@
 // replace earlier ones only when finished, and starting ffmpeg without a shell.
 #include "decode/decode_job.h"
 #include "decode/frame_rate_reduction.h"
+#include "decode/kept_file.h"
 #include "decode/pending_file.h"
 #include "decode/process_runner.h"
 #include "decode_job_test_support.h"
@@ -47,6 +48,41 @@ TEST(FrameRateReduction, KeepsTwelveFramesPerSecondOfSourceTime) {
     // Over a long run 30 fps keeps 4 frames in 10, 29.97 fps a hair more.
     EXPECT_EQ(FrameRateReduction::keptFrames(30.0f, 3000), 1201);
     EXPECT_GT(FrameRateReduction::keptFrames(29.97f, 3000), 1201);
+}
+
+TEST(MoveAside, RenamesToTheFirstFreeBackupNameAndReplacesNothing) {
+    struct Case {
+        std::vector<std::string> taken;
+        std::string keptAs;
+    };
+    const Case cases[] = {
+        {{}, "show.mp3.bak"},
+        {{"show.mp3.bak"}, "show.mp3.bak2"},
+        {{"show.mp3.bak", "show.mp3.bak2"}, "show.mp3.bak3"},
+        {{"show.mp3.bak2"}, "show.mp3.bak"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keptAs);
+        test::TempDir folder;
+        test::writeFile(folder / "show.mp3", "earlier sound");
+        for (const auto& name : c.taken) {
+            test::writeFile(folder / name, "taken " + name);
+        }
+        std::string error;
+        const auto kept = moveAside(folder / "show.mp3", error);
+        ASSERT_TRUE(kept) << error;
+        EXPECT_EQ(*kept, folder / c.keptAs);
+        EXPECT_EQ(test::readFileText(*kept), "earlier sound");
+        EXPECT_FALSE(fs::exists(folder / "show.mp3"));
+        for (const auto& name : c.taken) {
+            EXPECT_EQ(test::readFileText(folder / name), "taken " + name);
+        }
+    }
+    test::TempDir empty;
+    std::string error;
+    EXPECT_FALSE(moveAside(empty / "show.mp3", error));
+    EXPECT_NE(error.find("show.mp3"), std::string::npos) << error;
+    EXPECT_TRUE(empty.names().empty());
 }
 
 class PendingFileTest : public testing::Test {

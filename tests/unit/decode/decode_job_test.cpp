@@ -64,6 +64,10 @@ public:
         }
     }
     void audioCompanionMissing(std::string_view reason) override { audioMissing.emplace_back(reason); }
+    void earlierAudioCompanionKept(const fs::path& earlier, const fs::path& keptAs) override {
+        keptAside.emplace_back(earlier, keptAs);
+    }
+    std::vector<std::pair<fs::path, fs::path>> keptAside;
 
 private:
     std::vector<PreviewMouseEvent> pending_;
@@ -368,6 +372,57 @@ TEST_F(DecodeJobTest, WithoutFfmpegTheBinIsMadeAlone) {
         EXPECT_EQ(ui.audioMissing.size(), 1u);
         EXPECT_EQ(folder.names(), (std::set<std::string>{"clip.avi", "show.BIN"}));
     }
+}
+
+TEST_F(DecodeJobTest, WithoutANewSoundTheEarlierOneIsKeptAsideAndNotPairedWithTheNewBin) {
+    struct Case {
+        std::string what;
+        bool audio;
+        FakeRunner::Behaviour ffmpeg;
+        bool backupTaken; // show.mp3.bak exists already
+    };
+    const Case cases[] = {
+        {"no audio asked", false, FakeRunner::Behaviour::Writes, false},
+        {"ffmpeg missing", true, FakeRunner::Behaviour::Missing, false},
+        {"ffmpeg failing", true, FakeRunner::Behaviour::Fails, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& name : folder.names()) {
+            if (name != "clip.avi") {
+                fs::remove(folder / name);
+            }
+        }
+        writeEarlierOutputs();
+        std::set<std::string> expectedNames{"clip.avi", "show.BIN"};
+        if (c.backupTaken) {
+            test::writeFile(folder / "show.mp3.bak", "older sound");
+            expectedNames.insert("show.mp3.bak");
+        }
+        const std::string keptAs = c.backupTaken ? "show.mp3.bak2" : "show.mp3.bak";
+        expectedNames.insert(keptAs);
+        ui = FakeUi();
+        ui.source = video;
+        runner = FakeRunner();
+        runner.behaviour = c.ffmpeg;
+        settings.audio = c.audio;
+
+        EXPECT_EQ(run(), DecodeOutcome::Finished);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{std::string(decode_text::finished)});
+        EXPECT_EQ(folder.names(), expectedNames);
+        EXPECT_EQ(test::readFileText(folder / keptAs), "earlier sound");
+        EXPECT_GT(test::readFile(folder / "show.BIN").size(), std::string("earlier frames").size());
+        if (c.backupTaken) {
+            EXPECT_EQ(test::readFileText(folder / "show.mp3.bak"), "older sound");
+        }
+        ASSERT_EQ(ui.keptAside.size(), 1u);
+        EXPECT_EQ(ui.keptAside[0].first, folder / "show.mp3");
+        EXPECT_EQ(ui.keptAside[0].second, folder / keptAs);
+    }
+    EXPECT_EQ(
+        earlierAudioCompanionKeptText(folder / "show.mp3", folder / "show.mp3.bak"),
+        "show.mp3 was made with an earlier video: it is kept as show.mp3.bak, so that no upload sends it "
+        "with the new show.BIN.");
 }
 
 TEST_F(DecodeJobTest, PreviewLoopsTheVideoAndDecodesTheCircleTheMouseChose) {
