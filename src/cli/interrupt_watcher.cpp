@@ -4,23 +4,28 @@
 
 namespace talveros::cli {
 
-InterruptWatcher::InterruptWatcher(std::function<void()> onInterrupt, std::initializer_list<int> signals) {
+InterruptWatcher::InterruptWatcher(std::function<void()> onInterrupt, std::initializer_list<int> signals)
+    : InterruptWatcher([onInterrupt = std::move(onInterrupt)](int) { onInterrupt(); }, signals) {}
+
+InterruptWatcher::InterruptWatcher(std::function<void(int signal)> onSignal,
+                                   std::initializer_list<int> signals)
+    : signals_(signals) {
     sigemptyset(&set_);
     sigaddset(&set_, SIGINT); // also how the destructor wakes the watcher
-    for (const int signal : signals) {
+    for (const int signal : signals_) {
         sigaddset(&set_, signal);
     }
     pthread_sigmask(SIG_BLOCK, &set_, &previous_);
-    thread_ = std::jthread([this, onInterrupt = std::move(onInterrupt), signals](std::stop_token stop) {
+    thread_ = std::jthread([this, onSignal = std::move(onSignal)](std::stop_token stop) {
         const timespec pause{1, 0};
         while (!stop.stop_requested()) {
             const int got = sigtimedwait(&set_, nullptr, &pause);
             if (got <= 0 || stop.stop_requested()) {
                 continue;
             }
-            for (const int signal : signals) {
+            for (const int signal : signals_) {
                 if (got == signal) {
-                    onInterrupt();
+                    onSignal(got);
                 }
             }
         }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <thread>
+#include <vector>
 
 namespace talveros::cli {
 
@@ -14,6 +15,8 @@ class InterruptWatcher {
 public:
     explicit InterruptWatcher(std::function<void()> onInterrupt,
                               std::initializer_list<int> signals = {SIGINT});
+    // The same, telling the callback which of the signals came (to exit with 128 + its number).
+    InterruptWatcher(std::function<void(int signal)> onSignal, std::initializer_list<int> signals);
     ~InterruptWatcher();
     InterruptWatcher(const InterruptWatcher&) = delete;
     InterruptWatcher& operator=(const InterruptWatcher&) = delete;
@@ -21,6 +24,7 @@ public:
 private:
     sigset_t set_{};
     sigset_t previous_{};
+    std::vector<int> signals_; // a copy: the caller's initializer_list ends with its statement
     std::jthread thread_;
 };
 

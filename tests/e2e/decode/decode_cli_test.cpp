@@ -166,49 +166,64 @@ TEST(CliDecode, ANewBinWithoutSoundKeepsTheEarlierSoundUnderAnotherName) {
     EXPECT_EQ(test::readFileText(folder / "show.mp3.bak"), "earlier sound");
 }
 
-TEST(CliDecode, CtrlCStopsFfmpegRemovesTheTemporariesAndKeepsEarlierFiles) {
-    test::TempDir folder;
+TEST(CliDecode, CtrlCAndSigtermStopFfmpegRemoveTheTemporariesAndKeepEarlierFiles) {
+    struct Case {
+        int signal;
+        bool ffmpegIgnoresSigterm; // then only SIGKILL ends it
+        int status;
+    };
+    const Case cases[] = {{SIGINT, false, 130}, {SIGTERM, true, 143}};
     const cv::Size size{320, 240};
-    ASSERT_TRUE(test::writeMjpgVideo(folder / "clip.avi", 1500, 30.0, size,
+    test::TempDir clips;
+    ASSERT_TRUE(test::writeMjpgVideo(clips / "clip.avi", 1500, 30.0, size,
                                      [&](int i) { return test::movingPicture(size, i); }));
-    test::writeFile(folder / "show.BIN", "earlier frames");
-    test::writeFile(folder / "show.mp3", "earlier sound");
-    // An ffmpeg that never ends by itself and says who it is.
-    fs::create_directory(folder / "bin");
-    const auto fake = folder / "bin" / "ffmpeg";
-    test::writeFile(fake,
-                    "#!/bin/sh\necho $$ > '" + (folder / "ffmpeg.pid").string() + "'\nexec sleep 600\n");
-    fs::permissions(fake, fs::perms::owner_all);
-    const char* path = std::getenv("PATH");
-    test::CliProcess cli({"decode", "clip.avi", "--name", "show", "--type", "4", "--mode", "colorful"},
-                         inFolder(folder, (folder / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")));
-    ASSERT_TRUE(cli.started());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        test::TempDir folder;
+        fs::copy_file(clips / "clip.avi", folder / "clip.avi");
+        test::writeFile(folder / "show.BIN", "earlier frames");
+        test::writeFile(folder / "show.mp3", "earlier sound");
+        // An ffmpeg that never ends by itself and says who it is.
+        fs::create_directory(folder / "bin");
+        const auto fake = folder / "bin" / "ffmpeg";
+        test::writeFile(fake, "#!/bin/sh\n" + std::string(c.ffmpegIgnoresSigterm ? "trap '' TERM\n" : "") +
+                                  "echo $$ > '" + (folder / "ffmpeg.pid").string() + "'\nexec sleep 600\n");
+        fs::permissions(fake, fs::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        test::CliProcess cli(
+            {"decode", "clip.avi", "--name", "show", "--type", "4", "--mode", "colorful"},
+            inFolder(folder, (folder / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")));
+        ASSERT_TRUE(cli.started());
 
-    // Interrupt once frames are being written and ffmpeg runs.
-    const auto deadline = std::chrono::steady_clock::now() + 120s;
-    bool writing = false;
-    while (!writing && std::chrono::steady_clock::now() < deadline) {
-        for (const auto& entry : fs::directory_iterator(folder.path())) {
-            const auto name = entry.path().filename().string();
-            writing =
-                writing || (name.starts_with(".show.BIN.part-") && entry.file_size() > 0 &&
-                            fs::exists(folder / "ffmpeg.pid") && fs::file_size(folder / "ffmpeg.pid") > 0);
+        // Interrupt once frames are being written and ffmpeg runs.
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        bool writing = false;
+        while (!writing && std::chrono::steady_clock::now() < deadline) {
+            for (const auto& entry : fs::directory_iterator(folder.path())) {
+                const auto name = entry.path().filename().string();
+                writing = writing ||
+                          (name.starts_with(".show.BIN.part-") && entry.file_size() > 0 &&
+                           fs::exists(folder / "ffmpeg.pid") && fs::file_size(folder / "ffmpeg.pid") > 0);
+            }
+            std::this_thread::sleep_for(10ms);
         }
-        std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(writing) << names(folder);
+        const auto interrupted = std::chrono::steady_clock::now();
+        cli.signal(c.signal);
+        const auto run = cli.finish();
+        // The window has 2 s to close, and this is most of what a decode job does then.
+        EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 2s);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(decode_text::cancelled), std::string::npos) << run.err;
+        EXPECT_EQ(folder.names(), (std::set<std::string>{"bin", "clip.avi", "cli.out", "cli.err",
+                                                         "ffmpeg.pid", "show.BIN", "show.mp3"}))
+            << names(folder);
+        EXPECT_EQ(test::readFile(folder / "show.BIN").size(), std::string("earlier frames").size());
+        EXPECT_EQ(test::readFile(folder / "show.mp3").size(), std::string("earlier sound").size());
+        const auto pidText = test::readFile(folder / "ffmpeg.pid");
+        const pid_t ffmpegPid = std::stoi(std::string(pidText.begin(), pidText.end()));
+        EXPECT_NE(::kill(ffmpegPid, 0), 0) << "ffmpeg is still running";
     }
-    ASSERT_TRUE(writing) << names(folder);
-    cli.signal(SIGINT);
-    const auto run = cli.finish();
-    EXPECT_EQ(run.status, 130) << run.err;
-    EXPECT_NE(run.err.find(decode_text::cancelled), std::string::npos) << run.err;
-    EXPECT_EQ(folder.names(), (std::set<std::string>{"bin", "clip.avi", "cli.out", "cli.err", "ffmpeg.pid",
-                                                     "show.BIN", "show.mp3"}))
-        << names(folder);
-    EXPECT_EQ(test::readFile(folder / "show.BIN").size(), std::string("earlier frames").size());
-    EXPECT_EQ(test::readFile(folder / "show.mp3").size(), std::string("earlier sound").size());
-    const auto pidText = test::readFile(folder / "ffmpeg.pid");
-    const pid_t ffmpegPid = std::stoi(std::string(pidText.begin(), pidText.end()));
-    EXPECT_NE(::kill(ffmpegPid, 0), 0) << "ffmpeg is still running";
 }
 
 } // namespace

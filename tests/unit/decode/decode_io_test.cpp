@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <thread>
 
 namespace talveros {
 namespace {
@@ -163,18 +165,55 @@ TEST(PosixProcessRunner, PassesArgumentsWithoutAShellAndReportsHowTheChildEnded)
     EXPECT_NE(error.find("talveros-no-such-program"), std::string::npos);
 }
 
-TEST(PosixProcessRunner, StopEndsARunningChild) {
-    PosixProcessRunner runner;
-    std::string error;
-    auto child = runner.start({"sleep", "60"}, error);
-    ASSERT_TRUE(child) << error;
-    EXPECT_FALSE(child->waitFor(10ms));
-    const auto before = std::chrono::steady_clock::now();
-    child->stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 30s);
-    const auto status = child->waitFor(0ms);
-    ASSERT_TRUE(status);
-    EXPECT_FALSE(status->exited);
+TEST(PosixProcessRunner, StopEndsARunningChildAndWhatItStartedPromptly) {
+    test::TempDir folder;
+    const auto helperPid = folder / "helper.pid";
+    struct Case {
+        std::string what;
+        std::vector<std::string> argv;
+        int endedBy;
+    };
+    const std::vector<Case> cases = {
+        {"ends when asked", {"sleep", "60"}, SIGTERM},
+        // Only SIGKILL ends it, after the grace time.
+        {"ignores the request", {"sh", "-c", "trap '' TERM; exec sleep 60"}, SIGKILL},
+        // The shell dies of SIGTERM; the sleep it started must not outlive it.
+        {"started a helper",
+         {"sh", "-c", "sleep 60 & echo $! > '" + helperPid.string() + "'; wait"},
+         SIGTERM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PosixProcessRunner runner;
+        std::string error;
+        auto child = runner.start(c.argv, error);
+        ASSERT_TRUE(child) << error;
+        EXPECT_FALSE(child->waitFor(100ms));
+        const auto before = std::chrono::steady_clock::now();
+        child->stop();
+        // A window closing gives its decode job 2 s in all.
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 1500ms);
+        const auto status = child->waitFor(0ms);
+        ASSERT_TRUE(status);
+        EXPECT_FALSE(status->exited);
+        EXPECT_EQ(status->code, c.endedBy);
+    }
+    const auto pidText = test::readFileText(helperPid);
+    ASSERT_FALSE(pidText.empty());
+    const pid_t helper = std::stoi(pidText);
+    // Signalled with its group, so it ends within moments; until whoever adopted it reaps it, it may
+    // remain as a zombie.
+    const auto ended = [&] {
+        const auto stat = test::readFileText("/proc/" + std::to_string(helper) + "/stat");
+        const auto state = stat.find(") ");
+        return state == std::string::npos || stat.compare(state + 2, 1, "Z") == 0;
+    };
+    bool gone = ended();
+    for (int i = 0; i < 100 && !gone; ++i) {
+        std::this_thread::sleep_for(10ms);
+        gone = ended();
+    }
+    EXPECT_TRUE(gone) << "the helper " << helper << " outlived the stop";
 }
 
 } // namespace
