@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+#include <thread>
 
 namespace talveros {
 namespace {
@@ -332,6 +334,102 @@ TEST_F(DecodeJobTest, AnotherStateEndsTheJobSilentlyAndLeavesTheButtonAlone) {
     EXPECT_TRUE(ui.ends.empty());
     EXPECT_EQ(state.load(), 7);
     expectEarlierOutputsUntouched();
+}
+
+// The real process runner on a stand-in for ffmpeg that ignores SIGTERM; says when the job waits for it.
+class ScriptRunner final : public ProcessRunner {
+public:
+    explicit ScriptRunner(fs::path script) : script_(std::move(script)) {}
+    std::atomic<bool> waiting{false};
+
+    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& argv, std::string& error) override {
+        auto command = argv;
+        command.front() = script_.string();
+        auto child = posix_.start(command, error);
+        return child ? std::make_unique<Watched>(std::move(child), waiting) : nullptr;
+    }
+
+private:
+    class Watched final : public ChildProcess {
+    public:
+        Watched(std::unique_ptr<ChildProcess> child, std::atomic<bool>& waiting)
+            : child_(std::move(child)), waiting_(waiting) {}
+        std::optional<ProcessStatus> waitFor(std::chrono::milliseconds limit) override {
+            waiting_ = true;
+            return child_->waitFor(limit);
+        }
+        void stop() override { child_->stop(); }
+
+    private:
+        std::unique_ptr<ChildProcess> child_;
+        std::atomic<bool>& waiting_;
+    };
+
+    fs::path script_;
+    PosixProcessRunner posix_;
+};
+
+TEST_F(DecodeJobTest, StateZeroFromAnotherThreadStopsTheJobWithinASecondInEveryPhase) {
+    // What a window's close does: decodeState = 0 from its own thread, then it waits for the job.
+    const cv::Size longSize{320, 240};
+    test::TempDir aside; // what is not the job's: its folder must hold only the clip and earlier outputs
+    const auto longVideo = aside / "long.avi";
+    ASSERT_TRUE(test::writeMjpgVideo(longVideo, 900, 30.0, longSize,
+                                     [&](int i) { return test::movingPicture(longSize, i); }));
+    const auto ffmpegPid = aside / "ffmpeg.pid";
+    const auto script = aside / "ffmpeg-ignoring-sigterm";
+    test::writeFile(script,
+                    "#!/bin/sh\necho $$ > '" + ffmpegPid.string() + "'\ntrap '' TERM\nexec sleep 600\n");
+    fs::permissions(script, fs::perms::owner_all);
+
+    settings.outputFolder = folder.path(); // the long video's outputs too
+    enum class Phase { Preview, Decoding, WaitingForFfmpeg };
+    for (const auto phase : {Phase::Preview, Phase::Decoding, Phase::WaitingForFfmpeg}) {
+        SCOPED_TRACE(static_cast<int>(phase));
+        writeEarlierOutputs();
+        fs::remove(ffmpegPid);
+        ScriptRunner ffmpeg(script);
+        settings.processRunner = &ffmpeg;
+        ui = FakeUi();
+        ui.source = phase == Phase::Decoding ? longVideo : video;
+        std::atomic<int> previews{0}, written{0};
+        ui.onPreview = [&](int shown, std::vector<PreviewMouseEvent>&) { previews = shown; };
+        ui.onProgress = [&](std::int64_t done) { written = static_cast<int>(done); };
+        state.store(phase == Phase::Preview ? decode_state::selectingRegion : decode_state::decoding);
+
+        std::optional<DecodeOutcome> outcome;
+        std::thread job([&] { outcome = runDecodeJob(state, settings, ui); });
+        const auto reached = [&] {
+            switch (phase) {
+            case Phase::Preview:
+                return previews.load() >= 3;
+            case Phase::Decoding:
+                return written.load() >= 2;
+            default:
+                return ffmpeg.waiting.load();
+            }
+        };
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!reached() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        const bool wasReached = reached();
+        const auto stopped = std::chrono::steady_clock::now();
+        state.store(decode_state::idle);
+        job.join();
+        const auto took = std::chrono::steady_clock::now() - stopped;
+        ASSERT_TRUE(wasReached);
+
+        EXPECT_LT(took, 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        EXPECT_EQ(outcome, DecodeOutcome::Cancelled);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{std::string(decode_text::cancelled)});
+        expectEarlierOutputsUntouched();
+        if (phase != Phase::Preview) {
+            const auto pidText = test::readFileText(ffmpegPid);
+            ASSERT_FALSE(pidText.empty());
+            EXPECT_NE(::kill(std::stoi(pidText), 0), 0) << "ffmpeg is still running";
+        }
+    }
 }
 
 TEST(DecodeButton, EachPressMovesTheStateAndSetsItsCaption) {
