@@ -269,7 +269,7 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
             ui.showProgress(frame, done, std::max(expectedFrames, done));
         };
         const int threads = settings.encoderThreads > 0 ? settings.encoderThreads : defaultEncoderThreads();
-        result = runEncodePipeline(reader, reduction, first, encoder, threads, hooks);
+        result = runEncodePipeline(reader, reduction, std::move(first), encoder, threads, hooks);
     } else if (decodeState.load() != decode_state::decoding) {
         result.end = EncodePipelineResult::End::Stopped;
     }

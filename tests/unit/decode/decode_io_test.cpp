@@ -2,9 +2,11 @@
 // replace earlier ones only when finished, and starting ffmpeg without a shell.
 #include "decode/decode_job.h"
 #include "decode/frame_rate_reduction.h"
+#include "decode/frame_source.h"
 #include "decode/kept_file.h"
 #include "decode/pending_file.h"
 #include "decode/process_runner.h"
+#include "decode/processor_count.h"
 #include "decode_job_test_support.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <thread>
+#include <unistd.h>
 
 namespace talveros {
 namespace {
@@ -85,6 +88,68 @@ TEST(MoveAside, RenamesToTheFirstFreeBackupNameAndReplacesNothing) {
     EXPECT_FALSE(moveAside(empty / "show.mp3", error));
     EXPECT_NE(error.find("show.mp3"), std::string::npos) << error;
     EXPECT_TRUE(empty.names().empty());
+}
+
+TEST(VideoReader, DecodesWithFewerThreadsTheLargerItsFrames) {
+    struct Case {
+        cv::Size size;
+        int processors;
+        int threads;
+    };
+    const Case cases[] = {
+        {{3840, 2160}, 15, 3}, {{1920, 1080}, 15, 13}, {{1920, 1080}, 4, 4}, {{7680, 4320}, 15, 1},
+        {{640, 480}, 1, 1},    {{0, 0}, 6, 6},         {{1, 1}, 64, 64},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(readerThreads(c.size, c.processors), c.threads) << c.size << " " << c.processors;
+    }
+}
+
+TEST(VideoReader, TheProcessorCapAnswersOnlyItsThreadAndOnlyThatQuestion) {
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    const long page = ::sysconf(_SC_PAGESIZE);
+    {
+        const ProcessorCountCap cap(1);
+        EXPECT_EQ(::sysconf(_SC_NPROCESSORS_ONLN), 1);
+        EXPECT_EQ(::sysconf(_SC_PAGESIZE), page);
+        long elsewhere = 0;
+        std::thread([&] { elsewhere = ::sysconf(_SC_NPROCESSORS_ONLN); }).join();
+        EXPECT_EQ(elsewhere, online);
+        const ProcessorCountCap wider(online + 10); // a cap never raises the count
+        EXPECT_EQ(::sysconf(_SC_NPROCESSORS_ONLN), online);
+    }
+    EXPECT_EQ(::sysconf(_SC_NPROCESSORS_ONLN), online);
+}
+
+// The threads of this process, from the kernel's list.
+int threadsNow() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task")) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(VideoReader, AFourKVideoOpensWithAtMostThreeDecodingThreads) {
+    test::TempDir folder;
+    const auto clip = folder / "4k.mp4";
+    PosixProcessRunner runner;
+    std::string error;
+    auto ffmpeg = runner.start({"ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                "testsrc=size=3840x2160:rate=30", "-frames:v", "2", "-c:v", "libx264",
+                                "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip.string()},
+                               error);
+    ASSERT_TRUE(ffmpeg) << error;
+    const auto made = ffmpeg->waitFor(2min);
+    ASSERT_TRUE(made && made->succeeded());
+
+    const int before = threadsNow();
+    VideoFileSource reader(clip);
+    ASSERT_TRUE(reader.isOpened());
+    EXPECT_LE(threadsNow() - before, 3);
+    cv::Mat frame;
+    EXPECT_TRUE(reader.read(frame));
+    EXPECT_EQ(frame.size(), cv::Size(3840, 2160));
 }
 
 class PendingFileTest : public testing::Test {
