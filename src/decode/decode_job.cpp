@@ -34,6 +34,47 @@ bool isEarlierCompanion(const std::filesystem::path& audioPath) {
     return std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
+// Puts the finished .BIN, and its new sound companion if there is one, under their names. The new
+// NAME.BIN never goes beside a NAME.mp3 made with another video: without a new companion the earlier
+// one is renamed out of the upload's way first (and back if the .BIN fails), and the front end is
+// told. False when the .BIN could not be put in place; `message` is then what to show.
+bool putInPlace(PendingFile& bin, PendingFile* audio, const std::filesystem::path& audioPath, DecodeUi& ui,
+                std::string& message) {
+    std::string error;
+    std::optional<std::filesystem::path> keptAs;
+    if (!audio && isEarlierCompanion(audioPath)) {
+        keptAs = moveAside(audioPath, error);
+        if (!keptAs) {
+            bin.discard();
+            message = std::string(decode_text::outputFailed) + '\n' + error;
+            return false;
+        }
+    }
+    if (!bin.commit(error)) {
+        if (keptAs) {
+            std::rename(keptAs->c_str(), audioPath.c_str());
+        }
+        message = decode_text::outputFailed;
+        return false;
+    }
+    if (audio && !audio->commit(error)) {
+        // The earlier companion, if any, is still under NAME.mp3.
+        if (isEarlierCompanion(audioPath)) {
+            std::string why;
+            keptAs = moveAside(audioPath, why);
+            if (!keptAs) {
+                error += "; the earlier " + audioPath.filename().string() +
+                         " was made with another video and could not be renamed (" + why + ")";
+            }
+        }
+        ui.audioCompanionMissing(error);
+    }
+    if (keptAs) {
+        ui.earlierAudioCompanionKept(audioPath, *keptAs);
+    }
+    return true;
+}
+
 // Ends the job with a message; decodeState and the button go back to idle first.
 DecodeOutcome endWith(std::atomic<int>& decodeState, DecodeUi& ui, DecodeOutcome outcome,
                       std::string_view text) {
@@ -298,37 +339,8 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
         bin->discard();
         return endStopped(decodeState, ui);
     }
-    // The new NAME.BIN never goes beside a NAME.mp3 made with another video: without a new companion
-    // the earlier one is renamed out of the upload's way first, and put back if the .BIN fails.
-    std::optional<std::filesystem::path> keptAs;
-    if (!audioReady && isEarlierCompanion(audioPath)) {
-        keptAs = moveAside(audioPath, error);
-        if (!keptAs) {
-            bin->discard();
-            return endWith(decodeState, ui, DecodeOutcome::OutputFailed,
-                           std::string(decode_text::outputFailed) + '\n' + error);
-        }
-    }
-    if (!bin->commit(error)) {
-        if (keptAs) {
-            std::rename(keptAs->c_str(), audioPath.c_str());
-        }
-        return endWith(decodeState, ui, DecodeOutcome::OutputFailed, decode_text::outputFailed);
-    }
-    if (audioReady && !audio->file().commit(error)) {
-        // The earlier companion, if any, is still under NAME.mp3.
-        if (isEarlierCompanion(audioPath)) {
-            std::string why;
-            keptAs = moveAside(audioPath, why);
-            if (!keptAs) {
-                error += "; the earlier " + audioPath.filename().string() +
-                         " was made with another video and could not be renamed (" + why + ")";
-            }
-        }
-        ui.audioCompanionMissing(error);
-    }
-    if (keptAs) {
-        ui.earlierAudioCompanionKept(audioPath, *keptAs);
+    if (!putInPlace(*bin, audioReady ? &audio->file() : nullptr, audioPath, ui, error)) {
+        return endWith(decodeState, ui, DecodeOutcome::OutputFailed, error);
     }
     return endWith(decodeState, ui, DecodeOutcome::Finished, decode_text::finished);
 }
