@@ -123,12 +123,19 @@ EncodePipelineResult runEncodePipeline(FrameSource& source, FrameRateReduction& 
                 }
                 const bool first = index == 0;
                 if (!first) {
+                    // A stop is seen between skipped frames too: a fast source skips many per kept one.
                     bool kept = false;
-                    while (!kept) {
+                    bool stopped = false;
+                    while (!kept && !stopped) {
                         if (!source.grab()) {
                             break;
                         }
                         kept = reduction.keepNext();
+                        stopped = !kept && !hooks.keepGoing();
+                    }
+                    if (stopped) {
+                        end = End::Stopped;
+                        break;
                     }
                     if (!kept) {
                         break;
