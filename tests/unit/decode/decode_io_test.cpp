@@ -147,9 +147,15 @@ TEST(VideoReader, AFourKVideoOpensWithAtMostThreeDecodingThreads) {
     VideoFileSource reader(clip);
     ASSERT_TRUE(reader.isOpened());
     EXPECT_LE(threadsNow() - before, 3);
-    cv::Mat frame;
-    EXPECT_TRUE(reader.read(frame));
-    EXPECT_EQ(frame.size(), cv::Size(3840, 2160));
+    // Fewer decoding threads change no byte of the pictures.
+    cv::VideoCapture uncapped(clip.string(), cv::CAP_FFMPEG);
+    for (int f = 0; f < 2; ++f) {
+        cv::Mat frame, expected;
+        ASSERT_TRUE(reader.read(frame));
+        ASSERT_TRUE(uncapped.read(expected));
+        EXPECT_EQ(frame.size(), cv::Size(3840, 2160));
+        EXPECT_EQ(cv::countNonZero(frame.reshape(1) != expected.reshape(1)), 0) << "frame " << f;
+    }
 }
 
 class PendingFileTest : public testing::Test {
