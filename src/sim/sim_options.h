@@ -22,6 +22,7 @@ struct SimOptions {
     std::string wifiPassword;              // CP936 bytes; empty: the fan's default password
     Faults faults;
     bool help = false;
+    bool version = false;
 };
 
 // Thrown for a usage error; the program prints it with the usage and exits 2.

@@ -1,15 +1,19 @@
 #include "cli/cli_app.h"
 
 #include "cli_capture.h"
+#include "talveros_version.h"
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 
 namespace talveros::cli {
 namespace {
 
-test::CliRun run(const std::vector<std::string>& args) { return test::runCliInProcess(args); }
+test::CliRun run(const std::vector<std::string>& args) {
+    return test::runCliInProcess(args);
+}
 
 TEST(CliApp, HelpListsEveryCommand) {
     const auto result = run({"--help"});
@@ -29,7 +33,7 @@ TEST(CliApp, EveryCommandHasHelp) {
 
 TEST(CliApp, UsageErrorsExitTwo) {
     const std::vector<std::vector<std::string>> bad = {
-        {}, {"no-such-command"}, {"--port", "0", "version"}, {"--port", "x", "version"},
+        {},         {"no-such-command"},    {"--port", "0", "version"}, {"--port", "x", "version"},
         {"--host"}, {"--bogus", "version"}, {"version", "extra"},
     };
     for (const auto& args : bad) {
@@ -43,6 +47,19 @@ TEST(CliApp, GlobalOptionsBeforeTheCommand) {
     const auto result = run({"--host", "127.0.0.1", "--port=20321", "--verbose", "version"});
     EXPECT_EQ(result.status, exit_code::ok);
     EXPECT_NE(result.out.find("talveros-cli "), std::string::npos);
+}
+
+TEST(CliApp, VersionOptionAndCommandPrintTheBuildsVersion) {
+    const auto option = run({"--version"});
+    const auto command = run({"version"});
+    EXPECT_EQ(option.status, exit_code::ok);
+    EXPECT_EQ(command.status, exit_code::ok);
+    EXPECT_EQ(option.out, "talveros-cli " + versionText() + "\n");
+    EXPECT_EQ(command.out, option.out);
+    // What a bug report quotes: the release number, and the commit when built from git.
+    EXPECT_TRUE(std::regex_match(versionText(),
+                                 std::regex(R"([0-9]+\.[0-9]+\.[0-9]+( \(git [0-9a-f]{7,}(-dirty)?\))?)")))
+        << versionText();
 }
 
 } // namespace

@@ -51,6 +51,8 @@ TEST(SimOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(o.faults.stallUploadAfter, 7u);
     EXPECT_EQ(o.faults.refusedNames, (std::vector<std::string>{"b.BIN", "视频.BIN"}));
     EXPECT_TRUE(parseSimOptions({"--help"}).help);
+    EXPECT_TRUE(parseSimOptions({"--version"}).version);
+    EXPECT_FALSE(defaults.version);
 }
 
 TEST(SimOptions, RefusesWhatItCannotServe) {
@@ -70,6 +72,7 @@ TEST(SimOptions, RefusesWhatItCannotServe) {
         {"--wifi-name", ""},
         {"--wifi-name", "\xF0\x9F\x98\x80"},
         {"--audio=1"},
+        {"--version=1"},
         {"--card", ""},
         {"extra"},
     };
