@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 #include <sstream>
 
 namespace talveros::cli {
@@ -57,9 +57,16 @@ TEST(CliApp, VersionOptionAndCommandPrintTheBuildsVersion) {
     EXPECT_EQ(option.out, "talveros-cli " + versionText() + "\n");
     EXPECT_EQ(command.out, option.out);
     // What a bug report quotes: the release number, and the commit when built from git.
-    EXPECT_TRUE(std::regex_match(versionText(),
-                                 std::regex(R"([0-9]+\.[0-9]+\.[0-9]+( \(git [0-9a-f]{7,}(-dirty)?\))?)")))
-        << versionText();
+    const std::string number(versionNumber);
+    EXPECT_EQ(std::count(number.begin(), number.end(), '.'), 2) << number;
+    EXPECT_EQ(number.find_first_not_of("0123456789."), std::string::npos) << number;
+    std::string commit(versionCommit);
+    if (commit.ends_with("-dirty")) {
+        commit.resize(commit.size() - 6);
+    }
+    EXPECT_TRUE(commit.empty() ||
+                (commit.size() >= 7 && commit.find_first_not_of("0123456789abcdef") == std::string::npos))
+        << versionCommit;
 }
 
 } // namespace
