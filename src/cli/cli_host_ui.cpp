@@ -13,10 +13,4 @@ std::optional<WifiSettings> CliHostUi::editWifi(std::string_view currentPassword
     return wifiEditor_ ? wifiEditor_(currentPassword) : std::nullopt;
 }
 
-void CliHostUi::deviceTypeChanged(std::uint8_t deviceType) {
-    if (deviceTypeHandler_) {
-        deviceTypeHandler_(deviceType);
-    }
-}
-
 } // namespace talveros::cli

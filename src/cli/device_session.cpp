@@ -104,8 +104,20 @@ std::string toText(const DeviceView& view) {
     return out;
 }
 
+namespace {
+
+SessionOptions optionsFor(const CliContext& context) {
+    SessionOptions options;
+    options.wire = context.wire;
+    return options;
+}
+
+} // namespace
+
 DeviceSession::DeviceSession(CliContext& context)
-    : state(context.settings), ui(context.err), connection(state, ui, context.wire) {}
+    : ui(context.err), workerUi_(ui), session(context.settings, SessionPorts{ui, workerUi_, workerUi_, gate_},
+                                              optionsFor(context)),
+      state(session.state()), connection(session.connection()) {}
 
 bool DeviceSession::connect() {
     connection.start();

@@ -1,10 +1,9 @@
 #pragma once
-// One command's link to the fan: the host state, the terminal UI and the control connection, with
-// the waits a command needs (at most five seconds each). Stopping closes the connection quietly.
+// One command's link to the fan: a HostSession with the terminal's ports, and the waits a command
+// needs (at most five seconds each). Closing the session ends the connection quietly.
 #include "cli/cli_app.h"
 #include "cli/cli_host_ui.h"
-#include "host/connection_manager.h"
-#include "host/host_state.h"
+#include "session/host_session.h"
 
 #include <array>
 #include <chrono>
@@ -29,12 +28,34 @@ std::string toJson(const DeviceView& view);
 // The status line, then one line per row: number, state, name, and the Play/Delete or progress cells.
 std::string toText(const DeviceView& view);
 
+// The session's upload and decode ports for commands that do not run those jobs: messages go to
+// stderr, nothing is chosen.
+class CliWorkerUi final : public UploadUi, public DecodeUi {
+public:
+    explicit CliWorkerUi(CliHostUi& host) : host_(host) {}
+
+    void message(std::string_view text) override { host_.message(text); }
+    void setUploadCaption(std::string_view) override {}
+    std::optional<std::vector<std::string>> chooseFiles() override { return std::nullopt; }
+    std::optional<std::filesystem::path> chooseSourceFile() override { return std::nullopt; }
+    void editDecodeOptions(DecodeOptions&) override {}
+    cv::Size previewCanvasSize() override { return {}; }
+    void showPreview(const cv::Mat&) override {}
+    std::vector<PreviewMouseEvent> takePreviewMouseEvents() override { return {}; }
+    void showProgress(const cv::Mat&, std::int64_t, std::int64_t) override {}
+    void audioCompanionMissing(std::string_view reason) override { host_.message(reason); }
+
+private:
+    CliHostUi& host_;
+};
+
+// A HostSession with the terminal's ports, and the waits a command needs.
 class DeviceSession {
 public:
     static constexpr std::chrono::seconds waitLimit{5};
 
     explicit DeviceSession(CliContext& context);
-    ~DeviceSession() { connection.stop(); }
+    ~DeviceSession() { session.close(); }
 
     // Starts the connection and waits until it is up; false (the not-connected message shown) when
     // the fan could not be reached in time.
@@ -43,9 +64,16 @@ public:
     // when none came in time.
     bool awaitListReport();
 
-    HostState state;
     CliHostUi ui;
-    ConnectionManager connection;
+
+private:
+    CliWorkerUi workerUi_;
+    PortGate gate_;
+
+public:
+    HostSession session;
+    HostState& state;
+    ConnectionManager& connection;
 };
 
 } // namespace talveros::cli

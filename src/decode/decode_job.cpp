@@ -62,7 +62,7 @@ bool runPreview(std::atomic<int>& decodeState, const std::filesystem::path& path
                 ui.showPreview(canvas);
                 shown = true;
             }
-            std::this_thread::sleep_for(1ms); // the window's events get their turn, as before
+            std::this_thread::sleep_for(1ms); // the window's events get their turn
             for (const auto& event : ui.takePreviewMouseEvents()) {
                 selection.onMouse(event.event, event.x, event.y, event.wheelDelta);
             }

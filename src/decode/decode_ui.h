@@ -1,7 +1,11 @@
 #pragma once
 // What the decode job needs from whoever shows it (the main window, the CLI, a test double). The job
-// runs on a thread of its own and calls these from that thread; an adapter that draws on another
-// thread must carry the calls there (and copy the pictures it keeps).
+// runs on a thread of its own and calls these from that thread (setDecodeButtonCaption also comes
+// from the UI thread, when the button is pressed); an adapter that draws on another thread must carry
+// the calls there (and deep-copy the pictures it keeps: they are valid during the call only).
+// chooseSourceFile, editDecodeOptions and message block until answered (through the session's
+// PortGate, so close() releases them); previewCanvasSize must answer without waiting for the UI
+// thread (keep the size where the job can read it); the rest must not block.
 #include "decode/decode_options.h"
 
 #include <opencv2/core.hpp>

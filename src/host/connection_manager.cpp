@@ -7,6 +7,7 @@
 #include "protocol/wifi_settings.h"
 
 #include <array>
+#include <thread>
 
 namespace talveros {
 
@@ -75,6 +76,7 @@ std::unique_ptr<Stream> ConnectionManager::connectToDevice(const std::string& ho
 }
 
 void ConnectionManager::connectionThreadMain(std::stop_token stop) {
+    connectionThreadId_ = std::this_thread::get_id();
     while (!stop.stop_requested()) {
         if (state_.connectWanted) {
             if (state_.connected) {
@@ -257,9 +259,21 @@ bool ConnectionManager::sendControlFrame(ByteView payload) {
     }
     bool sent = false;
     if (stream) {
-        std::lock_guard lock(sendMutex_);
-        wire_.logControlFrame("sent", *frame);
-        sent = stream->sendAll(*frame);
+        if (std::this_thread::get_id() == connectionThreadId_.load()) {
+            std::lock_guard lock(sendMutex_);
+            wire_.logControlFrame("sent", *frame);
+            sent = stream->sendAll(*frame);
+        } else {
+            // The lock and the send share the limit: the connection thread may be mid-send itself.
+            const auto deadline = std::chrono::steady_clock::now() + callerSendLimit;
+            std::unique_lock lock(sendMutex_, std::defer_lock);
+            if (lock.try_lock_until(deadline)) {
+                wire_.logControlFrame("sent", *frame);
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline -
+                                                                               std::chrono::steady_clock::now());
+                sent = left.count() > 0 && stream->sendAllWithin(*frame, left);
+            }
+        }
     }
     if (!sent) {
         ui_.message(text::notConnected);

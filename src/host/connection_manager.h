@@ -10,6 +10,7 @@
 #include "protocol/stream.h"
 #include "protocol/wire_log.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -60,8 +61,12 @@ public:
     void onDisconnectButton();
 
     // Sends one control frame whole. Refused with the not-connected message when there is no
-    // connection; a send that fails shows the same message. True when every byte went out.
+    // connection; a send that fails shows the same message. True when every byte went out. From any
+    // thread but the connection thread (a button's send) it gives up after callerSendLimit, so a fan
+    // that stopped reading cannot hold the window; the connection thread's own sends keep the
+    // stream's limit.
     bool sendControlFrame(ByteView payload);
+    static constexpr std::chrono::milliseconds callerSendLimit{250};
 
     // Wait (at most `limit`) until the connection is up, or until a list report has been handled on
     // the current connection. True when it happened.
@@ -88,12 +93,13 @@ private:
 
     std::mutex streamMutex_; // guards stream_ and the moments `connected` changes with it
     std::shared_ptr<Stream> stream_;
-    std::mutex sendMutex_; // one frame at a time on the wire
+    std::timed_mutex sendMutex_; // one frame at a time on the wire
 
     std::mutex progressMutex_;
     std::condition_variable_any progress_;
     std::uint64_t reportsOnConnection_ = 0;
 
+    std::atomic<std::thread::id> connectionThreadId_{};
     std::jthread thread_;
 };
 

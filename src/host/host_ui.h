@@ -2,6 +2,13 @@
 // What the host's workers need from whoever shows them: the main window, the CLI and test doubles
 // implement it. The window carries each call to its UI thread; message() blocks the calling worker
 // until the user has dismissed the box, exactly where the worker is meant to wait.
+//
+// Threads: every method is called from the connection thread, and message() also from the thread
+// that pressed a button (onConnectButton, onDisconnectButton, sendControlFrame, applyPlayTime call it
+// from the UI thread itself: an adapter runs such a call directly, since a blocking hand-over to its
+// own thread would deadlock). message() and editWifi() block their caller; the others do not, and
+// must not wait for the UI thread. Under a HostSession, blocking calls wait through its PortGate, so
+// close() releases them.
 #include "protocol/wifi_settings.h"
 
 #include <cstdint>

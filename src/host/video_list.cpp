@@ -47,6 +47,7 @@ void VideoList::unsubscribe(int handle) {
 }
 
 void VideoList::notify(const Changes& changes) const {
+    changeCount_ += changes.size();
     std::shared_ptr<const Listeners> listeners;
     {
         std::lock_guard lock(listenerMutex_);
@@ -95,24 +96,6 @@ void VideoList::setColourLocked(int row, RowColour colour, Changes& changes) {
     changes.push_back({ListChange::Kind::colourChanged, row});
 }
 
-void VideoList::insertRows(int from, int to) {
-    Changes changes;
-    {
-        std::lock_guard lock(mutex_);
-        insertLocked(from, to, changes);
-    }
-    notify(changes);
-}
-
-void VideoList::deleteRow(int row) {
-    Changes changes;
-    {
-        std::lock_guard lock(mutex_);
-        deleteLocked(row, changes);
-    }
-    notify(changes);
-}
-
 void VideoList::setCellText(int row, int column, std::string_view text) {
     Changes changes;
     {
@@ -152,7 +135,7 @@ void VideoList::writeVideoRow(int row, std::string_view name) {
         if (row == static_cast<int>(rows_.size())) {
             insertLocked(row, row + 1, changes);
         }
-        // Two digits as the list has always shown them; a hundredth video gets three.
+        // Two digits up to 99; a hundredth video gets three.
         const std::string number = row + 1 < 10 ? "0" + std::to_string(row + 1) : std::to_string(row + 1);
         setCellLocked(row, column::state, blankState, changes);
         setCellLocked(row, column::number, number, changes);

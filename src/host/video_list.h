@@ -6,6 +6,7 @@
 #include "protocol/bytes.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -79,14 +80,19 @@ public:
     VideoList(const VideoList&) = delete;
     VideoList& operator=(const VideoList&) = delete;
 
-    // The listener is called for every change; it may read the list but must not subscribe or
-    // unsubscribe from inside the call. Returns a handle for unsubscribe().
+    // The listener is called for every change, on the thread that made it (the connection thread, the
+    // upload thread or the UI thread), after the change and never under the list's lock; it may read
+    // the list but must not subscribe or unsubscribe from inside the call. A Qt view sets a flag and
+    // posts one coalesced update to its own thread, where it reads snapshot(). Returns a handle for
+    // unsubscribe(), which a view calls before it goes away.
     int subscribe(Listener listener);
     void unsubscribe(int handle);
 
-    // Rows and cells. Writing a cell of a row that does not exist changes nothing.
-    void insertRows(int from, int to); // empty rows at from .. to-1; nothing when from >= to
-    void deleteRow(int row);
+    // How many changes have been made so far: a view that polls (or coalesces notifications) repaints
+    // when it has moved on. Safe from any thread.
+    std::uint64_t changeCount() const { return changeCount_.load(); }
+
+    // Cells. Writing a cell of a row that does not exist changes nothing.
     void setCellText(int row, int column, std::string_view text);
     // Stores the colour under the index even when no such row exists (yet): colours outlive rows,
     // so a row inserted later at that index shows it until its colour is set again.
@@ -156,6 +162,7 @@ private:
     std::int64_t uploadTotalBytes_ = 0;
     int lastPercent_ = 0;
 
+    mutable std::atomic<std::uint64_t> changeCount_{0};
     mutable std::mutex listenerMutex_;
     std::shared_ptr<const Listeners> listeners_ = std::make_shared<Listeners>();
     int nextHandle_ = 1;

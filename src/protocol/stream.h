@@ -16,6 +16,13 @@ public:
     // stall limit set, when no byte could be sent for that long).
     virtual bool sendAll(ByteView bytes) = 0;
 
+    // Like sendAll(), but fails once `limit` has passed without every byte sent (some may have gone).
+    // Streams without their own time limits send as sendAll() does.
+    virtual bool sendAllWithin(ByteView bytes, std::chrono::milliseconds limit) {
+        static_cast<void>(limit);
+        return sendAll(bytes);
+    }
+
     // Blocks until some bytes arrive and returns how many were stored in `buffer`; 0 when the peer
     // closed the connection, -1 on an error, a time-out or after shutdown().
     virtual long receive(std::span<std::uint8_t> buffer) = 0;

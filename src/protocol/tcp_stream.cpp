@@ -108,6 +108,33 @@ bool TcpStream::sendAll(ByteView bytes) {
     return true;
 }
 
+bool TcpStream::sendAllWithin(ByteView bytes, std::chrono::milliseconds limit) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + limit;
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        if (fd_ < 0 || shutDown_) {
+            return false;
+        }
+        const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                return false;
+            }
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0 || !waitFor(fd_, POLLOUT, left)) {
+                return false;
+            }
+            continue;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 long TcpStream::receive(std::span<std::uint8_t> buffer) { return receiveFor(buffer, std::chrono::milliseconds(0)); }
 
 long TcpStream::receiveFor(std::span<std::uint8_t> buffer, std::chrono::milliseconds limit) {

@@ -22,6 +22,7 @@ public:
     TcpStream& operator=(const TcpStream&) = delete;
 
     bool sendAll(ByteView bytes) override;
+    bool sendAllWithin(ByteView bytes, std::chrono::milliseconds limit) override;
     long receive(std::span<std::uint8_t> buffer) override;
     long receiveFor(std::span<std::uint8_t> buffer, std::chrono::milliseconds limit) override;
     void shutdown() override;

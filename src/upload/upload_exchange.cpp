@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace talveros {
@@ -90,11 +89,36 @@ UploadExchange::UploadExchange(UploadState& state, UploadRow& row, UploadUi& ui,
     : state_(state), row_(row), ui_(ui), limits_(limits), connector_(std::move(connector)), wire_(wire),
       chunk_(std::make_unique<std::uint8_t[]>(uploadChunkSize)) {}
 
+void UploadExchange::abort() {
+    std::lock_guard lock(abortMutex_);
+    aborted_ = true;
+    if (current_) {
+        current_->shutdown(); // wakes a send or a read blocked on the fan
+    }
+    abortWait_.notify_all();
+}
+
+void UploadExchange::setCurrentStream(Stream* stream) {
+    std::lock_guard lock(abortMutex_);
+    current_ = stream;
+}
+
 std::unique_ptr<Stream> UploadExchange::openUploadConnection(const std::string& host, int port) {
-    if (limits_.connectDelay.count() > 0) {
-        std::this_thread::sleep_for(limits_.connectDelay);
+    {
+        std::unique_lock lock(abortMutex_);
+        abortWait_.wait_for(lock, limits_.connectDelay, [&] { return aborted_.load(); });
+        if (aborted_) {
+            return nullptr;
+        }
     }
     auto stream = connector_(host, port, limits_);
+    if (stream) {
+        std::lock_guard lock(abortMutex_);
+        if (aborted_) {
+            return nullptr;
+        }
+        current_ = stream.get();
+    }
     if (stream) {
         if (wire_) {
             wire_->log("upload >", uploadGreeting());
@@ -189,8 +213,12 @@ std::uint8_t UploadExchange::uploadOneFile(const std::string& host, int port, co
                                            const std::string& name) {
     auto stream = openUploadConnection(host, port);
     if (!stream) {
-        return upload_result::cannotConnect;
+        return aborted_ ? upload_result::cancelled : upload_result::cannotConnect;
     }
+    // Declared after the stream, so abort() forgets it before it is closed.
+    const std::unique_ptr<UploadExchange, void (*)(UploadExchange*)> forget(
+        this, [](UploadExchange* exchange) { exchange->setCurrentStream(nullptr); });
+    const auto result = [&](std::uint8_t r) { return aborted_ ? upload_result::cancelled : r; };
     // Local names are UTF-8; the fan lists and stores names in its code page, CP936.
     const auto fanName = utf8ToCp936(name);
     state_.setUploadFileName(fanName.value_or(std::string()));
@@ -201,14 +229,14 @@ std::uint8_t UploadExchange::uploadOneFile(const std::string& host, int port, co
     SourceFile file(fullPath);
     if (!file || !fanName) {
         endFile();
-        return upload_result::cannotOpenFile;
+        return result(upload_result::cannotOpenFile);
     }
     row_.setUploadTotalBytes(file.size());
     // After any refusal nothing more goes out on this connection: it is simply closed.
     const std::uint8_t replyResult = exchangeName(*stream, *fanName);
     if (replyResult != upload_result::ok) {
         endFile();
-        return replyResult;
+        return result(replyResult);
     }
     ui_.onProgress(name, 0, file.size());
     switch (sendData(*stream, file.fd(), name, file.size(), true)) {
@@ -216,10 +244,10 @@ std::uint8_t UploadExchange::uploadOneFile(const std::string& host, int port, co
         break;
     case DataEnd::SendFailed:
         endFile();
-        return upload_result::connectionLost;
+        return result(upload_result::connectionLost);
     case DataEnd::ReadFailed:
         endFile();
-        return upload_result::cannotOpenFile;
+        return result(upload_result::cannotOpenFile);
     case DataEnd::Cancelled:
         endFile();
         state_.uploadCancelRequested = false;
@@ -230,12 +258,13 @@ std::uint8_t UploadExchange::uploadOneFile(const std::string& host, int port, co
     if (wire_) {
         wire_->log("upload >", uploadGreeting());
     }
-    const bool closed = stream->sendAll(uploadGreeting());
+    const bool closed = !aborted_ && stream->sendAll(uploadGreeting());
+    setCurrentStream(nullptr);
     stream.reset();
     file.close();
     if (!closed) {
         endFile();
-        return upload_result::connectionLost;
+        return result(upload_result::connectionLost);
     }
 
     if (state_.deviceTakesAudio && state_.uploadIsVideo && SourceFile(companionPath)) {
@@ -245,7 +274,7 @@ std::uint8_t UploadExchange::uploadOneFile(const std::string& host, int port, co
         state_.uploadingAudio = false;
         ui_.setUploadCaption(sent ? upload_text::captionAudioDone : upload_text::captionAudioFailed);
         endFile();
-        return sent ? upload_result::ok : upload_result::connectionLost;
+        return result(sent ? upload_result::ok : upload_result::connectionLost);
     }
     endFile();
     return upload_result::ok;
@@ -257,6 +286,8 @@ bool UploadExchange::uploadAudioCompanion(const std::string& host, int port, con
     if (!stream) {
         return false;
     }
+    const std::unique_ptr<UploadExchange, void (*)(UploadExchange*)> forget(
+        this, [](UploadExchange* exchange) { exchange->setCurrentStream(nullptr); });
     const auto fanName = utf8ToCp936(name);
     if (!fanName || exchangeName(*stream, *fanName) != upload_result::ok) {
         return false;

@@ -7,10 +7,13 @@
 #include "protocol/wire_log.h"
 #include "upload/upload_ports.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace talveros {
@@ -43,6 +46,10 @@ public:
     std::uint8_t uploadOneFile(const std::string& host, int port, const std::string& fullPath,
                                const std::string& name);
 
+    // From any thread: the running upload ends at once as cancelled (253), wherever it waits, and
+    // every later one returns 253 without connecting. For closing the program.
+    void abort();
+
     // Sends a sound companion; the user cannot cancel it. Used by uploadOneFile.
     bool uploadAudioCompanion(const std::string& host, int port, const std::string& fullPath,
                               const std::string& name);
@@ -51,6 +58,8 @@ private:
     enum class DataEnd { Complete, SendFailed, ReadFailed, Cancelled };
 
     std::unique_ptr<Stream> openUploadConnection(const std::string& host, int port);
+    // The stream abort() may shut down; nullptr when the caller is done with it.
+    void setCurrentStream(Stream* stream);
     std::uint8_t exchangeName(Stream& stream, std::string_view cp936Name);
     DataEnd sendData(Stream& stream, int fd, std::string_view name, std::int64_t total, bool honourCancel);
     void endFile();
@@ -61,6 +70,10 @@ private:
     UploadLimits limits_;
     UploadConnector connector_;
     const WireLog* wire_;
+    std::mutex abortMutex_; // guards current_ and the wait before a connect
+    std::condition_variable abortWait_;
+    std::atomic<bool> aborted_{false};
+    Stream* current_ = nullptr;
     // The one chunk buffer, shared by a file and its companion: no allocation per chunk.
     std::unique_ptr<std::uint8_t[]> chunk_;
 };

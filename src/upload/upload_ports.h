@@ -12,6 +12,10 @@
 
 namespace talveros {
 
+// Threads: called from the upload thread, and message() also from the UI thread (the button's
+// refusals). message() and chooseFiles() block their caller until answered (through the session's
+// PortGate, so close() releases them); the others must not wait for the UI thread. onProgress may come
+// for every chunk: an adapter coalesces it.
 class UploadUi {
 public:
     virtual ~UploadUi() = default;

@@ -1,6 +1,6 @@
 #pragma once
 // Every text the upload shows: the upload button's captions and the messages that close a batch.
-// They are the program's own, kept exactly as the window has always shown them.
+// They are the program's own texts, spelling included.
 #include <cstdint>
 #include <string_view>
 

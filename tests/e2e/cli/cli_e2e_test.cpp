@@ -251,3 +251,23 @@ TEST_F(CliE2e, WatchFollowsChangesAndLossesUntilCtrlC) {
 
 } // namespace
 } // namespace talveros
+
+namespace talveros {
+namespace {
+
+// The fan is reached at the address and port the options name, and at no other.
+TEST(CliGlobalOptions, HostAndPortNameTheFan) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.path() / "card");
+    SimProcess sim({"--card", (dir.path() / "card").string()});
+    test::RefusingPort nobody;
+    const auto status = [&](const std::string& host, int port) {
+        return test::CliProcess({"--host", host, "--port", std::to_string(port), "status"}).finish().status;
+    };
+    EXPECT_EQ(status("127.0.0.1", sim.port()), 0);
+    EXPECT_EQ(status("127.0.0.1", nobody.port()), 1);
+    EXPECT_EQ(status("no-such-address", sim.port()), 1); // not parsed as an address: nothing is tried
+}
+
+} // namespace
+} // namespace talveros

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 namespace talveros {
 namespace {
 
@@ -30,14 +28,34 @@ TEST(PlayTime, OnlyFiveToThirtySecondsAreSent) {
     EXPECT_TRUE(playTimeTooLong("45"));
 }
 
-TEST(RemoteCommands, EveryNameHasItsOwnLetter) {
-    std::string letters;
-    for (const auto& command : remoteCommands()) {
-        EXPECT_EQ(findRemoteCommand(command.name), &command);
-        letters += command.letter;
+TEST(RemoteCommands, EachNameSendsItsButtonsLetter) {
+    // A swap here is no small matter: "Clear Cache" sending format's letter erases the card.
+    const struct Case {
+        const char* name;
+        char letter;
+        const char* caption;
+    } cases[] = {
+        {"on-off", 'a', "On/Off"},
+        {"next", 'c', "Next one"},
+        {"prev", 'd', "Last one"},
+        {"play-pause", 'e', "Play/Pause"},
+        {"single-loop", 'g', "Single loop"},
+        {"list-loop", 'h', "List loop"},
+        {"format", 'j', "Format Disk"},
+        {"clear-cache", 'k', "Clear Cache"},
+        {"brightness-down", 'l', "Brightness-"},
+        {"brightness-up", 'm', "Brightness+"},
+        {"cw", 'p', "CW adjust"},
+        {"ccw", 'q', "CCW adjust"},
+    };
+    ASSERT_EQ(remoteCommands().size(), std::size(cases));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RemoteCommand* command = findRemoteCommand(c.name);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->letter, c.letter);
+        EXPECT_EQ(command->caption, c.caption);
     }
-    std::sort(letters.begin(), letters.end());
-    EXPECT_EQ(letters, "acdeghjklmpq");
     EXPECT_EQ(findRemoteCommand("wifi"), nullptr);
 }
 

@@ -1,0 +1,152 @@
+#pragma once
+// The one object a front end creates: the host's state, the control connection, the decoder geometry
+// and decode state, and the upload and decode workers. The window and the CLI drive the fan only
+// through it, and close() stops everything it started, whatever it was doing, within two seconds.
+//
+// Threads. The "button" calls (onConnectButton ... pressDecodeButton, setDeviceType, the getters) are
+// made from the front end's UI thread (the CLI: its main thread). The workers call the ports:
+// HostUi from the connection thread and from the calling thread of onConnectButton, sendControlFrame
+// and applyPlayTime; UploadUi and UploadRow from the upload thread; DecodeUi from the decode thread.
+#include "decode/decode_job.h"
+#include "decode/device_geometry.h"
+#include "host/connection_manager.h"
+#include "host/host_state.h"
+#include "host/host_ui.h"
+#include "host/remote_commands.h"
+#include "host/video_list_upload_row.h"
+#include "session/port_gate.h"
+#include "upload/upload_exchange.h"
+#include "upload/upload_ports.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+namespace talveros {
+
+// What the front end gives the session: its implementations of the ports, and the gate through
+// which their blocking calls wait (owned by the front end, closed by close()).
+struct SessionPorts {
+    HostUi& host;
+    UploadUi& upload;
+    DecodeUi& decode;
+    PortGate& gate;
+};
+
+struct SessionOptions {
+    WireLog wire;                                     // wire dump, off by default
+    ConnectionManager::Connector connector = ConnectionManager::tcpConnector();
+    UploadLimits uploadLimits;
+    UploadConnector uploadConnector = tcpUploadConnector();
+    ProcessRunner* processRunner = nullptr;           // ffmpeg runner for decode jobs; default posix_spawn
+    std::optional<std::filesystem::path> decodeOutputFolder; // default: beside the source video
+    bool decodeAudio = true;
+};
+
+class HostSession {
+public:
+    // How long a send from the UI thread may wait for a fan that stopped reading before it counts as
+    // failed ("not connected").
+    static constexpr std::chrono::milliseconds buttonSendLimit{250};
+    static constexpr std::chrono::milliseconds closeLimit{2000};
+
+    HostSession(HostSettings settings, SessionPorts ports, SessionOptions options = SessionOptions());
+    ~HostSession(); // close()
+    HostSession(const HostSession&) = delete;
+    HostSession& operator=(const HostSession&) = delete;
+
+    HostState& state() { return state_; }
+    const HostState& state() const { return state_; }
+    ConnectionManager& connection() { return connection_; }
+
+    // The user's model choice (the type dialog, --type): applies its geometry. Call before start().
+    // False for an unlisted type (nothing changes).
+    bool setDeviceType(std::uint8_t type);
+    // A copy of the decoder geometry in force (the fan may switch it from the connection thread).
+    DeviceGeometry geometry() const;
+
+    // Shows the not-connected row and starts the connection thread.
+    void start();
+    // Releases every port call (gate), stops the decode job, the upload batch and the connection,
+    // joins their threads; returns within closeLimit. Safe to call twice and from any thread but a
+    // worker's.
+    void close();
+    bool closed() const { return closed_; }
+
+    // Buttons.
+    void onConnectButton();
+    void onDisconnectButton();
+    // One control frame; from the UI thread it gives up after buttonSendLimit ("not connected").
+    bool sendControlFrame(ByteView payload);
+    bool sendCommand(const RemoteCommand& command);
+    PlayTimeResult applyPlayTime(std::string_view text);
+    // A click in the list (the model's click rule): sends 'B'/'A' and the row, or nothing.
+    void onListClick(int row, int column);
+
+    // The upload button's four-way rule. Starting a batch asks UploadUi::chooseFiles for the files.
+    void pressUploadButton();
+    // A batch of these files (drag and drop): the same rules as the button when no batch runs;
+    // ignored (false) while one does.
+    bool uploadFiles(std::vector<std::string> files);
+    bool uploadRunning() const;
+
+    // The decode button (pressDecodeButton's three states). False when nothing happened: a job that
+    // is still finishing refuses a new start.
+    bool pressDecodeButton();
+    // A decode of this file (drag and drop): the options dialog next, as if the file dialog chose it.
+    bool decodeFile(std::filesystem::path source);
+    std::atomic<int>& decodeState() { return decodeState_; }
+    bool decodeRunning() const;
+
+private:
+    class GatedHostUi;
+    class GatedUploadUi;
+    class GatedDecodeUi;
+
+    enum class WorkerKind { upload, decode };
+    struct Worker {
+        WorkerKind kind;
+        std::shared_ptr<std::atomic<bool>> done; // set as the thread's last step
+        std::jthread thread;
+    };
+
+    void onDeviceTypeReported(std::uint8_t type);
+    void startUploadBatch(std::optional<std::vector<std::string>> files);
+    bool startDecode(std::optional<std::filesystem::path> source);
+    // Runs `body` on a worker thread of its own, with the thread's stop token; false once closed.
+    bool startWorker(WorkerKind kind, std::function<void(std::stop_token)> body);
+    bool workerRunning(WorkerKind kind) const;
+    void reapWorkersLocked();
+
+    SessionPorts ports_;
+    SessionOptions options_;
+    HostState state_;
+    std::unique_ptr<GatedHostUi> hostUi_;
+    std::unique_ptr<GatedUploadUi> uploadUi_;
+    std::unique_ptr<GatedDecodeUi> decodeUi_;
+    ConnectionManager connection_;
+    VideoListUploadRow uploadRow_;
+    std::unique_ptr<UploadExchange> exchange_;
+
+    mutable std::mutex geometryMutex_;
+    DeviceGeometry geometry_;
+
+    std::atomic<int> decodeState_{decode_state::idle};
+    std::atomic<bool> closed_{false};
+
+    // A finished batch's thread may still show its closing message while the next batch starts, so
+    // workers are a list, reaped when they are done and all joined by close().
+    mutable std::mutex workerMutex_;
+    std::vector<Worker> workers_;
+};
+
+} // namespace talveros
