@@ -41,7 +41,9 @@ if(TARGET talveros)
     add_dependencies(talveros_installed talveros)
     install(TARGETS talveros RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${PROJECT_BINARY_DIR}/man/talveros.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-    install(FILES ${res}/${TALVEROS_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    # The entry is named after the program, as Qt names its windows (X11 class, Wayland app id), so
+    # the desktop matches a running window to its entry and icon.
+    install(FILES ${res}/talveros.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES ${res}/${TALVEROS_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
     # Each icon is installed once it exists; a new one is seen at the next build.
