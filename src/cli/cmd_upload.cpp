@@ -5,12 +5,13 @@
 #include "cli/interrupt_watcher.h"
 #include "cli/options.h"
 #include "cli/upload_progress.h"
+#include "host/video_list_upload_row.h"
+#include "protocol/upload_reply.h"
 #include "upload/upload_batch.h"
 #include "upload/upload_button.h"
-#include "host/video_list_upload_row.h"
+#include "upload/upload_source.h"
 
 #include <atomic>
-#include <filesystem>
 #include <functional>
 #include <iostream>
 
@@ -65,11 +66,17 @@ int runUpload(CliContext& context, const std::vector<std::string>& args) {
     if (files.empty()) {
         throw UsageError("upload needs at least one FILE");
     }
-    // The window's file dialog lets only existing files through; so does the command line.
+    // The window's file dialog lets only existing files through; so does the command line. What
+    // exists but cannot be uploaded (a folder, a named pipe, a device) is refused as the upload
+    // would refuse it, before anything is sent.
     for (const auto& file : files) {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(file, error)) {
+        const UploadSource source(file);
+        if (source.problem() == UploadSource::Problem::Missing) {
             throw UsageError("no such file: " + file);
+        }
+        if (!source) {
+            context.err << source.problemMessage() << '\n';
+            return upload_result::cannotOpenFile;
         }
     }
 

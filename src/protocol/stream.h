@@ -13,7 +13,7 @@ public:
     virtual ~Stream() = default;
 
     // Sends every byte, continuing after partial sends; false when the connection fails (or, with a
-    // stall limit set, when no byte could be sent for that long).
+    // stall limit set, when the peer has acknowledged no byte for that long).
     virtual bool sendAll(ByteView bytes) = 0;
 
     // Like sendAll(), but fails once `limit` has passed without every byte sent (some may have gone).

@@ -1,16 +1,21 @@
 #include "protocol/tcp_stream.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace talveros {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 bool setBlocking(int fd, bool blocking) {
     const int flags = fcntl(fd, F_GETFL, 0);
@@ -33,9 +38,34 @@ bool waitFor(int fd, short events, std::chrono::milliseconds limit) {
     }
 }
 
+// Waits up to `limit` for a connect under way to finish, looking at `stop` every few milliseconds;
+// false on a stop or at the limit.
+bool waitConnected(int fd, std::chrono::milliseconds limit, const std::stop_token& stop) {
+    if (!stop.stop_possible()) {
+        return waitFor(fd, POLLOUT, limit);
+    }
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (stop.stop_requested() || left.count() <= 0) {
+            return false;
+        }
+        if (waitFor(fd, POLLOUT, std::min(left, std::chrono::milliseconds(20)))) {
+            return true;
+        }
+    }
+}
+
+// Bytes handed to the system that the peer has not acknowledged yet; -1 when the system cannot tell.
+int unacknowledgedBytes(int fd) {
+    int count = 0;
+    return ::ioctl(fd, SIOCOUTQ, &count) == 0 ? count : -1;
+}
+
 } // namespace
 
-std::unique_ptr<TcpStream> TcpStream::connect(const std::string& host, int port, std::chrono::milliseconds limit) {
+std::unique_ptr<TcpStream> TcpStream::connect(const std::string& host, int port,
+                                              std::chrono::milliseconds limit, std::stop_token stop) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -52,7 +82,8 @@ std::unique_ptr<TcpStream> TcpStream::connect(const std::string& host, int port,
         return nullptr;
     }
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        if (errno != EINPROGRESS || !waitFor(fd, POLLOUT, limit.count() > 0 ? limit : std::chrono::milliseconds(1))) {
+        if (errno != EINPROGRESS ||
+            !waitConnected(fd, limit.count() > 0 ? limit : std::chrono::milliseconds(1), stop)) {
             return nullptr;
         }
         int error = 0;
@@ -71,7 +102,9 @@ std::unique_ptr<TcpStream> TcpStream::connect(const std::string& host, int port,
 
 TcpStream::TcpStream(int fd) : fd_(fd) {}
 
-TcpStream::~TcpStream() { close(); }
+TcpStream::~TcpStream() {
+    close();
+}
 
 void TcpStream::close() {
     if (fd_ >= 0) {
@@ -81,29 +114,42 @@ void TcpStream::close() {
 }
 
 bool TcpStream::sendAll(ByteView bytes) {
+    // With a stall limit the send must not block: a blocking send of a large buffer waits for room
+    // for all of it, so a peer that stops reading mid-buffer would hold it without end.
+    const bool bounded = sendStallLimit_.count() > 0;
+    auto progressAt = Clock::now();
+    int queued = -1; // unacknowledged bytes at the last look, -1 before the first
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         if (fd_ < 0 || shutDown_) {
             return false;
         }
-        // With a stall limit the send must not block: a blocking send of a large buffer waits for
-        // room for all of it, so a peer that stops reading mid-buffer would hold it without end.
-        const bool bounded = sendStallLimit_.count() > 0;
         const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent,
                                  MSG_NOSIGNAL | (bounded ? MSG_DONTWAIT : 0));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            if (bounded && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                if (!waitFor(fd_, POLLOUT, sendStallLimit_)) {
-                    return false;
-                }
-                continue;
-            }
+        if (n >= 0) {
+            sent += static_cast<std::size_t>(n);
+            progressAt = Clock::now();
+            queued = -1;
+            continue;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (!bounded || (errno != EAGAIN && errno != EWOULDBLOCK)) {
             return false;
         }
-        sent += static_cast<std::size_t>(n);
+        // The buffer is full. The stall is measured by what the peer acknowledges, not by room: the
+        // system reports room only once a third of a send buffer of several megabytes is free, which
+        // a slow but steady link (tens of kilobytes a second) takes far longer than the limit to drain.
+        waitFor(fd_, POLLOUT, std::min(sendStallLimit_, std::chrono::milliseconds(100)));
+        const int now = unacknowledgedBytes(fd_);
+        if (queued >= 0 && now >= 0 && now < queued) {
+            progressAt = Clock::now();
+        }
+        queued = now;
+        if (Clock::now() - progressAt >= sendStallLimit_) {
+            return false;
+        }
     }
     return true;
 }
@@ -135,7 +181,9 @@ bool TcpStream::sendAllWithin(ByteView bytes, std::chrono::milliseconds limit) {
     return true;
 }
 
-long TcpStream::receive(std::span<std::uint8_t> buffer) { return receiveFor(buffer, std::chrono::milliseconds(0)); }
+long TcpStream::receive(std::span<std::uint8_t> buffer) {
+    return receiveFor(buffer, std::chrono::milliseconds(0));
+}
 
 long TcpStream::receiveFor(std::span<std::uint8_t> buffer, std::chrono::milliseconds limit) {
     for (;;) {

@@ -6,14 +6,17 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 namespace talveros {
 
 class TcpStream final : public Stream {
 public:
-    // Connects to a dotted IPv4 address (or "localhost") within `limit`; nullopt on any failure.
-    static std::unique_ptr<TcpStream> connect(const std::string& host, int port, std::chrono::milliseconds limit);
+    // Connects to a dotted IPv4 address (or "localhost") within `limit`; nullopt on any failure, and
+    // at once when `stop` is requested meanwhile.
+    static std::unique_ptr<TcpStream> connect(const std::string& host, int port,
+                                              std::chrono::milliseconds limit, std::stop_token stop = {});
 
     // Takes over an accepted socket (the emulator's side).
     explicit TcpStream(int fd);
@@ -27,7 +30,8 @@ public:
     long receiveFor(std::span<std::uint8_t> buffer, std::chrono::milliseconds limit) override;
     void shutdown() override;
 
-    // A send that makes no progress for this long fails (zero: wait as long as the system does).
+    // A send fails once the peer has acknowledged no byte for this long (zero: wait as long as the
+    // system does). A slow peer that keeps taking bytes never reaches it, however full the buffers.
     void setSendStallLimit(std::chrono::milliseconds limit) { sendStallLimit_ = limit; }
 
     // Closes the socket now (also done by the destructor); safe to call twice.

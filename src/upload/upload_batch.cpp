@@ -35,7 +35,11 @@ UploadBatchOutcome runUploadBatch(UploadExchange& exchange, UploadState& state, 
         const std::uint8_t result = exchange.uploadOneFile(host, port, path, name);
         if (result != upload_result::ok) {
             outcome.result = result;
-            return finish(UploadBatchOutcome::End::Stopped, upload_text::uploadOutcomeMessage(result));
+            // Which file, and what is wrong with it, when the host knows.
+            const std::string detail = exchange.failureMessage();
+            return finish(UploadBatchOutcome::End::Stopped, detail.empty()
+                                                                ? upload_text::uploadOutcomeMessage(result)
+                                                                : std::string_view(detail));
         }
         ++outcome.filesUploaded;
     }

@@ -4,13 +4,14 @@
 #include "protocol/tcp_stream.h"
 #include "protocol/text_codec.h"
 #include "protocol/upload_reply.h"
+#include "upload/upload_source.h"
 #include "upload/upload_texts.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace talveros {
@@ -18,37 +19,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A file opened read-only: the upload only reads it, so a read-only file, or one another program
-// has open, uploads like any other.
-class SourceFile {
-public:
-    explicit SourceFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        struct stat info {};
-        if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))) {
-            close();
-        }
-        size_ = fd_ >= 0 ? static_cast<std::int64_t>(info.st_size) : 0;
-    }
-    ~SourceFile() { close(); }
-    SourceFile(const SourceFile&) = delete;
-    SourceFile& operator=(const SourceFile&) = delete;
-
-    explicit operator bool() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
-    std::int64_t size() const { return size_; }
-    void close() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-
-private:
-    int fd_;
-    std::int64_t size_ = 0;
-};
-
-// Fills `buffer` from the file unless the file ends first; -1 on a read error.
+// Reads `size` bytes into `buffer` unless the file ends first; the count read, or -1 on a read error.
 long readChunk(int fd, std::uint8_t* buffer, std::size_t size) {
     std::size_t got = 0;
     while (got < size) {
@@ -74,9 +45,47 @@ std::string companionOf(const std::string& path) {
 
 } // namespace
 
+// The upload connection of the moment. While it is open abort() can reach its stream; it is
+// forgotten before the stream is closed, so abort() never touches a closed one.
+class UploadExchange::Connection {
+public:
+    Connection() = default;
+    // Keeps `stream` as the exchange's current one; refuses it (closes it at once) after an abort.
+    Connection(UploadExchange& owner, std::unique_ptr<Stream> stream) : owner_(&owner) {
+        std::lock_guard lock(owner.abortMutex_);
+        if (stream && !owner.aborted_) {
+            owner.current_ = stream.get();
+            stream_ = std::move(stream);
+        }
+    }
+    Connection(Connection&& other) noexcept : owner_(other.owner_), stream_(std::move(other.stream_)) {}
+    Connection& operator=(Connection&&) = delete;
+    ~Connection() { close(); }
+
+    explicit operator bool() const { return stream_ != nullptr; }
+    Stream& operator*() const { return *stream_; }
+    Stream* operator->() const { return stream_.get(); }
+
+    void close() {
+        if (!stream_) {
+            return;
+        }
+        {
+            std::lock_guard lock(owner_->abortMutex_);
+            owner_->current_ = nullptr;
+        }
+        stream_.reset();
+    }
+
+private:
+    UploadExchange* owner_ = nullptr;
+    std::unique_ptr<Stream> stream_;
+};
+
 UploadConnector tcpUploadConnector() {
-    return [](const std::string& host, int port, const UploadLimits& limits) -> std::unique_ptr<Stream> {
-        auto stream = TcpStream::connect(host, port, limits.connect);
+    return [](const std::string& host, int port, const UploadLimits& limits,
+              std::stop_token stop) -> std::unique_ptr<Stream> {
+        auto stream = TcpStream::connect(host, port, limits.connect, std::move(stop));
         if (stream) {
             stream->setSendStallLimit(limits.sendStall);
         }
@@ -90,48 +99,39 @@ UploadExchange::UploadExchange(UploadState& state, UploadRow& row, UploadUi& ui,
       chunk_(std::make_unique<std::uint8_t[]>(uploadChunkSize)) {}
 
 void UploadExchange::abort() {
-    std::lock_guard lock(abortMutex_);
-    aborted_ = true;
-    if (current_) {
-        current_->shutdown(); // wakes a send or a read blocked on the fan
+    {
+        std::lock_guard lock(abortMutex_);
+        aborted_ = true;
+        if (current_) {
+            current_->shutdown();
+        }
     }
-    abortWait_.notify_all();
+    stopConnect_.request_stop();
+    abortWake_.notify_all();
 }
 
-void UploadExchange::setCurrentStream(Stream* stream) {
-    std::lock_guard lock(abortMutex_);
-    current_ = stream;
-}
-
-std::unique_ptr<Stream> UploadExchange::openUploadConnection(const std::string& host, int port) {
+UploadExchange::Connection UploadExchange::openUploadConnection(const std::string& host, int port) {
     {
         std::unique_lock lock(abortMutex_);
-        abortWait_.wait_for(lock, limits_.connectDelay, [&] { return aborted_.load(); });
-        if (aborted_) {
-            return nullptr;
+        if (abortWake_.wait_for(lock, limits_.connectDelay, [&] { return aborted_.load(); })) {
+            return {};
         }
     }
-    auto stream = connector_(host, port, limits_);
-    if (stream) {
-        std::lock_guard lock(abortMutex_);
-        if (aborted_) {
-            return nullptr;
-        }
-        current_ = stream.get();
-    }
-    if (stream) {
+    Connection connection(*this, connector_(host, port, limits_, stopConnect_.get_token()));
+    if (connection) {
         if (wire_) {
             wire_->log("upload >", uploadGreeting());
         }
-        stream->sendAll(uploadGreeting()); // a failure shows when the reply is awaited
+        connection->sendAll(uploadGreeting()); // a failure shows when the reply is awaited
     }
-    return stream;
+    return connection;
 }
 
-std::uint8_t UploadExchange::exchangeName(Stream& stream, std::string_view cp936Name) {
+std::uint8_t UploadExchange::exchangeName(Stream& stream, std::string_view cp936Name, std::string_view name) {
     const auto frame = encodeUploadFrame(asBytes(cp936Name));
     if (!frame) {
-        return upload_result::cannotOpenFile; // a name too long for a frame cannot be sent
+        failureMessage_ = upload_text::nameTooLongMessage(name, maxUploadPayload);
+        return upload_result::cannotOpenFile;
     }
     if (wire_) {
         wire_->log("upload >", *frame);
@@ -173,35 +173,72 @@ std::uint8_t UploadExchange::exchangeName(Stream& stream, std::string_view cp936
     return check.result;
 }
 
-UploadExchange::DataEnd UploadExchange::sendData(Stream& stream, int fd, std::string_view name,
-                                                 std::int64_t total, bool honourCancel) {
-    std::int64_t sent = 0;
+UploadExchange::DataOutcome UploadExchange::sendData(Stream& stream, int fd, std::string_view name,
+                                                     std::int64_t total, bool honourCancel) {
+    // Exactly the length the upload began with goes out: bytes that end before it mean the file was
+    // cut short meanwhile (the fan must not take it as whole), and bytes added meanwhile stay home.
+    DataOutcome outcome;
     std::int64_t fullChunks = 0;
-    for (;;) {
-        const long n = readChunk(fd, chunk_.get(), uploadChunkSize);
+    while (outcome.read < total) {
+        if (aborted_) {
+            outcome.end = DataEnd::Aborted;
+            return outcome;
+        }
+        const std::size_t wanted =
+            static_cast<std::size_t>(std::min<std::int64_t>(total - outcome.read, uploadChunkSize));
+        const long n = readChunk(fd, chunk_.get(), wanted);
         if (n < 0) {
-            return DataEnd::ReadFailed;
+            outcome.error = errno;
+            outcome.end = DataEnd::ReadFailed;
+            return outcome;
         }
-        if (n == 0) {
-            return DataEnd::Complete;
+        outcome.read += n;
+        if (static_cast<std::size_t>(n) < wanted) {
+            outcome.end = DataEnd::CutShort;
+            return outcome;
         }
-        if (!stream.sendAll(ByteView(chunk_.get(), static_cast<std::size_t>(n)))) {
-            return DataEnd::SendFailed;
+        if (!stream.sendAll(ByteView(chunk_.get(), wanted))) {
+            outcome.end = aborted_ ? DataEnd::Aborted : DataEnd::SendFailed;
+            return outcome;
         }
-        sent += n;
-        ui_.onProgress(name, sent, total);
-        if (static_cast<std::size_t>(n) < uploadChunkSize) {
-            return DataEnd::Complete;
+        ui_.onProgress(name, outcome.read, total);
+        if (wanted < uploadChunkSize) {
+            break; // the short last chunk
         }
         // A cancel is honoured only here, after a full chunk: a file shorter than a chunk, or the
         // rest after its last full chunk, always goes whole.
         if (honourCancel && state_.uploadCancelRequested) {
-            return DataEnd::Cancelled;
+            outcome.end = DataEnd::Cancelled;
+            return outcome;
         }
         if (++fullChunks % uploadProgressEveryChunks == 0) {
             row_.updateUploadProgress(fullChunks * static_cast<std::int64_t>(uploadChunkSize));
         }
     }
+    return outcome;
+}
+
+std::uint8_t UploadExchange::dataResult(const DataOutcome& outcome, const std::string& path,
+                                        std::int64_t total) {
+    switch (outcome.end) {
+    case DataEnd::Complete:
+        return upload_result::ok;
+    case DataEnd::SendFailed:
+        return upload_result::connectionLost;
+    case DataEnd::ReadFailed:
+        failureMessage_ =
+            upload_text::cannotReadMessage(path, std::generic_category().message(outcome.error));
+        return upload_result::cannotOpenFile;
+    case DataEnd::CutShort:
+        failureMessage_ = upload_text::cutShortMessage(path, outcome.read, total);
+        return upload_result::cannotOpenFile;
+    case DataEnd::Cancelled:
+        state_.uploadCancelRequested = false;
+        return upload_result::cancelled;
+    case DataEnd::Aborted:
+        break;
+    }
+    return upload_result::cancelled;
 }
 
 void UploadExchange::endFile() {
@@ -211,100 +248,123 @@ void UploadExchange::endFile() {
 
 std::uint8_t UploadExchange::uploadOneFile(const std::string& host, int port, const std::string& fullPath,
                                            const std::string& name) {
-    auto stream = openUploadConnection(host, port);
-    if (!stream) {
+    failureMessage_.clear();
+    Connection connection = openUploadConnection(host, port);
+    if (!connection) {
         return aborted_ ? upload_result::cancelled : upload_result::cannotConnect;
     }
-    // Declared after the stream, so abort() forgets it before it is closed.
-    const std::unique_ptr<UploadExchange, void (*)(UploadExchange*)> forget(
-        this, [](UploadExchange* exchange) { exchange->setCurrentStream(nullptr); });
-    const auto result = [&](std::uint8_t r) { return aborted_ ? upload_result::cancelled : r; };
     // Local names are UTF-8; the fan lists and stores names in its code page, CP936.
     const auto fanName = utf8ToCp936(name);
     state_.setUploadFileName(fanName.value_or(std::string()));
     state_.uploadIsVideo = fullPath.find(".BIN") != std::string::npos;
-    const std::string companionPath = companionOf(fullPath);
-    const std::string companionName = companionOf(name);
-
-    SourceFile file(fullPath);
-    if (!file || !fanName) {
+    // From here every way out ends the file; after an abort the result is the cancel's, whatever
+    // the interrupted step made of it.
+    const auto end = [&](std::uint8_t result) {
+        connection.close();
         endFile();
-        return result(upload_result::cannotOpenFile);
+        return aborted_ ? upload_result::cancelled : result;
+    };
+
+    UploadSource file(fullPath);
+    if (!file) {
+        failureMessage_ = file.problemMessage();
+        return end(upload_result::cannotOpenFile);
+    }
+    if (!fanName) {
+        failureMessage_ = upload_text::nameNotWritableMessage(name);
+        return end(upload_result::cannotOpenFile);
     }
     row_.setUploadTotalBytes(file.size());
     // After any refusal nothing more goes out on this connection: it is simply closed.
-    const std::uint8_t replyResult = exchangeName(*stream, *fanName);
-    if (replyResult != upload_result::ok) {
-        endFile();
-        return result(replyResult);
+    const std::uint8_t replyResult = exchangeName(*connection, *fanName, name);
+    if (replyResult != upload_result::ok || aborted_) {
+        return end(replyResult);
     }
     ui_.onProgress(name, 0, file.size());
-    switch (sendData(*stream, file.fd(), name, file.size(), true)) {
-    case DataEnd::Complete:
-        break;
-    case DataEnd::SendFailed:
-        endFile();
-        return result(upload_result::connectionLost);
-    case DataEnd::ReadFailed:
-        endFile();
-        return result(upload_result::cannotOpenFile);
-    case DataEnd::Cancelled:
-        endFile();
-        state_.uploadCancelRequested = false;
-        return upload_result::cancelled;
+    const std::uint8_t dataEnd =
+        dataResult(sendData(*connection, file.fd(), name, file.size(), true), fullPath, file.size());
+    if (dataEnd != upload_result::ok || aborted_) {
+        return end(dataEnd);
     }
     // The closing greeting is what tells the fan the file is whole; if it cannot be sent the fan
     // drops the file, so that is a lost connection, not a success.
     if (wire_) {
         wire_->log("upload >", uploadGreeting());
     }
-    const bool closed = !aborted_ && stream->sendAll(uploadGreeting());
-    setCurrentStream(nullptr);
-    stream.reset();
+    const bool closed = connection->sendAll(uploadGreeting());
+    connection.close();
     file.close();
-    if (!closed) {
-        endFile();
-        return result(upload_result::connectionLost);
+    if (!closed || aborted_) {
+        return end(upload_result::connectionLost);
     }
 
-    if (state_.deviceTakesAudio && state_.uploadIsVideo && SourceFile(companionPath)) {
-        state_.uploadingAudio = true;
-        ui_.setUploadCaption(upload_text::captionLocked);
-        const bool sent = uploadAudioCompanion(host, port, companionPath, companionName);
-        state_.uploadingAudio = false;
-        ui_.setUploadCaption(sent ? upload_text::captionAudioDone : upload_text::captionAudioFailed);
-        endFile();
-        return result(sent ? upload_result::ok : upload_result::connectionLost);
+    if (!state_.deviceTakesAudio || !state_.uploadIsVideo) {
+        return end(upload_result::ok);
     }
-    endFile();
-    return upload_result::ok;
+    // No companion beside the video is no sound, as the decoder leaves it for a silent clip; one
+    // that is there but cannot be read (a folder, a named pipe, a device, no permission) stops the
+    // batch rather than going unnoticed.
+    const std::string companionPath = companionOf(fullPath);
+    if (const UploadSource companion(companionPath); !companion) {
+        if (companion.problem() == UploadSource::Problem::Missing) {
+            return end(upload_result::ok);
+        }
+        failureMessage_ = companion.problemMessage();
+        return end(upload_result::cannotOpenFile);
+    }
+    state_.uploadingAudio = true;
+    ui_.setUploadCaption(upload_text::captionLocked);
+    const std::uint8_t sound = sendCompanion(host, port, companionPath, companionOf(name));
+    state_.uploadingAudio = false;
+    ui_.setUploadCaption(sound == upload_result::ok ? upload_text::captionAudioDone
+                                                    : upload_text::captionAudioFailed);
+    return end(sound);
 }
 
 bool UploadExchange::uploadAudioCompanion(const std::string& host, int port, const std::string& fullPath,
                                           const std::string& name) {
-    auto stream = openUploadConnection(host, port);
-    if (!stream) {
-        return false;
+    return sendCompanion(host, port, fullPath, name) == upload_result::ok;
+}
+
+std::uint8_t UploadExchange::sendCompanion(const std::string& host, int port, const std::string& fullPath,
+                                           const std::string& name) {
+    // Any failure on the way is a lost connection (251) for the file, except what the host itself
+    // cannot read (252, with its message) and an abort (253).
+    Connection connection = openUploadConnection(host, port);
+    if (!connection) {
+        return aborted_ ? upload_result::cancelled : upload_result::connectionLost;
     }
-    const std::unique_ptr<UploadExchange, void (*)(UploadExchange*)> forget(
-        this, [](UploadExchange* exchange) { exchange->setCurrentStream(nullptr); });
     const auto fanName = utf8ToCp936(name);
-    if (!fanName || exchangeName(*stream, *fanName) != upload_result::ok) {
-        return false;
+    if (!fanName) {
+        failureMessage_ = upload_text::nameNotWritableMessage(name);
+        return upload_result::cannotOpenFile;
     }
-    SourceFile file(fullPath); // found a moment ago; gone now is a failure
+    const std::uint8_t replyResult = exchangeName(*connection, *fanName, name);
+    if (aborted_) {
+        return upload_result::cancelled;
+    }
+    if (replyResult != upload_result::ok) {
+        return replyResult == upload_result::cannotOpenFile ? replyResult : upload_result::connectionLost;
+    }
+    const UploadSource file(fullPath); // found a moment ago
     if (!file) {
-        return false;
+        failureMessage_ = file.problemMessage();
+        return upload_result::cannotOpenFile;
     }
     row_.setUploadTotalBytes(file.size());
     ui_.onProgress(name, 0, file.size());
-    if (sendData(*stream, file.fd(), name, file.size(), false) != DataEnd::Complete) {
-        return false;
+    const std::uint8_t dataEnd =
+        dataResult(sendData(*connection, file.fd(), name, file.size(), false), fullPath, file.size());
+    if (dataEnd != upload_result::ok || aborted_) {
+        return aborted_ ? upload_result::cancelled : dataEnd;
     }
     if (wire_) {
         wire_->log("upload >", uploadGreeting());
     }
-    return stream->sendAll(uploadGreeting());
+    if (!connection->sendAll(uploadGreeting())) {
+        return aborted_ ? upload_result::cancelled : upload_result::connectionLost;
+    }
+    return upload_result::ok;
 }
 
 } // namespace talveros

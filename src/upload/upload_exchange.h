@@ -2,8 +2,8 @@
 // One file sent to the fan's card over a connection of its own: upload greeting, name frame, the
 // fan's 28-byte reply, the raw bytes in 245760-byte chunks, the greeting again. After a .BIN video,
 // when the fan takes sound, its .mp3 companion follows the same way.
-#include "protocol/stream.h"
 #include "host/upload_state.h"
+#include "protocol/stream.h"
 #include "protocol/wire_log.h"
 #include "upload/upload_ports.h"
 
@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 
 namespace talveros {
@@ -26,14 +27,15 @@ struct UploadLimits {
     std::chrono::milliseconds connectDelay{200}; // the pause before every upload connect
     std::chrono::milliseconds connect{5000};     // no connection within it: 254
     std::chrono::milliseconds reply{10000};      // no reply bytes within it: 251
-    std::chrono::milliseconds sendStall{30000};  // a send that makes no progress for it: 251
+    std::chrono::milliseconds sendStall{30000};  // the fan acknowledges no byte for it: 251
 };
 
-// Opens an upload connection; nullptr when it cannot be made. Tests give streams of their own.
-using UploadConnector =
-    std::function<std::unique_ptr<Stream>(const std::string& host, int port, const UploadLimits& limits)>;
+// Opens an upload connection; nullptr when it cannot be made, or once `stop` is requested (the
+// exchange was aborted). Tests give streams of their own.
+using UploadConnector = std::function<std::unique_ptr<Stream>(
+    const std::string& host, int port, const UploadLimits& limits, std::stop_token stop)>;
 
-// TcpStream with the connect and send-stall limits applied.
+// TcpStream with the connect and send-stall limits applied; a stop ends the connect at once.
 UploadConnector tcpUploadConnector();
 
 class UploadExchange {
@@ -42,26 +44,44 @@ public:
                    UploadConnector connector = tcpUploadConnector(), const WireLog* wire = nullptr);
 
     // Sends the file at `fullPath` under its bare local name `name` (UTF-8); returns the upload
-    // result (0, a code of the fan, or 251..255, see upload_reply.h).
+    // result (0, a code of the fan, or 251..255, see upload_reply.h). 252 covers every reason the
+    // host cannot send the file: it cannot be opened, it is not a regular file (a folder, a named
+    // pipe, a device), it became shorter while it was sent, or its name cannot be written for the fan.
     std::uint8_t uploadOneFile(const std::string& host, int port, const std::string& fullPath,
                                const std::string& name);
-
-    // From any thread: the running upload ends at once as cancelled (253), wherever it waits, and
-    // every later one returns 253 without connecting. For closing the program.
-    void abort();
 
     // Sends a sound companion; the user cannot cancel it. Used by uploadOneFile.
     bool uploadAudioCompanion(const std::string& host, int port, const std::string& fullPath,
                               const std::string& name);
 
-private:
-    enum class DataEnd { Complete, SendFailed, ReadFailed, Cancelled };
+    // From any thread: the running upload ends at once as cancelled (253), wherever it waits (the
+    // pause before a connect, the connect, the fan's reply, a send to a fan that stopped reading),
+    // sends nothing more and ends its file as a cancel does; every later upload returns 253 without
+    // connecting. For closing the program.
+    void abort();
+    bool aborted() const { return aborted_; }
 
-    std::unique_ptr<Stream> openUploadConnection(const std::string& host, int port);
-    // The stream abort() may shut down; nullptr when the caller is done with it.
-    void setCurrentStream(Stream* stream);
-    std::uint8_t exchangeName(Stream& stream, std::string_view cp936Name);
-    DataEnd sendData(Stream& stream, int fd, std::string_view name, std::int64_t total, bool honourCancel);
+    // The message for the user when the last uploadOneFile gave 252 and the host knows more than
+    // that number says (which file, and what is wrong with it); empty otherwise.
+    const std::string& failureMessage() const { return failureMessage_; }
+
+private:
+    class Connection;
+    enum class DataEnd { Complete, SendFailed, ReadFailed, CutShort, Cancelled, Aborted };
+    struct DataOutcome {
+        DataEnd end = DataEnd::Complete;
+        std::int64_t read = 0; // bytes read from the file
+        int error = 0;         // errno of a failed read
+    };
+
+    Connection openUploadConnection(const std::string& host, int port);
+    std::uint8_t exchangeName(Stream& stream, std::string_view cp936Name, std::string_view name);
+    DataOutcome sendData(Stream& stream, int fd, std::string_view name, std::int64_t total,
+                         bool honourCancel);
+    // 0, or the result that ends the upload after its data (sets failureMessage_ where it applies).
+    std::uint8_t dataResult(const DataOutcome& outcome, const std::string& path, std::int64_t total);
+    std::uint8_t sendCompanion(const std::string& host, int port, const std::string& fullPath,
+                               const std::string& name);
     void endFile();
 
     UploadState& state_;
@@ -70,12 +90,17 @@ private:
     UploadLimits limits_;
     UploadConnector connector_;
     const WireLog* wire_;
-    std::mutex abortMutex_; // guards current_ and the wait before a connect
-    std::condition_variable abortWait_;
-    std::atomic<bool> aborted_{false};
-    Stream* current_ = nullptr;
+    std::string failureMessage_;
     // The one chunk buffer, shared by a file and its companion: no allocation per chunk.
     std::unique_ptr<std::uint8_t[]> chunk_;
+
+    // abort(): the flag, the wait before a connect, and the stream of the connection of the moment,
+    // which abort() shuts down to wake a send or a read blocked on the fan.
+    std::atomic<bool> aborted_{false};
+    std::stop_source stopConnect_;
+    std::mutex abortMutex_;
+    std::condition_variable abortWake_;
+    Stream* current_ = nullptr; // guarded by abortMutex_
 };
 
 } // namespace talveros

@@ -29,4 +29,34 @@ std::string_view uploadOutcomeMessage(std::uint8_t result) {
     }
 }
 
+std::string notAFileMessage(std::string_view path, std::string_view what) {
+    const std::string kind = what.empty() ? "not a regular file" : std::string(what) + ", not a file";
+    return std::string(path) + " is " + kind + "; only files can be uploaded.";
+}
+
+std::string cannotOpenMessage(std::string_view path, std::string_view reason) {
+    return "Failed to open the file!\n" + std::string(path) + ": " + std::string(reason);
+}
+
+std::string cannotReadMessage(std::string_view path, std::string_view reason) {
+    return "Failed to read the file!\n" + std::string(path) + ": " + std::string(reason);
+}
+
+std::string cutShortMessage(std::string_view path, std::int64_t read, std::int64_t total) {
+    return "Failed to read the file!\n" + std::string(path) +
+           " became shorter while it was sent: it ended after " + std::to_string(read) + " of " +
+           std::to_string(total) + " bytes. The device keeps nothing of it.";
+}
+
+std::string nameNotWritableMessage(std::string_view name) {
+    return "Cannot upload \"" + std::string(name) +
+           "\": the device writes file names in the GBK code page (CP936), which has no character for some "
+           "in this name (emoji, for one). Rename the file and upload it again.";
+}
+
+std::string nameTooLongMessage(std::string_view name, std::size_t limit) {
+    return "Cannot upload \"" + std::string(name) + "\": its name is longer than the device takes (at most " +
+           std::to_string(limit) + " bytes in the GBK code page). Rename the file and upload it again.";
+}
+
 } // namespace talveros::upload_text

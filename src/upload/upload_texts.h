@@ -1,7 +1,9 @@
 #pragma once
 // Every text the upload shows: the upload button's captions and the messages that close a batch.
 // They are the program's own texts, spelling included.
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace talveros::upload_text {
@@ -26,5 +28,17 @@ inline constexpr std::string_view allUploadedMessage = "All selected files have 
 
 // The message that closes a batch stopped by `result` (non-zero), or the success message for 0.
 std::string_view uploadOutcomeMessage(std::uint8_t result);
+
+// Messages that replace the one for 252 when the host knows more precisely why a file cannot go.
+// `what` is "a folder", "a named pipe", ...; empty for some other kind of entry.
+std::string notAFileMessage(std::string_view path, std::string_view what);
+// `reason` is the system's wording ("No such file or directory").
+std::string cannotOpenMessage(std::string_view path, std::string_view reason);
+std::string cannotReadMessage(std::string_view path, std::string_view reason);
+// The file ended after `read` of the `total` bytes it had when its upload began.
+std::string cutShortMessage(std::string_view path, std::int64_t read, std::int64_t total);
+// A local name (UTF-8) the fan's code page cannot write, or one too long for a name frame.
+std::string nameNotWritableMessage(std::string_view name);
+std::string nameTooLongMessage(std::string_view name, std::size_t limit);
 
 } // namespace talveros::upload_text

@@ -124,6 +124,41 @@ TEST_F(UploadCliE2e, NoFanAndBadArguments) {
     }
 }
 
+// A named pipe, a folder or a device is refused with 252 and a message that says what it is, as an
+// argument before anything is sent and as the sound companion of a video; nothing blocks on a pipe.
+TEST_F(UploadCliE2e, WhatIsNotAFileIsRefusedByItsKind) {
+    struct Case {
+        PathKind kind;
+        std::string said;
+    };
+    const Case cases[] = {
+        {PathKind::NamedPipe, "is a named pipe, not a file"},
+        {PathKind::Folder, "is a folder, not a file"},
+        {PathKind::Device, "is a device, not a file"},
+    };
+    startSim({"--audio"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const TempDir where;
+        const std::string argument = makePath(where / "odd.BIN", c.kind);
+        const auto refused = withoutHanging([&] { return upload({argument}); }, {argument});
+        EXPECT_EQ(refused.status, 252) << refused.err;
+        EXPECT_NE(refused.err.find(argument + " " + c.said), std::string::npos) << refused.err;
+        EXPECT_EQ(sim->stderrText().find("odd.BIN"), std::string::npos); // refused before any connection
+
+        const Bytes video = patterned(1000);
+        writeFile(where / "clip.BIN", video);
+        const std::string sound = makePath(where / "clip.mp3", c.kind);
+        const auto run = withoutHanging([&] { return upload({(where / "clip.BIN").string()}); }, {sound});
+        EXPECT_EQ(run.status, 252) << run.err;
+        EXPECT_NE(run.err.find(sound + " " + c.said), std::string::npos) << run.err;
+        ASSERT_TRUE(waitUntil([&] { return fs::exists(card() / "clip.BIN"); }));
+        EXPECT_EQ(readFile(card() / "clip.BIN"), video);
+        EXPECT_FALSE(fs::exists(card() / "clip.mp3"));
+        fs::remove(card() / "clip.BIN");
+    }
+}
+
 // Ctrl-C on the real program is the upload button pressed again: the file stops after a full chunk
 // and nothing of it stays on the card.
 TEST_F(UploadCliE2e, CtrlCCancelsTheUpload) {

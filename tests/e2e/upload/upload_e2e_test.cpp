@@ -3,10 +3,10 @@
 #include "cli/cli_host_ui.h"
 #include "host/connection_manager.h"
 #include "host/host_state.h"
+#include "host/video_list_upload_row.h"
 #include "upload/upload_button.h"
 #include "upload/upload_exchange.h"
 #include "upload/upload_texts.h"
-#include "host/video_list_upload_row.h"
 
 #include "e2e/sim_process.h"
 #include "temp_dir.h"
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <thread>
 
 namespace talveros {
 namespace {
@@ -153,6 +154,61 @@ TEST_F(UploadE2e, AFanThatFailsMidwayEndsWithinTheLimits) {
         EXPECT_EQ(upload(path, limits), upload_result::connectionLost);
         // Well below the default limits: the shortened ones ended it.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
+        ASSERT_TRUE(settled("big.BIN"));
+        EXPECT_FALSE(fs::exists(card() / "big.BIN"));
+    }
+}
+
+// A file cut short mid-upload ends as "cannot be read" without the closing greeting, so the fan
+// keeps nothing of it.
+TEST_F(UploadE2e, AFileCutShortWhileSentLeavesNothingOnTheCard) {
+    startSim({});
+    const std::string path = file("cut.BIN", patterned(3 * chunk));
+    ui.hook = [&](std::string_view, std::int64_t sent, std::int64_t) {
+        if (sent == static_cast<std::int64_t>(chunk)) {
+            fs::resize_file(path, chunk + 100);
+        }
+    };
+    EXPECT_EQ(upload(path), upload_result::cannotOpenFile);
+    ASSERT_TRUE(settled("cut.BIN")) << sim->stderrText();
+    EXPECT_NE(sim->stderrText().find("upload cut.BIN: interrupted"), std::string::npos) << sim->stderrText();
+    EXPECT_FALSE(fs::exists(card() / "cut.BIN"));
+}
+
+// abort() from another thread ends an upload to a fan that never answers, or that stopped reading
+// mid-file, within a fraction of a second under the default limits (10 s and 30 s).
+TEST_F(UploadE2e, AbortEndsAnUploadToAHangingFanAtOnce) {
+    using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
+    struct Case {
+        std::string fault;
+        std::string logged; // what the emulator logs once the upload hangs there
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {"no-reply", "not answered", 1000},
+        {"stall-upload-after=1000000", "stopped reading", 64 << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        startSim({"--fault", c.fault});
+        const std::string path = file("big.BIN", {});
+        fs::resize_file(path, c.size);
+        UploadLimits limits;
+        limits.connectDelay = 0ms;
+        UploadExchange exchange(state.upload, row, ui, limits);
+        Clock::time_point abortedAt{};
+        std::thread aborter([&] {
+            waitUntil([&] { return sim->stderrText().find(c.logged) != std::string::npos; });
+            std::this_thread::sleep_for(300ms); // the host is now waiting on the fan
+            abortedAt = Clock::now();
+            exchange.abort();
+        });
+        const std::uint8_t result = exchange.uploadOneFile(sim->host(), sim->port(), path, "big.BIN");
+        const auto returnedAt = Clock::now();
+        aborter.join();
+        EXPECT_EQ(result, upload_result::cancelled);
+        EXPECT_LT(returnedAt - abortedAt, 500ms);
         ASSERT_TRUE(settled("big.BIN"));
         EXPECT_FALSE(fs::exists(card() / "big.BIN"));
     }

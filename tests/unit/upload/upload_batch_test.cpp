@@ -106,6 +106,58 @@ TEST_F(UploadBatchTest, EndingsOtherThanARefusal) {
     }
 }
 
+// A file the host itself cannot send stops the batch with 252 and a message that names the file and
+// says what is wrong with it, rather than a bare "Failed to open the file!".
+TEST_F(UploadBatchTest, AFileTheHostCannotSendIsNamedWithTheReason) {
+    const std::string emoji = "\xF0\x9F\x98\x80 party.BIN";
+    struct Case {
+        const char* what;
+        std::string name;
+        PathKind kind;
+        bool cutShort;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"named pipe", "clip.BIN", PathKind::NamedPipe, false, {"clip.BIN is a named pipe, not a file"}},
+        {"folder", "clip.BIN", PathKind::Folder, false, {"clip.BIN is a folder, not a file"}},
+        {"device", "clip.BIN", PathKind::Device, false, {"clip.BIN is a device, not a file"}},
+        {"missing",
+         "clip.BIN",
+         PathKind::Missing,
+         false,
+         {"Failed to open the file!", "clip.BIN", "No such file"}},
+        {"cut short while sent",
+         "clip.BIN",
+         PathKind::Regular,
+         true,
+         {"Failed to read the file!", "clip.BIN", "245760 of 491520 bytes"}},
+        {"a name the fan's code page lacks", emoji, PathKind::Regular, false, {emoji, "CP936"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder.log.clear();
+        const TempDir where;
+        const std::string path = makePath(where / c.name, c.kind, patterned(2 * uploadChunkSize));
+        recorder.files = std::vector<std::string>{path};
+        FakeFan fan({replyingFan()});
+        fan.onSend = [&](std::size_t n) {
+            if (c.cutShort && n == uploadChunkSize) {
+                fs::resize_file(path, uploadChunkSize);
+            }
+        };
+        const auto outcome = withoutHanging([&] { return run(fan); }, {path});
+        EXPECT_EQ(outcome.result, upload_result::cannotOpenFile);
+        const auto messages = recorder.lines("message");
+        ASSERT_EQ(messages.size(), 1u);
+        for (const auto& part : c.said) {
+            EXPECT_NE(messages[0].find(part), std::string::npos) << messages[0];
+        }
+        if (c.kind != PathKind::Missing && !c.cutShort) {
+            EXPECT_EQ(messages[0].find("Failed to open the file!"), std::string::npos) << messages[0];
+        }
+    }
+}
+
 TEST_F(UploadBatchTest, ACancelLeftFromAnEarlierBatchIsDiscarded) {
     recorder.files = paths;
     state.uploadCancelRequested = true;

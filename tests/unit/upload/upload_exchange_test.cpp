@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 namespace talveros {
 namespace {
@@ -144,6 +146,196 @@ TEST_F(UploadExchangeTest, HostFailuresBeforeTheReply) {
         ASSERT_EQ(fan.connections.size(), 1u);
         EXPECT_EQ(fan.connections[0], Bytes(uploadGreeting().begin(), uploadGreeting().end()));
         EXPECT_EQ(recorder.log.back(), "end");
+    }
+}
+
+// A named pipe, a folder or a device is looked at, never read: opening a pipe nobody writes would
+// block for good, a device could feed the fan without end. As the file or as its sound companion
+// each is refused with 252; a missing companion only means the video goes without sound.
+TEST_F(UploadExchangeTest, FileKindsAreLookedAtWithoutBlocking) {
+    struct Case {
+        const char* what;
+        PathKind kind;
+        std::uint8_t asFile;
+        std::uint8_t asCompanion;
+    };
+    const Case cases[] = {
+        {"regular file", PathKind::Regular, 0, 0}, {"named pipe", PathKind::NamedPipe, 252, 252},
+        {"folder", PathKind::Folder, 252, 252},    {"device", PathKind::Device, 252, 252},
+        {"missing", PathKind::Missing, 252, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDir where;
+        const std::string path = makePath(where / "clip.BIN", c.kind, patterned(100));
+        FakeFan fan({replyingFan()});
+        EXPECT_EQ(withoutHanging([&] { return upload(fan, path, "clip.BIN"); }, {path}), c.asFile);
+        EXPECT_EQ(recorder.log.back(), "end");
+
+        // Beside a video, to a fan that takes sound.
+        const std::string video = (where / "video.BIN").string();
+        writeFile(video, patterned(100));
+        const std::string sound = makePath(where / "video.mp3", c.kind, patterned(50));
+        FakeFan soundFan({replyingFan(0x80), replyingFan(0x80)});
+        EXPECT_EQ(withoutHanging([&] { return upload(soundFan, video, "video.BIN"); }, {sound}),
+                  c.asCompanion);
+        EXPECT_EQ(soundFan.opened, c.kind == PathKind::Regular ? 2 : 1); // a refused companion never goes
+        EXPECT_FALSE(state.uploadingAudio);
+        EXPECT_EQ(recorder.log.back(), "end");
+    }
+}
+
+// A file cut short while it is sent must not reach the card as if whole: once its bytes end before
+// the size the upload began with, nothing more goes out, not the closing greeting either, so the fan
+// drops what it got.
+TEST_F(UploadExchangeTest, AFileCutShortWhileSentEndsWithoutTheClosingGreeting) {
+    struct Case {
+        const char* what;
+        std::size_t cutTo;
+        bool companion;
+    };
+    const Case cases[] = {
+        {"inside the second chunk", chunk + 100, false},
+        {"at the end of the first chunk", chunk, false},
+        {"to nothing", 0, false},
+        {"the sound companion", chunk + 100, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder.log.clear();
+        const Bytes data = patterned(3 * chunk);
+        const std::string video = file("clip.BIN", c.companion ? patterned(100) : data);
+        const std::string sound = file("clip.mp3", data);
+        const std::string& cut = c.companion ? sound : video;
+        FakeFan fan({replyingFan(c.companion ? 0x80 : 0x01), replyingFan(0x80)});
+        bool done = false;
+        fan.onSend = [&](std::size_t n) {
+            if (n == chunk && !done) { // the first chunk has gone
+                fs::resize_file(cut, c.cutTo);
+                done = true;
+            }
+        };
+        EXPECT_EQ(upload(fan, video, "clip.BIN"), upload_result::cannotOpenFile);
+        ASSERT_EQ(fan.connections.size(), c.companion ? 2u : 1u);
+        const std::string cutName = c.companion ? "clip.mp3" : "clip.BIN";
+        const Bytes expected =
+            concat({uploadGreeting(), *encodeUploadFrame(asBytes(cutName)), ByteView(data).first(chunk)});
+        EXPECT_TRUE(fan.connections.back() == expected) << fan.connections.back().size() << " bytes sent";
+        EXPECT_EQ(recorder.lines("end").size(), 1u);
+        EXPECT_FALSE(state.uploadingAudio);
+    }
+}
+
+// Closing the program stops the upload wherever it waits: abort() from another thread makes the
+// running call return as cancelled within a fraction of a second, with nothing more sent, and every
+// later call returns at once without connecting.
+TEST_F(UploadExchangeTest, AbortEndsTheUploadWhereverItWaits) {
+    using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
+    const auto script = [](auto change) {
+        FanScript s = replyingFan(0x80);
+        change(s);
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::vector<FanScript> scripts;
+        std::uintmax_t fileBytes;
+        std::chrono::milliseconds connectDelay;
+        std::chrono::milliseconds connectTime;
+        int connections;
+        // True once the upload is where the case wants it: connections made, host calls blocked, bytes sent.
+        std::function<bool(int, int, std::int64_t)> reached;
+    };
+    const Case cases[] = {
+        {"in the wait before the connect",
+         {replyingFan()},
+         100,
+         10s,
+         0ms,
+         0,
+         [](int, int, std::int64_t) { return true; }},
+        {"while connecting",
+         {replyingFan()},
+         100,
+         0ms,
+         10s,
+         0,
+         [](int, int waiting, std::int64_t) { return waiting > 0; }},
+        {"waiting for the fan's reply",
+         {{{}, false, 0, true}},
+         100,
+         0ms,
+         0ms,
+         1,
+         [](int, int waiting, std::int64_t) { return waiting > 0; }},
+        {"mid-chunk of a 2 GiB file",
+         {script([](FanScript& s) {
+             s.sendTime = 20ms;
+             s.keepsAtMost = 1 << 20;
+         })},
+         std::uintmax_t{2} << 30,
+         0ms,
+         0ms,
+         1,
+         [](int, int, std::int64_t sent) { return sent > 3 * 245760; }},
+        {"blocked in a send to a fan that stopped reading",
+         {script([](FanScript& s) { s.stopsReadingAfter = 3 * 245760 + 1000; })},
+         64 << 20,
+         0ms,
+         0ms,
+         1,
+         [](int, int waiting, std::int64_t) { return waiting > 0; }},
+        {"blocked in the sound companion's send",
+         {replyingFan(0x80), script([](FanScript& s) { s.stopsReadingAfter = 245760 + 1000; })},
+         100,
+         0ms,
+         0ms,
+         2,
+         [](int opened, int waiting, std::int64_t) { return opened == 2 && waiting > 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder.log.clear();
+        const TempDir where;
+        const std::string path = (where / "big.BIN").string();
+        writeFile(path, patterned(10));
+        fs::resize_file(path, c.fileBytes);
+        writeFile(where / "big.mp3", patterned(4 * chunk));
+        UploadLimits limits = instantLimits();
+        limits.connectDelay = c.connectDelay;
+        limits.reply = 10s;
+        limits.sendStall = 30s;
+        FakeFan fan(c.scripts);
+        fan.connectTime = c.connectTime;
+        std::atomic<std::int64_t> sent{0};
+        fan.onSend = [&](std::size_t n) { sent += static_cast<std::int64_t>(n); };
+        UploadExchange exchange(state, recorder, recorder, limits, fan.connector());
+
+        Clock::time_point abortedAt{};
+        std::thread aborter([&] {
+            const auto giveUp = Clock::now() + 20s;
+            while (!c.reached(fan.opened, fan.waiting, sent) && Clock::now() < giveUp) {
+                std::this_thread::sleep_for(5ms);
+            }
+            std::this_thread::sleep_for(100ms); // well inside the wait
+            abortedAt = Clock::now();
+            exchange.abort();
+        });
+        const std::uint8_t result = exchange.uploadOneFile("127.0.0.1", 20320, path, "big.BIN");
+        const auto returnedAt = Clock::now();
+        aborter.join();
+        EXPECT_EQ(result, upload_result::cancelled);
+        EXPECT_LT(returnedAt - abortedAt, 500ms);
+        EXPECT_EQ(fan.opened, c.connections);
+        EXPECT_EQ(recorder.lines("end").size(), c.connections > 0 ? 1u : 0u); // no row before a connection
+        EXPECT_EQ(state.uploadFileName(), "");
+        EXPECT_FALSE(state.uploadingAudio);
+
+        const auto again = Clock::now();
+        EXPECT_EQ(exchange.uploadOneFile("127.0.0.1", 20320, path, "big.BIN"), upload_result::cancelled);
+        EXPECT_LT(Clock::now() - again, 100ms);
+        EXPECT_EQ(fan.opened, c.connections);
     }
 }
 

@@ -1,0 +1,14 @@
+#pragma once
+// The about box the main window's system menu opens: the program's icon, name and version.
+#include <QDialog>
+
+namespace talveros {
+
+class CAboutDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CAboutDlg(QWidget* parent = nullptr);
+};
+
+} // namespace talveros

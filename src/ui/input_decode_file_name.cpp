@@ -1,0 +1,68 @@
+#include "ui/input_decode_file_name.h"
+
+#include "decode/decode_texts.h"
+#include "ui/qt_text.h"
+#include "ui/template_controls.h"
+#include "ui/ui_texts.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace talveros {
+
+Input_Decode_File_Name::Input_Decode_File_Name(DecodeOptions& options, MessageSink& messages, QWidget* parent)
+    : QDialog(parent), options_(options), messages_(messages) {
+    const DialogUnits units =
+        setUpTemplateDialog(*this, 8, fromUtf8(decode_text::optionsDialogTitle), 243, 102);
+    addStaticText(*this, units, 1099, {77, 15, 88, 8}, fromUtf8(decode_text::optionsNameLabel));
+    nameEdit_ = addEdit(*this, units, 1101, {50, 33, 142, 14});
+    nameEdit_->setText(fromUtf8(options_.fileName()));
+
+    struct ModeButton {
+        int id;
+        TemplateRect rect;
+        std::string_view caption;
+        ColourMode mode;
+    };
+    const ModeButton buttons[] = {
+        {1067, {22, 64, 50, 14}, ui_text::modeColorful, ColourMode::Colorful},
+        {1079, {94, 64, 50, 14}, ui_text::modeCommon, ColourMode::Common},
+        {1102, {170, 64, 50, 14}, ui_text::modeHighlight, ColourMode::Highlight},
+    };
+    for (const ModeButton& b : buttons) {
+        auto* button = addPushButton(*this, units, b.id, b.rect, fromUtf8(b.caption));
+        // No button is the default one: Enter in the name field must not choose a mode.
+        button->setAutoDefault(false);
+        const ColourMode mode = b.mode;
+        connect(button, &QPushButton::clicked, this, [this, mode] { chooseMode(mode); });
+    }
+
+    connect(nameEdit_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { options_.setFileName(toUtf8(text)); });
+    nameEdit_->setFocus();
+}
+
+void Input_Decode_File_Name::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    // Enter on a focused mode button presses it; anywhere else it ends the dialog without a mode.
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+        button->click();
+    } else {
+        reject();
+    }
+}
+
+void Input_Decode_File_Name::chooseMode(ColourMode mode) {
+    if (const auto refusal = options_.chooseMode(mode)) {
+        messages_.message(this, fromUtf8(*refusal));
+        return;
+    }
+    accept();
+}
+
+} // namespace talveros

@@ -1,0 +1,34 @@
+#pragma once
+// The decode options dialog: the output's base name and the colour mode. A mode button confirms
+// (when DecodeOptions accepts the name); Enter in the name field, Escape or the close box end the
+// dialog without a mode.
+#include "decode/decode_options.h"
+#include "ui/message_sink.h"
+
+#include <QDialog>
+
+class QLineEdit;
+
+namespace talveros {
+
+class Input_Decode_File_Name : public QDialog {
+    Q_OBJECT
+
+public:
+    // The dialog edits `options` (an empty name and no mode when the job asks). The dialog's result
+    // is Accepted exactly when a mode was chosen.
+    explicit Input_Decode_File_Name(DecodeOptions& options, MessageSink& messages = messageBoxSink(),
+                                    QWidget* parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void chooseMode(ColourMode mode);
+
+    DecodeOptions& options_;
+    MessageSink& messages_;
+    QLineEdit* nameEdit_;
+};
+
+} // namespace talveros

@@ -1,0 +1,37 @@
+#pragma once
+// Widgets that stand for a dialog template's controls: each is placed at its template rectangle
+// converted to pixels and carries the template's control id.
+#include "ui/dialog_units.h"
+
+#include <QString>
+
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace talveros {
+
+// A rectangle of a dialog template, in dialog units.
+struct TemplateRect {
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+// Gives `dialog` the template's font, caption and client size (fixed: the templates have no sizing
+// border) and returns the units its controls are laid out in.
+DialogUnits setUpTemplateDialog(QDialog& dialog, int pointSize, const QString& caption, int width,
+                                int height);
+
+// A left-aligned static text (its text starts at the top left, as the templates' labels do).
+QLabel* addStaticText(QWidget& parent, const DialogUnits& units, int id, TemplateRect rect,
+                      const QString& text);
+// A single-line edit with a border that scrolls horizontally.
+QLineEdit* addEdit(QWidget& parent, const DialogUnits& units, int id, TemplateRect rect);
+QPushButton* addPushButton(QWidget& parent, const DialogUnits& units, int id, TemplateRect rect,
+                           const QString& caption);
+
+} // namespace talveros

@@ -1,0 +1,34 @@
+#pragma once
+// The texts of the window and its dialogs that no core module holds: the about box, the system-menu
+// entry that opens it, the dialogs' captions and the title of message boxes. UTF-8.
+#include <string_view>
+
+namespace talveros::ui_text {
+
+inline constexpr std::string_view messageTitle = "TALVEROS";
+
+// The system-menu entry of the main window ("About TALVEROS"; & marks the access key).
+inline constexpr std::string_view aboutMenuEntry = "关于 TALVEROS(&A)...";
+inline constexpr std::string_view aboutCaption = "关于 TALVEROS";      // About TALVEROS
+inline constexpr std::string_view aboutVersion = "TALVEROS，版本 1.0"; // TALVEROS, version 1.0
+inline constexpr std::string_view aboutOk = "确定";                    // OK
+
+inline constexpr std::string_view deviceTypeTitle = "Please select the device type";
+inline constexpr std::string_view deviceTypesLabel = "Device types\xEF\xBC\x9A"; // full-width colon
+
+inline constexpr std::string_view wifiTitle = "Revise WIFI information";
+inline constexpr std::string_view wifiPasswordLabel = "Input password:";
+inline constexpr std::string_view wifiNameLabel = "Inupt new name:";
+inline constexpr std::string_view wifiNewPasswordLabel = "New password\xEF\xBC\x9A"; // full-width colon
+inline constexpr std::string_view wifiConfirmLabel = "Confirm password\xEF\xBC\x9A"; // full-width colon
+inline constexpr std::string_view wifiApply = "Apply";
+inline constexpr std::string_view wifiCancel = "Cancle";
+// The check box that shows the three password edits in the clear while it is ticked.
+inline constexpr std::string_view wifiShowPasswords = "Show";
+
+// The mode buttons of the decode options dialog.
+inline constexpr std::string_view modeColorful = "Colorful";
+inline constexpr std::string_view modeCommon = "Common";
+inline constexpr std::string_view modeHighlight = "Highlight";
+
+} // namespace talveros::ui_text
