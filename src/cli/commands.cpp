@@ -26,6 +26,8 @@ const std::vector<CliCommand>& cliCommands() {
          "decode INPUT --name NAME --type T --mode colorful|common|highlight [--region CX,CY,R] "
          "[--output-dir DIR] [--no-audio] [--quiet]",
          "turn a video into NAME.BIN and its NAME.mp3 sound", runDecode},
+        {"preview", "preview FILE.BIN --type T -o OUT.mp4|OUT.gif [--size N] [--quiet]",
+         "make a video of a .BIN file as the fan shows it (12 frames per second)", runPreview},
     };
     return commands;
 }

@@ -19,5 +19,6 @@ int runTypes(CliContext& context, const std::vector<std::string>& args);
 int runInspect(CliContext& context, const std::vector<std::string>& args);
 int runEncodeImage(CliContext& context, const std::vector<std::string>& args);
 int runDecode(CliContext& context, const std::vector<std::string>& args);
+int runPreview(CliContext& context, const std::vector<std::string>& args);
 
 } // namespace talveros::cli

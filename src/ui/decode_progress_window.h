@@ -1,0 +1,75 @@
+#pragma once
+// The window the decode job shows while it writes the .BIN file, titled "The video is being
+// decoding": the latest kept frame, and below it how far the job is (frames done of expected,
+// percent, time left at the rate so far).
+#include <QElapsedTimer>
+#include <QImage>
+#include <QWidget>
+
+#include <opencv2/core.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+
+class QLabel;
+class QProgressBar;
+
+namespace talveros::ui {
+
+class RepaintPacer;
+
+class DecodeProgressWindow final : public QWidget {
+public:
+    // A window of its own (over `parent` when given), hidden until the first kept frame comes.
+    explicit DecodeProgressWindow(QWidget* parent = nullptr);
+
+    // Any thread (the decode thread's DecodeUi::showProgress), never waits for the UI thread: the
+    // window shows the latest counts and frame at the next screen frame (and shows itself with a
+    // job's first frame). The frame is deep-copied before this returns, at most once per 8 ms: a
+    // faster job's frames in between could never be seen, and copying them would slow it down.
+    // `expectedTotal` 0 means the video does not say how long it is.
+    void showProgress(const cv::Mat& keptFrame, std::int64_t framesDone, std::int64_t expectedTotal);
+
+    // UI thread. Hides the window and forgets the frame, the counts and the rate: call it when a job
+    // ends, so the next one starts from nothing.
+    void reset();
+
+    // What is shown now, for the window's owner and tests.
+    QImage shownFrame() const { return frame_; }
+    std::int64_t shownFramesDone() const { return done_; }
+    std::int64_t shownExpectedTotal() const { return expected_; }
+    QString progressText() const;
+
+    // The line under the bar: `done` frames of `expected` (0: unknown), the percent, and the time
+    // left at `framesPerSecond` (0 while the rate is not known yet).
+    static QString describe(std::int64_t done, std::int64_t expected, double framesPerSecond);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void takeLatest();
+
+    class FrameView;
+
+    std::mutex mutex_; // guards the pending values and the time of the last copy
+    bool pending_ = false;
+    std::chrono::steady_clock::time_point lastCopy_{};
+    QImage pendingFrame_;
+    std::int64_t pendingDone_ = 0;
+    std::int64_t pendingExpected_ = 0;
+
+    QImage frame_;
+    std::int64_t done_ = 0;
+    std::int64_t expected_ = 0;
+    std::int64_t firstDone_ = -1; // the count with the first frame shown: the rate counts from there
+    QElapsedTimer sinceFirst_;
+    bool dismissed_ = false; // the user closed the window during this job
+    FrameView* view_;
+    QProgressBar* bar_;
+    QLabel* label_;
+    RepaintPacer* pacer_;
+};
+
+} // namespace talveros::ui
