@@ -28,13 +28,14 @@ package: bootstrap
 run: release
 	@scripts/demo build/release/bin
 
-test-dev: build
+# The release build too: the signal tests run its programs beside the dev build's.
+test-dev: build release
 	cd build/dev && ctest $(CTEST_FLAGS) --label-exclude fuzz
 
 test-asan: bootstrap
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
-	cd build/asan && ctest $(CTEST_FLAGS) --label-regex unit
+	cd build/asan && ASAN_OPTIONS=detect_stack_use_after_return=1 ctest $(CTEST_FLAGS) --label-regex unit
 
 test-fuzz: bootstrap
 	@cmake --preset fuzz >/dev/null

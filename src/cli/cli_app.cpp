@@ -27,7 +27,7 @@ void printProgramHelp(std::ostream& out) {
         out << "  " << command.name << std::string(width + 2 - command.name.size(), ' ') << command.summary
             << '\n';
     }
-    out << "\n'talveros-cli COMMAND --help' shows a command's options.\n";
+    out << "\n'talveros-cli COMMAND --help' shows a command's options and exit statuses.\n";
 }
 
 } // namespace
@@ -104,7 +104,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
         if (wantsHelp(rest)) {
-            out << "usage: talveros-cli [--host ADDR] [--port N] [--verbose] " << command->usage << '\n';
+            out << "usage: talveros-cli [--host ADDR] [--port N] [--verbose] " << command->usage << '\n'
+                << "\nexit status:\n"
+                << command->exits;
             return exit_code::ok;
         }
         try {

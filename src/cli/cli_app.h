@@ -11,7 +11,7 @@
 
 namespace talveros::cli {
 
-// Exit statuses shared by the commands.
+// Exit statuses shared by the commands; each command's help says what they mean for it.
 namespace exit_code {
 inline constexpr int ok = 0;
 inline constexpr int unreachable = 1; // the fan could not be reached or the connection was lost
@@ -32,6 +32,7 @@ struct CliCommand {
     std::string_view usage;   // "decode INPUT --name NAME ..."
     std::string_view summary; // one line for the command list
     int (*run)(CliContext& context, const std::vector<std::string>& args);
+    std::string_view exits; // "  0    done\n  2    a usage error\n...": what each exit status means here
 };
 
 // All commands, in the order the help lists them.

@@ -1,43 +1,120 @@
 #include "cli/commands.h"
 #include "cli/device_session.h"
 #include "cli/options.h"
-#include "protocol/text_codec.h"
+#include "cli/secret_prompt.h"
 #include "host/wifi_dialog_model.h"
+#include "protocol/text_codec.h"
 
 #include <condition_variable>
+#include <iostream>
 #include <mutex>
 
 namespace talveros::cli {
 namespace {
 
-// The option's text in the fan's code page. The error names the option, never its value.
-std::string cp936Option(const ParsedOptions& options, const std::string& name) {
-    const auto value = options.value(name);
-    if (!value) {
-        throw UsageError(name + " is required");
-    }
-    auto converted = utf8ToCp936(*value);
+// A text in the fan's code page. The error names what it is, never its value.
+std::string cp936Text(const std::string& text, std::string_view what) {
+    auto converted = utf8ToCp936(text);
     if (!converted) {
-        throw UsageError(name + " holds characters the fan cannot store");
+        throw UsageError(std::string(what) + " holds characters the fan cannot store");
     }
     return std::move(*converted);
 }
 
+struct Passwords {
+    std::string current;
+    std::string fresh;
+    std::string confirmation;
+};
+
+// The current and the new password from standard input: one a line.
+Passwords passwordsFromStdin() {
+    std::string lines[2];
+    for (auto& line : lines) {
+        if (!std::getline(std::cin, line)) {
+            throw UsageError(
+                "--passwords-from-stdin wants two lines on standard input: the current password, "
+                "then the new one");
+        }
+        if (line.ends_with('\r')) {
+            line.pop_back();
+        }
+    }
+    return {lines[0], lines[1], lines[1]};
+}
+
 } // namespace
 
-const std::string_view wifiUsage = "wifi --password CURRENT --new-name NAME --new-password PW [--confirm PW]";
+const std::string_view wifiUsage =
+    "wifi --new-name NAME [--password CURRENT] [--new-password PW [--confirm PW]] [--passwords-from-stdin]\n"
+    "\n"
+    "The passwords that are not given are asked for on the terminal, without showing them.\n"
+    "--passwords-from-stdin reads the current password from the first line of standard input and the\n"
+    "new one from the second. Either way no password stands on the command line, where any user of\n"
+    "the machine can read it (ps).";
 
 int runWifi(CliContext& context, const std::vector<std::string>& args) {
-    const auto options = parseOptions(
-        args, {{"--password", true}, {"--new-name", true}, {"--new-password", true}, {"--confirm", true}});
+    const auto options = parseOptions(args, {{"--password", true},
+                                             {"--new-name", true},
+                                             {"--new-password", true},
+                                             {"--confirm", true},
+                                             {"--passwords-from-stdin"}});
     if (!options.positionals().empty()) {
         throw UsageError("wifi takes only options");
     }
-    const std::string typedPassword = cp936Option(options, "--password");
-    const std::string newName = cp936Option(options, "--new-name");
-    const std::string newPassword = cp936Option(options, "--new-password");
-    const std::string confirmation =
-        options.has("--confirm") ? cp936Option(options, "--confirm") : newPassword;
+    const auto name = options.value("--new-name");
+    if (!name) {
+        throw UsageError("--new-name is required");
+    }
+    const std::string newName = cp936Text(*name, "--new-name");
+    const bool fromStdin = options.has("--passwords-from-stdin");
+    if (fromStdin &&
+        (options.has("--password") || options.has("--new-password") || options.has("--confirm"))) {
+        throw UsageError(
+            "--passwords-from-stdin takes the place of --password, --new-password and --confirm");
+    }
+    if (options.has("--confirm") && !options.has("--new-password")) {
+        throw UsageError("--confirm goes with --new-password");
+    }
+
+    Passwords typed;
+    if (fromStdin) {
+        typed = passwordsFromStdin();
+    } else {
+        const auto current = options.value("--password");
+        const auto fresh = options.value("--new-password");
+        std::unique_ptr<SecretPrompt> prompt;
+        if (!current || !fresh) {
+            prompt = SecretPrompt::open();
+            if (!prompt) {
+                throw UsageError("no terminal to ask for the passwords on; give them on standard input "
+                                 "(--passwords-from-stdin)");
+            }
+        }
+        // Asked in the order the dialog shows them; Ctrl-C or the end of the input at any prompt ends it.
+        const auto ask = [&](std::string_view question) -> std::optional<std::string> {
+            return prompt->ask(question);
+        };
+        std::optional<std::string> answer = current ? current : ask("Current Wi-Fi password: ");
+        if (answer) {
+            typed.current = *answer;
+            answer = fresh ? fresh : ask("New Wi-Fi password: ");
+        }
+        if (answer) {
+            typed.fresh = *answer;
+            answer = fresh ? options.value("--confirm").value_or(*fresh) : ask("Confirm the new password: ");
+        }
+        if (!answer) {
+            if (prompt->interrupted()) {
+                return exit_code::interrupted;
+            }
+            throw UsageError("the input ended before every password was typed");
+        }
+        typed.confirmation = *answer;
+    }
+    const std::string typedPassword = cp936Text(typed.current, "the current password");
+    const std::string newPassword = cp936Text(typed.fresh, "the new password");
+    const std::string confirmation = cp936Text(typed.confirmation, "the confirmation");
 
     // What the connection thread writes is declared before the session, which stops that thread.
     bool checkFailed = false;

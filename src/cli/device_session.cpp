@@ -1,6 +1,7 @@
 #include "cli/device_session.h"
 
 #include "host/host_texts.h"
+#include "host/visible_text.h"
 #include "protocol/text_codec.h"
 
 #include <cstdio>
@@ -10,7 +11,15 @@ namespace {
 
 std::string jsonString(std::string_view text) {
     std::string out = "\"";
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        // U+0080 to U+009F (C2 80 to C2 9F) are escaped too: a terminal may take them as controls.
+        if (c == '\xC2' && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(text[++i]));
+            out += escaped;
+            continue;
+        }
         switch (c) {
         case '"':
             out += "\\\"";
@@ -25,7 +34,7 @@ std::string jsonString(std::string_view text) {
             out += "\\t";
             break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
                 char escaped[8];
                 std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
                 out += escaped;
@@ -87,14 +96,18 @@ std::string toJson(const DeviceView& view) {
 }
 
 std::string toText(const DeviceView& view) {
-    std::string out(trimmed(view.statusLine));
+    // Names come from the fan: escaped, so they cannot drive the terminal or add lines of their own.
+    std::string out = visibleText(trimmed(view.statusLine));
     out += '\n';
-    for (const auto& cells : view.rows) {
-        std::string line = padded(trimmed(cells[column::number]), 3) +
-                           padded(trimmed(cells[column::state]), 9) +
-                           std::string(trimmed(cells[column::name]));
-        const auto play = trimmed(cells[column::play]);
-        const auto remove = trimmed(cells[column::remove]);
+    for (const auto& row : view.rows) {
+        std::array<std::string, videoListColumns> cells;
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            cells[c] = visibleText(trimmed(row[c]));
+        }
+        std::string line =
+            padded(cells[column::number], 3) + padded(cells[column::state], 9) + cells[column::name];
+        const std::string_view play = cells[column::play];
+        const std::string_view remove = cells[column::remove];
         if (!play.empty() || !remove.empty()) {
             line += "  [" + std::string(play) + (play.empty() || remove.empty() ? "" : " ") +
                     std::string(remove) + "]";

@@ -11,17 +11,13 @@ InterruptWatcher::InterruptWatcher(std::function<void()> onInterrupt, std::initi
         sigaddset(&set_, signal);
     }
     pthread_sigmask(SIG_BLOCK, &set_, &previous_);
-    thread_ = std::jthread([this, onInterrupt = std::move(onInterrupt), signals](std::stop_token stop) {
+    // The thread reads only members: `signals` lives in the caller's frame, gone once this returns.
+    thread_ = std::jthread([this, onInterrupt = std::move(onInterrupt)](std::stop_token stop) {
         const timespec pause{1, 0};
         while (!stop.stop_requested()) {
             const int got = sigtimedwait(&set_, nullptr, &pause);
-            if (got <= 0 || stop.stop_requested()) {
-                continue;
-            }
-            for (const int signal : signals) {
-                if (got == signal) {
-                    onInterrupt();
-                }
+            if (got > 0 && !stop.stop_requested()) {
+                onInterrupt();
             }
         }
     });

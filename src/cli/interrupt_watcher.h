@@ -12,6 +12,8 @@ namespace talveros::cli {
 
 class InterruptWatcher {
 public:
+    // SIGINT is always watched; `signals` adds more. The list is copied: the watcher thread outlives
+    // the caller's braces.
     explicit InterruptWatcher(std::function<void()> onInterrupt,
                               std::initializer_list<int> signals = {SIGINT});
     ~InterruptWatcher();
@@ -19,7 +21,7 @@ public:
     InterruptWatcher& operator=(const InterruptWatcher&) = delete;
 
 private:
-    sigset_t set_{};
+    sigset_t set_{}; // what the watcher takes: SIGINT and `signals`
     sigset_t previous_{};
     std::jthread thread_;
 };

@@ -1,7 +1,7 @@
 #include "host/connection_manager.h"
 
-#include "protocol/frame_codec.h"
 #include "host/host_texts.h"
+#include "protocol/frame_codec.h"
 #include "protocol/list_report.h"
 #include "protocol/tcp_stream.h"
 #include "protocol/wifi_settings.h"
@@ -166,7 +166,9 @@ void ConnectionManager::handleFrame(const ControlFrame& frame) {
         }
     }
     if (frame.typeLetter == listReportLetter) {
-        handleListReport(state_, ui_, frame.data);
+        if (!handleListReport(state_, ui_, frame.data)) {
+            return; // a rejected report is no report: nobody waiting for one may take it as one
+        }
         // Observers first, so whoever waits for the report finds what they took from it.
         report(LinkEvent::listReport);
         {

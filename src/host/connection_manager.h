@@ -3,10 +3,10 @@
 // quietly retries while the fan is absent, hands every frame the fan sends to the report handling,
 // and cleans up and tells the user when the link drops. Also the Connect and Disconnect buttons'
 // logic and the one way every front end sends a control frame.
-#include "protocol/control_frame_reader.h"
 #include "host/device_reports.h"
 #include "host/host_state.h"
 #include "host/host_ui.h"
+#include "protocol/control_frame_reader.h"
 #include "protocol/stream.h"
 #include "protocol/wire_log.h"
 
@@ -69,7 +69,7 @@ public:
     static constexpr std::chrono::milliseconds callerSendLimit{250};
 
     // Wait (at most `limit`) until the connection is up, or until a list report has been handled on
-    // the current connection. True when it happened.
+    // the current connection (a rejected one does not count). True when it happened.
     bool waitForConnection(std::chrono::milliseconds limit);
     bool waitForListReport(std::chrono::milliseconds limit);
 

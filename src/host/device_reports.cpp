@@ -1,8 +1,8 @@
 #include "host/device_reports.h"
 
 #include "host/host_texts.h"
-#include "protocol/list_report.h"
 #include "host/status_line.h"
+#include "protocol/list_report.h"
 #include "protocol/upload_name.h"
 
 #include <algorithm>
@@ -16,10 +16,10 @@ std::string uploadRowLabel(const UploadState& upload) {
     return label;
 }
 
-void handleListReport(HostState& state, HostUi& ui, ByteView data) {
+bool handleListReport(HostState& state, HostUi& ui, ByteView data) {
     const auto report = parseListReport(data);
     if (!report) {
-        return;
+        return false;
     }
     VideoList& list = state.videoList;
     const bool uploading = state.upload.uploading;
@@ -55,6 +55,7 @@ void handleListReport(HostState& state, HostUi& ui, ByteView data) {
     std::string status = statusLineText(*report);
     ui.setStatusLine(status);
     state.setStatusLine(std::move(status));
+    return true;
 }
 
 WifiExchange handleWifiPasswordReport(HostState& state, HostUi& ui, ByteView data,

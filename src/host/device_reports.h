@@ -9,8 +9,9 @@
 
 namespace talveros {
 
-// The data of an 'i' frame (after the type letter). Data shorter than the status block is ignored.
-void handleListReport(HostState& state, HostUi& ui, ByteView data);
+// The data of an 'i' frame (after the type letter). Data shorter than the status block is no report:
+// it is ignored and gives false.
+bool handleListReport(HostState& state, HostUi& ui, ByteView data);
 
 enum class WifiExchange { cancelled, applied, sendFailed };
 

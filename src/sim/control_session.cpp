@@ -15,7 +15,12 @@ SessionOutput ControlSession::reports(int count) const {
 }
 
 SessionOutput ControlSession::onGreeting() {
-    return onReportTimer();
+    SessionOutput out = onReportTimer();
+    if (device_.faults().deaf) {
+        device_.log(who_ + " deaf: reads nothing more on this connection");
+        out.stopReading = true;
+    }
+    return out;
 }
 
 SessionOutput ControlSession::onReportTimer() {

@@ -12,7 +12,8 @@ class ControlSession {
 public:
     ControlSession(FanDevice& device, std::string who);
 
-    // The first list report, sent as soon as the greeting is in.
+    // The first list report, sent as soon as the greeting is in. A deaf fan (fault) then reads
+    // nothing more: stopReading is set.
     SessionOutput onGreeting();
     // Whatever the host sent after the greeting, in any pieces.
     SessionOutput onControlBytes(ByteView bytes);

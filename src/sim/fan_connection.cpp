@@ -31,7 +31,9 @@ SessionOutput FanConnection::onBytes(ByteView bytes) {
         device_.log(who_ + " control connection from " + peer_);
         control_ = std::make_unique<ControlSession>(device_, who_);
         SessionOutput out = control_->onGreeting();
-        out.append(control_->onControlBytes(bytes.subspan(taken)));
+        if (!out.stopReading) {
+            out.append(control_->onControlBytes(bytes.subspan(taken)));
+        }
         return out;
     }
     case GreetingKind::Upload: {

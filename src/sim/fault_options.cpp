@@ -16,6 +16,7 @@ constexpr FlagFault flagFaults[] = {
     {"coalesce", &Faults::coalesce},
     {"garbage", &Faults::garbage},
     {"silent", &Faults::silent},
+    {"deaf", &Faults::deaf},
     {"no-reply", &Faults::noReply},
     {"sd-error", &Faults::sdError},
     {"other-uploading", &Faults::otherUploading},
@@ -72,6 +73,8 @@ std::string_view faultHelp() {
            "  coalesce              two list reports in one send\n"
            "  garbage               random bytes between control frames\n"
            "  silent                accepts control connections, never reports\n"
+           "  deaf                  reports on control connections but reads nothing after the\n"
+           "                        greeting (the host's sends block once the buffers are full)\n"
            "  no-reply              never answers an upload's name frame\n"
            "  drop-upload-after=N   closes an upload after N data bytes\n"
            "  stall-upload-after=N  stops reading an upload after N data bytes (keeps it open)\n"

@@ -14,6 +14,7 @@ struct Faults {
     bool coalesce = false; // two list reports in one send
     bool garbage = false;  // random bytes before every control frame
     bool silent = false;   // control: accepts the connection, never reports anything
+    bool deaf = false;     // control: reports as usual but reads nothing after the greeting
     bool noReply = false;  // upload: never answers the name frame
     std::optional<std::uint64_t> dropUploadAfter;  // upload: closed after this many data bytes
     std::optional<std::uint64_t> stallUploadAfter; // upload: no more bytes read after this many

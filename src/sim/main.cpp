@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
         log);
     int status = 0;
     {
-        SimServer server(device, options.reportInterval);
+        SimServer server(device, options.reportInterval,
+                         ServerLimits{options.maxConnections, options.greetingLimit});
         if (const auto error = server.listen(options.listen, options.port)) {
             std::cerr << "talveros-sim: " << *error << "\n";
             status = 1;

@@ -9,7 +9,7 @@ namespace talveros::sim {
 struct SessionOutput {
     std::vector<Bytes> frames; // whole frames, each written as one send (the faults may reshape them)
     bool close = false;        // the fan ends the connection once they are sent
-    bool stopReading = false;  // the fan reads nothing more but leaves the connection open
+    bool stopReading = false;  // the fan reads nothing more but leaves the connection open (and reports)
 
     void append(SessionOutput&& more) {
         for (auto& frame : more.frames) {

@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <charconv>
+#include <cstdio>
 
 namespace talveros::sim {
 namespace {
@@ -35,10 +36,37 @@ std::string wireText(const std::string& option, const std::string& text, std::si
     return *cp936;
 }
 
+// The password in a file, so that it need not stand on the command line: its first line, without
+// the line end.
+std::string passwordFromFile(const std::string& option, const std::string& path) {
+    // Not only regular files: --wifi-password-file /dev/stdin takes it from a pipe.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::string text;
+    bool failed = file == nullptr;
+    if (file != nullptr) {
+        char buffer[256];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() < 4096) {
+            text.append(buffer, n);
+        }
+        failed = std::ferror(file) != 0;
+        std::fclose(file);
+    }
+    if (failed) {
+        throw SimUsageError(option + ": cannot read " + path);
+    }
+    text.resize(std::min(text.find('\n'), text.size()));
+    if (text.ends_with('\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
 } // namespace
 
 SimOptions parseSimOptions(const std::vector<std::string>& args) {
     SimOptions options;
+    std::optional<std::string> passwordGivenBy;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string option = args[i];
         std::optional<std::string> inlineValue;
@@ -88,8 +116,18 @@ SimOptions parseSimOptions(const std::vector<std::string>& args) {
             options.reportInterval = std::chrono::milliseconds(number(option, value(), 1, 60'000));
         } else if (option == "--wifi-name") {
             options.wifiName = wireText(option, value(), maxWifiNameBytes, false);
-        } else if (option == "--wifi-password") {
-            options.wifiPassword = wireText(option, value(), maxWifiPasswordBytes, true);
+        } else if (option == "--wifi-password" || option == "--wifi-password-file") {
+            if (passwordGivenBy) {
+                throw SimUsageError(option + " comes after " + *passwordGivenBy + ": give the password once");
+            }
+            passwordGivenBy = option;
+            const std::string text =
+                option == "--wifi-password" ? value() : passwordFromFile(option, value());
+            options.wifiPassword = wireText(option, text, maxWifiPasswordBytes, true);
+        } else if (option == "--max-connections") {
+            options.maxConnections = static_cast<std::size_t>(number(option, value(), 1, 4096));
+        } else if (option == "--greeting-timeout") {
+            options.greetingLimit = std::chrono::milliseconds(number(option, value(), 1, 3'600'000));
         } else if (option == "--fault") {
             const std::string fault = value();
             if (!addFault(options.faults, fault)) {
@@ -103,21 +141,27 @@ SimOptions parseSimOptions(const std::vector<std::string>& args) {
 }
 
 std::string simUsage() {
-    return std::string("usage: talveros-sim [--listen ADDR] [--port N] [--card DIR] [--type T] [--audio]\n"
-                       "                    [--report-interval MS] [--wifi-name NAME] [--wifi-password PW]\n"
-                       "                    [--fault FAULT]...\n"
-                       "       talveros-sim --version | --help\n"
-                       "An emulator of the LED fan display: serves its control and upload connections.\n"
-                       "  --listen ADDR          IPv4 address to listen on (127.0.0.1)\n"
-                       "  --port N               TCP port (20320); 0 picks a free one\n"
-                       "  --card DIR             the emulated SD card: its .BIN files are the videos\n"
-                       "                         (default: a fresh temporary folder, removed at exit)\n"
-                       "  --type T               device type reported (0..255, default 0)\n"
-                       "  --audio                the fan plays sound: audio version 1, audio bit in replies\n"
-                       "  --report-interval MS   pause between list reports (500)\n"
-                       "  --wifi-name NAME       Wi-Fi network name (TALVEROS-SIM)\n"
-                       "  --wifi-password PW     Wi-Fi password (empty: the fan's default)\n"
-                       "  --fault FAULT          misbehave on purpose, for tests (repeatable):\n") +
+    return std::string(
+               "usage: talveros-sim [--listen ADDR] [--port N] [--card DIR] [--type T] [--audio]\n"
+               "                    [--report-interval MS] [--wifi-name NAME]\n"
+               "                    [--wifi-password PW | --wifi-password-file FILE]\n"
+               "                    [--max-connections N] [--greeting-timeout MS] [--fault FAULT]...\n"
+               "       talveros-sim --version | --help\n"
+               "An emulator of the LED fan display: serves its control and upload connections.\n"
+               "  --listen ADDR          IPv4 address to listen on (127.0.0.1)\n"
+               "  --port N               TCP port (20320); 0 picks a free one\n"
+               "  --card DIR             the emulated SD card: its .BIN files are the videos\n"
+               "                         (default: a fresh temporary folder, removed at exit)\n"
+               "  --type T               device type reported (0..255, default 0)\n"
+               "  --audio                the fan plays sound: audio version 1, audio bit in replies\n"
+               "  --report-interval MS   pause between list reports (500)\n"
+               "  --wifi-name NAME       Wi-Fi network name (TALVEROS-SIM)\n"
+               "  --wifi-password PW     Wi-Fi password (empty: the fan's default)\n"
+               "  --wifi-password-file FILE  the Wi-Fi password from the first line of FILE, so it\n"
+               "                         does not show in the process list\n"
+               "  --max-connections N    connections served at once (64); more are closed at once\n"
+               "  --greeting-timeout MS  a connection without its greeting by then is closed (10000)\n"
+               "  --fault FAULT          misbehave on purpose, for tests (repeatable):\n") +
            std::string(faultHelp()) +
            "Prints \"listening on ADDR:PORT\" once ready; stops on SIGINT or SIGTERM.\n";
 }

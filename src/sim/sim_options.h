@@ -3,6 +3,7 @@
 #include "sim/fault_options.h"
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -20,6 +21,8 @@ struct SimOptions {
     std::chrono::milliseconds reportInterval{500};
     std::string wifiName = "TALVEROS-SIM"; // CP936 bytes
     std::string wifiPassword;              // CP936 bytes; empty: the fan's default password
+    std::size_t maxConnections = 64;       // at once; further ones are closed at once
+    std::chrono::milliseconds greetingLimit{10'000};
     Faults faults;
     bool help = false;
     bool version = false;

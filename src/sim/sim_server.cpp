@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -19,9 +20,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Large reads keep an upload at loopback speed: few system calls, large writes to the card.
-constexpr std::size_t readBufferSize = 1 << 20;
+// Large reads keep an upload at loopback speed: few system calls, large writes to the card. Until a
+// connection says it is an upload it gets a small buffer (a control frame fits in 4 KiB).
+constexpr std::size_t uploadReadBufferSize = 1 << 20;
+constexpr std::size_t readBufferSize = 16 << 10;
 constexpr std::chrono::milliseconds splitPause{50};
+// Out of file descriptors, the listener is tried again this often (or when a connection ends).
+constexpr std::chrono::milliseconds acceptPause{1000};
 
 std::string peerName(const sockaddr_in& address) {
     char text[INET_ADDRSTRLEN] = {};
@@ -39,13 +44,15 @@ int waitMs(Clock::time_point until) {
 
 } // namespace
 
-SimServer::SimServer(FanDevice& device, std::chrono::milliseconds reportInterval)
-    : device_(device), reportInterval_(reportInterval) {}
+SimServer::SimServer(FanDevice& device, std::chrono::milliseconds reportInterval, ServerLimits limits)
+    : device_(device), reportInterval_(reportInterval), limits_(limits) {}
 
 SimServer::~SimServer() {
-    workers_.clear(); // each jthread asks its connection to stop and joins it
-    if (listenFd_ >= 0) {
-        ::close(listenFd_);
+    workers_.clear(); // each thread is asked to stop its connection and joined
+    for (const int fd : {listenFd_, finishedPipe_[0], finishedPipe_[1]}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
     }
 }
 
@@ -55,6 +62,9 @@ std::optional<std::string> SimServer::listen(const std::string& address, int por
     bound.sin_port = htons(static_cast<std::uint16_t>(port));
     if (port < 0 || port > 65535 || inet_pton(AF_INET, address.c_str(), &bound.sin_addr) != 1) {
         return "not a dotted IPv4 address and port: " + address + ":" + std::to_string(port);
+    }
+    if (pipe2(finishedPipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return std::string("cannot create a pipe: ") + std::strerror(errno);
     }
     listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd_ < 0) {
@@ -74,40 +84,74 @@ std::optional<std::string> SimServer::listen(const std::string& address, int por
 }
 
 void SimServer::reapFinished() {
-    workers_.remove_if([](const Worker& worker) { return worker.done->load(); });
+    workers_.remove_if([](const Worker& worker) { return worker.done.load(); });
 }
 
 void SimServer::serve(int stopFd) {
     for (;;) {
-        pollfd waits[2] = {{listenFd_, POLLIN, 0}, {stopFd, POLLIN, 0}};
-        const int rc = poll(waits, 2, 1000);
+        if (acceptPausedUntil_ && Clock::now() >= *acceptPausedUntil_) {
+            acceptPausedUntil_.reset();
+        }
+        // While paused the listener is not polled: it stays readable, and polling it would spin.
+        pollfd waits[3] = {{stopFd, POLLIN, 0},
+                           {finishedPipe_[0], POLLIN, 0},
+                           {acceptPausedUntil_ ? -1 : listenFd_, POLLIN, 0}};
+        const int rc = poll(waits, 3, acceptPausedUntil_ ? waitMs(*acceptPausedUntil_) : -1);
         if (rc < 0 && errno != EINTR) {
             break;
         }
-        if (waits[1].revents != 0) {
+        if (waits[0].revents != 0) {
             break;
         }
-        reapFinished();
-        if (rc <= 0 || (waits[0].revents & POLLIN) == 0) {
-            continue;
+        if (waits[1].revents != 0) {
+            char drained[64];
+            while (::read(finishedPipe_[0], drained, sizeof drained) > 0) {
+            }
+            reapFinished();
+            acceptPausedUntil_.reset(); // a connection ended: its descriptor is free again
         }
-        sockaddr_in peer{};
-        socklen_t length = sizeof peer;
-        const int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
-        if (fd < 0) {
-            continue; // the peer gave up before we took it, or we are out of descriptors for now
+        if ((waits[2].revents & POLLIN) != 0) {
+            acceptOne();
         }
-        const int one = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one); // reports go out at once
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        const int id = nextId_++;
-        workers_.push_back(
-            {done, std::jthread([this, fd, id, name = peerName(peer), done](std::stop_token stop) {
-                 runConnection(stop, fd, id, name);
-                 *done = true;
-             })});
     }
     workers_.clear();
+}
+
+void SimServer::acceptOne() {
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    const int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+    if (fd < 0) {
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            device_.log(std::string("cannot take a connection (") + std::strerror(errno) +
+                        "): waiting until one ends");
+            acceptPausedUntil_ = Clock::now() + acceptPause;
+        }
+        return; // otherwise the peer gave up before we took it
+    }
+    reapFinished();
+    const int id = nextId_++;
+    const std::string name = peerName(peer);
+    if (workers_.size() >= limits_.maxConnections) {
+        device_.log("[" + std::to_string(id) + "] connection from " + name +
+                    " closed: " + std::to_string(limits_.maxConnections) + " connections already");
+        ::close(fd);
+        return;
+    }
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one); // reports go out at once
+    Worker& worker = workers_.emplace_back();
+    worker.thread = std::make_unique<SmallThread>([this, fd, id, name, &worker](std::stop_token stop) {
+        runConnection(stop, fd, id, name);
+        worker.done = true;
+        const char byte = 1;
+        [[maybe_unused]] const auto ignored = ::write(finishedPipe_[1], &byte, 1);
+    });
+    if (!worker.thread->started()) {
+        device_.log("[" + std::to_string(id) + "] connection from " + name + " closed: no thread for it");
+        ::close(fd);
+        workers_.pop_back();
+    }
 }
 
 void SimServer::runConnection(std::stop_token stop, int fd, int id, const std::string& peer) {
@@ -116,7 +160,9 @@ void SimServer::runConnection(std::stop_token stop, int fd, int id, const std::s
     FanConnection connection(device_, id, peer);
     SendShaper shaper(device_.faults(), static_cast<unsigned>(id));
     Bytes buffer(readBufferSize);
+    const auto greetingDeadline = Clock::now() + limits_.greetingLimit;
     auto nextReport = Clock::time_point::max();
+    bool reading = true;
     bool closeSeen = false;
 
     // Sends what the connection answered; false when the connection is to end.
@@ -133,6 +179,12 @@ void SimServer::runConnection(std::stop_token stop, int fd, int id, const std::s
     };
 
     while (!stop.stop_requested()) {
+        const bool greeted = connection.kind() != FanConnection::Kind::Unknown;
+        if (!greeted && Clock::now() >= greetingDeadline) {
+            device_.log("[" + std::to_string(id) + "] connection from " + peer + " sent no greeting within " +
+                        std::to_string(limits_.greetingLimit.count()) + " ms, closed");
+            break;
+        }
         if (Clock::now() >= nextReport) {
             nextReport += reportInterval_;
             if (nextReport < Clock::now()) {
@@ -143,13 +195,18 @@ void SimServer::runConnection(std::stop_token stop, int fd, int id, const std::s
             }
             continue;
         }
-        pollfd wait{stream.fd(), POLLIN, 0};
-        const int rc = poll(&wait, 1, waitMs(nextReport));
+        // Once the fan reads nothing more it waits only for the host to hang up (or for shutdown),
+        // so the host's sends fill the socket buffers and stall; reports still go out.
+        pollfd wait{stream.fd(), static_cast<short>(reading ? POLLIN : POLLRDHUP), 0};
+        const int rc = poll(&wait, 1, waitMs(greeted ? nextReport : std::min(nextReport, greetingDeadline)));
         if (rc < 0 && errno != EINTR) {
             break;
         }
         if (rc <= 0) {
             continue;
+        }
+        if (!reading) {
+            break;
         }
         const long n = stream.receive(buffer);
         if (n <= 0) {
@@ -157,21 +214,15 @@ void SimServer::runConnection(std::stop_token stop, int fd, int id, const std::s
             closeSeen = true;
             break;
         }
-        const bool wasControl = connection.kind() == FanConnection::Kind::Control;
         const SessionOutput out = connection.onBytes(ByteView(buffer.data(), static_cast<std::size_t>(n)));
         if (!deliver(out)) {
             break;
         }
-        if (out.stopReading) {
-            // Read nothing more: wait only for the host to give up (or for shutdown), so the
-            // host's sends fill the socket buffers and stall.
-            pollfd hangUp{stream.fd(), POLLRDHUP, 0};
-            while (!stop.stop_requested() && poll(&hangUp, 1, -1) < 0 && errno == EINTR) {
-            }
-            break;
-        }
-        if (!wasControl && connection.kind() == FanConnection::Kind::Control) {
+        reading = !out.stopReading;
+        if (!greeted && connection.kind() == FanConnection::Kind::Control) {
             nextReport = Clock::now() + reportInterval_;
+        } else if (!greeted && connection.kind() == FanConnection::Kind::Upload) {
+            buffer.resize(uploadReadBufferSize);
         }
     }
     if (!closeSeen) {

@@ -1,22 +1,30 @@
 #pragma once
-// The emulator's thin TCP adapter: accepts connections and runs each on a thread of its own,
+// The emulator's thin TCP adapter: accepts connections and runs each on a small thread of its own,
 // feeding every byte read to a FanConnection and writing what it answers. One control and one
-// upload connection can run at the same time, and connections may follow one another.
+// upload connection can run at the same time, and connections may follow one another. What a
+// connection may cost is bounded: so many at once, a greeting within a time limit, a small stack
+// and a small read buffer until it turns out to be an upload.
 #include "sim/fan_device.h"
+#include "sim/small_thread.h"
 
+#include <atomic>
 #include <chrono>
 #include <list>
 #include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
-#include <thread>
 
 namespace talveros::sim {
 
+struct ServerLimits {
+    std::size_t maxConnections = 64;                 // further connections are closed at once
+    std::chrono::milliseconds greetingLimit{10'000}; // a connection without its greeting by then is closed
+};
+
 class SimServer {
 public:
-    SimServer(FanDevice& device, std::chrono::milliseconds reportInterval);
+    SimServer(FanDevice& device, std::chrono::milliseconds reportInterval, ServerLimits limits = {});
     ~SimServer();
     SimServer(const SimServer&) = delete;
     SimServer& operator=(const SimServer&) = delete;
@@ -32,20 +40,25 @@ public:
 
 private:
     struct Worker {
-        std::shared_ptr<std::atomic<bool>> done;
-        std::jthread thread;
+        std::atomic<bool> done{false};
+        std::unique_ptr<SmallThread> thread;
     };
 
+    void acceptOne();
     void runConnection(std::stop_token stop, int fd, int id, const std::string& peer);
     void reapFinished();
 
     FanDevice& device_;
     std::chrono::milliseconds reportInterval_;
+    ServerLimits limits_;
     int listenFd_ = -1;
+    int finishedPipe_[2] = {-1, -1}; // a byte from each connection thread as it ends
     std::string address_;
     int port_ = 0;
     int nextId_ = 1;
     std::list<Worker> workers_;
+    // Out of file descriptors: the listener is left alone until a connection ends or this time.
+    std::optional<std::chrono::steady_clock::time_point> acceptPausedUntil_;
 };
 
 } // namespace talveros::sim

@@ -25,9 +25,11 @@ struct CliResult {
 };
 
 struct CliProcessOptions {
-    std::optional<std::filesystem::path> workingFolder; // where it runs (default: the test's)
-    std::optional<std::filesystem::path> outputFolder;  // where cli.out and cli.err go (default: its own)
-    std::optional<std::string> pathVariable;            // replaces PATH
+    std::optional<std::filesystem::path> workingFolder{}; // where it runs (default: the test's)
+    std::optional<std::filesystem::path> outputFolder{};  // where cli.out and cli.err go (default: its own)
+    std::optional<std::string> pathVariable{};            // replaces PATH
+    std::optional<std::filesystem::path> binDir{}; // where talveros-cli is (default: $TALVEROS_BIN_DIR)
+    std::optional<std::filesystem::path> standardInput{}; // a file to read as stdin (default: /dev/null)
 };
 
 class CliProcess {
@@ -41,7 +43,7 @@ public:
         const std::filesystem::path folder = options.outputFolder.value_or(dir_.path());
         outPath_ = (folder / "cli.out").string();
         errPath_ = (folder / "cli.err").string();
-        std::vector<std::string> all{program()};
+        std::vector<std::string> all{program(options.binDir)};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& arg : all) {
@@ -67,12 +69,19 @@ public:
         if (options.workingFolder) {
             posix_spawn_file_actions_addchdir_np(&actions, options.workingFolder->c_str());
         }
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        const std::string input = options.standardInput.value_or("/dev/null").string();
+        posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+        // A session of its own, without a terminal: a command that would ask for a password fails
+        // instead of waiting on the terminal of whoever runs the tests.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        if (posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) {
             pid_ = -1;
         }
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
     }
     ~CliProcess() {
@@ -89,11 +98,10 @@ public:
     std::string err() const { return text(errPath_); }
     void signal(int number) const { ::kill(pid_, number); }
 
-    // Waits for the program to end (it is killed after a generous limit) and collects its output.
-    CliResult finish() {
+    // Waits for the program to end (it is killed after `limit`, status 137) and collects its output.
+    CliResult finish(std::chrono::milliseconds limit = std::chrono::seconds(120)) {
         int status = 0;
-        if (!waitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; },
-                       std::chrono::seconds(120))) {
+        if (!waitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit)) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, &status, 0);
         }
@@ -102,7 +110,10 @@ public:
     }
 
 private:
-    static std::string program() {
+    static std::string program(const std::optional<std::filesystem::path>& binDir) {
+        if (binDir) {
+            return (*binDir / "talveros-cli").string();
+        }
         const char* bin = std::getenv("TALVEROS_BIN_DIR");
         return std::string(bin != nullptr ? bin : ".") + "/talveros-cli";
     }

@@ -1,11 +1,18 @@
 // talveros-cli's device commands end to end: the real program against the emulator on 127.0.0.1.
 #include "e2e/cli_process.h"
 #include "e2e/sim_process.h"
+#include "protocol/frame_codec.h"
+#include "protocol/tcp_stream.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <termios.h>
+#include <thread>
 
 namespace talveros {
 namespace {
@@ -63,6 +70,33 @@ TEST_F(CliE2e, StatusPrintsTheListAndStatusLineOfTheFirstReport) {
                              "[\"\", \"    \", \"02\", \"say \\\"hi\\\"\", \"\", \"\"], "
                              "[\"\", \"    \", \"03\", \"\xE4\xB8\xAD\xE6\x96\x87\", \"\", \"\"]]}\n");
     EXPECT_EQ(plain.err, ""); // a CLI that has chosen no type takes the fan's without a message
+}
+
+TEST_F(CliE2e, ControlCharactersInNamesAreShownEscapedInText) {
+    // Names a hostile fan could report: clear the screen, retitle the terminal, overwrite the line,
+    // add a fake row.
+    addVideos({"a\x1b[2Jclear", "b\x1b]0;owned\x07", "c\rover", "d\n02          fake"});
+    SimProcess sim(simArgs({"--report-interval", "50"}));
+    const std::string rows = "01 Playing  a\\x1b[2Jclear\n"
+                             "02          b\\x1b]0;owned\\x07\n"
+                             "03          c\\rover\n"
+                             "04          d\\n02          fake\n";
+    const auto status = runCli(sim.port(), {"status"});
+    EXPECT_EQ(status.status, 0) << status.err;
+    EXPECT_NE(status.out.find(rows), std::string::npos) << status.out;
+    EXPECT_EQ(std::count(status.out.begin(), status.out.end(), '\n'), 5) << status.out;
+
+    CliProcess watch(sim.port(), {"watch"});
+    EXPECT_TRUE(waitUntil([&] { return watch.out().find(rows) != std::string::npos; })) << watch.out();
+    watch.signal(SIGTERM);
+    const auto watched = watch.finish();
+    EXPECT_EQ(watched.out.find('\x1b'), std::string::npos) << watched.out;
+    EXPECT_EQ(watched.out.find('\r'), std::string::npos) << watched.out;
+
+    // JSON escapes them its own way, and stays one object a line.
+    const auto text = json(sim);
+    EXPECT_NE(text.find("\"a\\u001b[2Jclear\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"d\\n02          fake\""), std::string::npos) << text;
 }
 
 TEST_F(CliE2e, StatusOfAnEmptyCardHasNoRows) {
@@ -186,6 +220,185 @@ TEST_F(CliE2e, WifiAppliesTheDialogChecksAndNeverShowsAPassword) {
     EXPECT_EQ(sim.stderrText().find("newpass"), std::string::npos);
 }
 
+TEST_F(CliE2e, WifiTakesThePasswordsFromStandardInput) {
+    // The emulator's password kept off its command line too.
+    test::writeFile(dir / "fan-password", "current99\n");
+    SimProcess sim(simArgs({"--wifi-password-file", (dir / "fan-password").string()}));
+    const struct {
+        std::string input;
+        std::vector<std::string> more;
+        int status;
+        std::string message;
+    } steps[] = {
+        {"current99\nshort\n", {}, 3, "Wi-Fi password length error!\n"},
+        {"wrong-one\nnewpass12\n", {}, 3, "Password mistake!\n"},
+        {"current99\n", {}, 2, "--passwords-from-stdin wants two lines"},
+        {"current99\nnewpass12\n", {"--password", "current99"}, 2, "takes the place of --password"},
+        {"current99\r\nnewpass12\r\n", {}, 0, "The config of WIFI has been modified successfully."},
+        {"newpass12\nnewpass34", {}, 0, "The config of WIFI has been modified successfully."},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.message);
+        test::writeFile(dir / "passwords", step.input);
+        std::vector<std::string> args{"--verbose", "wifi", "--new-name", "newname1",
+                                      "--passwords-from-stdin"};
+        args.insert(args.end(), step.more.begin(), step.more.end());
+        const auto result = CliProcess(sim.port(), args, {.standardInput = dir / "passwords"}).finish();
+        EXPECT_EQ(result.status, step.status) << result.err;
+        EXPECT_NE(result.err.find(step.message), std::string::npos) << result.err;
+        for (const char* secret : {"current99", "newpass", "6e 65 77 70 61 73 73"}) {
+            EXPECT_EQ(result.err.find(secret), std::string::npos) << secret;
+        }
+    }
+    // Without the passwords and without a terminal to ask on, nothing is tried.
+    const auto unasked = runCli(sim.port(), {"wifi", "--new-name", "newname1"});
+    EXPECT_EQ(unasked.status, 2);
+    EXPECT_NE(unasked.err.find("--passwords-from-stdin"), std::string::npos) << unasked.err;
+    // Two changes: the last one took its password from a line without its end.
+    const std::string log = sim.stderrText();
+    const std::string changed = "Wi-Fi settings: name newname1, password changed";
+    const auto first = log.find(changed);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find(changed, first + 1), std::string::npos) << log;
+    EXPECT_EQ(runCli(sim.port(), {"wifi", "--password", "newpass34", "--new-name", "newname1",
+                                  "--new-password", "newpass56"})
+                  .status,
+              0);
+}
+
+// talveros-cli on a terminal of its own (a pseudo-terminal the test types on), its stdout and
+// stderr in files.
+class TerminalCli {
+public:
+    TerminalCli(int port, const std::vector<std::string>& args, const std::filesystem::path& folder)
+        : outPath_(folder / "terminal.out"), errPath_(folder / "terminal.err") {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+            throw std::runtime_error("no pseudo-terminal");
+        }
+        const std::string terminal = ::ptsname(master_);
+        terminal_ = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        std::vector<std::string> all{std::string(std::getenv("TALVEROS_BIN_DIR")) + "/talveros-cli", "--host",
+                                     "127.0.0.1", "--port", std::to_string(port)};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& arg : all) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        // A session leader opening a terminal makes it its controlling terminal: /dev/tty is this one.
+        posix_spawn_file_actions_addopen(&actions, 0, terminal.c_str(), O_RDWR, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        if (posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~TerminalCli() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(terminal_);
+        ::close(master_);
+    }
+
+    // Everything the program has written on the terminal so far, once `text` is among it.
+    bool waitFor(const std::string& text) {
+        return waitUntil([&] {
+            pollfd wait{master_, POLLIN, 0};
+            char buffer[256];
+            while (::poll(&wait, 1, 0) == 1) {
+                const long n = ::read(master_, buffer, sizeof buffer);
+                if (n <= 0) {
+                    break;
+                }
+                screen_.append(buffer, static_cast<std::size_t>(n));
+            }
+            return screen_.find(text) != std::string::npos;
+        });
+    }
+    void type(std::string_view keys) const {
+        EXPECT_EQ(::write(master_, keys.data(), keys.size()), static_cast<long>(keys.size()));
+    }
+    bool echoes() const {
+        termios settings{};
+        ::tcgetattr(terminal_, &settings);
+        return (settings.c_lflag & ECHO) != 0;
+    }
+    const std::string& screen() const { return screen_; }
+    test::CliResult finish() {
+        int status = 0;
+        if (!waitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; })) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+        }
+        pid_ = -1;
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+                test::readFileText(outPath_), test::readFileText(errPath_)};
+    }
+
+private:
+    std::filesystem::path outPath_;
+    std::filesystem::path errPath_;
+    int master_ = -1;
+    int terminal_ = -1;
+    pid_t pid_ = -1;
+    std::string screen_;
+};
+
+TEST_F(CliE2e, WifiAsksForMissingPasswordsOnTheTerminalWithoutShowingThem) {
+    SimProcess sim(simArgs({"--wifi-password", "current99"}));
+    {
+        TerminalCli cli(sim.port(), {"wifi", "--new-name", "newname1"}, dir.path());
+        for (const auto& [prompt, answer] : {std::pair{"Current Wi-Fi password: ", "current99\n"},
+                                             std::pair{"New Wi-Fi password: ", "newpass12\n"},
+                                             std::pair{"Confirm the new password: ", "newpass12\n"}}) {
+            ASSERT_TRUE(cli.waitFor(prompt)) << cli.screen();
+            EXPECT_FALSE(cli.echoes()) << prompt;
+            cli.type(answer);
+        }
+        const auto result = cli.finish();
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.err.find("The config of WIFI has been modified successfully."), std::string::npos);
+        EXPECT_TRUE(cli.echoes()) << "the terminal is as it was";
+        cli.waitFor("");
+        EXPECT_EQ(cli.screen().find("current99"), std::string::npos) << cli.screen();
+        EXPECT_EQ(cli.screen().find("newpass12"), std::string::npos) << cli.screen();
+    }
+    {
+        // Only the missing one is asked for; a wrong confirmation is the dialog's refusal.
+        TerminalCli cli(sim.port(), {"wifi", "--new-name", "newname2", "--password", "newpass12"},
+                        dir.path());
+        ASSERT_TRUE(cli.waitFor("New Wi-Fi password: ")) << cli.screen();
+        cli.type("newpass34\n");
+        ASSERT_TRUE(cli.waitFor("Confirm the new password: ")) << cli.screen();
+        cli.type("newpass43\n");
+        const auto result = cli.finish();
+        EXPECT_EQ(result.status, 3);
+        EXPECT_NE(result.err.find("Wi-Fi password confirmation error!"), std::string::npos) << result.err;
+        EXPECT_EQ(cli.screen().find("Current Wi-Fi password"), std::string::npos);
+    }
+    {
+        // Ctrl-C at a prompt ends it with the echo back on and nothing sent.
+        TerminalCli cli(sim.port(), {"wifi", "--new-name", "newname3"}, dir.path());
+        ASSERT_TRUE(cli.waitFor("Current Wi-Fi password: ")) << cli.screen();
+        cli.type("half");
+        cli.type("\x03");
+        const auto result = cli.finish();
+        EXPECT_EQ(result.status, 130);
+        EXPECT_TRUE(cli.echoes());
+        EXPECT_EQ(sim.stderrText().find("newname3"), std::string::npos);
+    }
+}
+
 TEST_F(CliE2e, AFanThatCannotBeReachedOrNeverReportsExitsOne) {
     const test::RefusingPort gone;
     const int port = gone.port();
@@ -202,6 +415,67 @@ TEST_F(CliE2e, AFanThatCannotBeReachedOrNeverReportsExitsOne) {
     }
     const auto result = asking.finish();
     EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Filed to get device config\n");
+}
+
+// A fan on 127.0.0.1 that takes one control connection and sends `frame` again and again.
+class ScriptedFan {
+public:
+    explicit ScriptedFan(Bytes frame) : frame_(std::move(frame)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listenFd_, 4) != 0 ||
+            ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("cannot listen on 127.0.0.1");
+        }
+        port_ = ntohs(address.sin_port);
+        thread_ = std::jthread([this](std::stop_token stop) { serve(stop); });
+    }
+    ~ScriptedFan() {
+        thread_.request_stop();
+        ::shutdown(listenFd_, SHUT_RDWR);
+        thread_.join();
+        ::close(listenFd_);
+    }
+    int port() const { return port_; }
+
+private:
+    void serve(std::stop_token stop) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            return;
+        }
+        TcpStream stream(fd);
+        std::array<std::uint8_t, controlGreetingSize> greeting{};
+        std::size_t got = 0;
+        while (got < greeting.size()) {
+            const long n = stream.receiveFor(std::span(greeting).subspan(got), std::chrono::seconds(5));
+            if (n <= 0) {
+                return;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        while (!stop.stop_requested() && stream.sendAll(frame_)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    Bytes frame_;
+    int listenFd_ = -1;
+    int port_ = 0;
+    std::jthread thread_;
+};
+
+TEST_F(CliE2e, StatusTakesARejectedListReportForNoneAndExitsOne) {
+    // A list report whose data is shorter than its 16-byte status block.
+    ScriptedFan fan(*encodeControlFrame(Bytes{'i', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+    const auto result = runCli(fan.port(), {"status"});
+    EXPECT_EQ(result.status, 1) << result.out;
+    EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "Filed to get device config\n");
 }
 

@@ -41,6 +41,8 @@ public:
     }
 
     void send(const Bytes& payload) { stream_->sendAll(*encodeControlFrame(payload)); }
+    void sendRaw(ByteView bytes) { stream_->sendAll(bytes); }
+    int fd() const { return stream_->fd(); }
 
     // One read as it comes off the socket (empty on close, error or after `limit`).
     Bytes rawRead(std::chrono::milliseconds limit = patience) {

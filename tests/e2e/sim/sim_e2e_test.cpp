@@ -6,8 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <random>
+#include <set>
+#include <sstream>
+#include <sys/resource.h>
+#include <thread>
 
 namespace talveros::test {
 namespace {
@@ -17,7 +23,9 @@ namespace fs = std::filesystem;
 using test::readFile;
 using test::writeFile;
 
-std::vector<std::string> entries(const fs::path& folder) { return test::sortedNames(folder); }
+std::vector<std::string> entries(const fs::path& folder) {
+    return test::sortedNames(folder);
+}
 
 Bytes randomBytes(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
@@ -348,6 +356,156 @@ TEST(SimE2e, ControlFaultsShapeTheReportsAsTheySay) {
         ControlClient client(sim.port());
         c.check(client);
     }
+}
+
+// A connection that never sends anything, held open until the object goes.
+struct IdleConnection {
+    std::unique_ptr<TcpStream> stream;
+    explicit IdleConnection(int port) : stream(connectTo(port)) {}
+};
+
+// Whether the emulator served a connection: a greeting gets a list report, or nothing when it was
+// closed at once.
+bool served(int port) {
+    ControlClient client(port);
+    return client.nextFrame(5s).has_value();
+}
+
+TEST(SimE2e, ConnectionsBeyondTheCapAreClosedAtOnce) {
+    Card card;
+    // A greeting limit well beyond the test, so only the cap closes anything.
+    SimProcess sim(card.args({"--greeting-timeout", "120000"}));
+    std::vector<std::unique_ptr<IdleConnection>> held;
+    for (int i = 0; i < 63; ++i) {
+        held.push_back(std::make_unique<IdleConnection>(sim.port()));
+    }
+    ControlClient last(sim.port()); // the 64th: served
+    ASSERT_TRUE(last.nextFrame());
+    EXPECT_FALSE(served(sim.port()));
+    EXPECT_TRUE(waitUntil([&] {
+        return sim.stderrText().find("64 connections already") != std::string::npos;
+    })) << sim.stderrText();
+
+    held.pop_back(); // one ends: there is room again
+    EXPECT_TRUE(waitUntil([&] { return served(sim.port()); }));
+    EXPECT_TRUE(last.nextFrame()) << "the connections within the cap are still served";
+    EXPECT_EQ(sim.stop(), 0);
+}
+
+// True when the fan ends the connection within a few seconds (nothing else arrives first).
+bool closedByTheFan(ControlClient& client) {
+    pollfd wait{client.fd(), POLLIN, 0};
+    std::uint8_t byte = 0;
+    return ::poll(&wait, 1, 5000) == 1 && ::recv(client.fd(), &byte, 1, 0) <= 0;
+}
+
+TEST(SimE2e, AConnectionWithoutItsGreetingInTimeIsClosed) {
+    Card card;
+    SimProcess sim(card.args({"--greeting-timeout", "300"}));
+    ControlClient silent(sim.port(), false);
+    ControlClient partial(sim.port(), false);
+    partial.sendRaw(ByteView(controlGreeting()).first(10));
+    ControlClient greeted(sim.port());
+    for (ControlClient* client : {&silent, &partial}) {
+        EXPECT_TRUE(closedByTheFan(*client));
+    }
+    EXPECT_TRUE(waitUntil([&] {
+        const auto log = sim.stderrText();
+        const std::string line = "sent no greeting within 300 ms, closed";
+        const auto first = log.find(line);
+        return first != std::string::npos && log.find(line, first + 1) != std::string::npos;
+    })) << sim.stderrText();
+    // A connection that greeted in time stays, long past the limit.
+    std::this_thread::sleep_for(600ms);
+    EXPECT_TRUE(greeted.nextFrame());
+    EXPECT_TRUE(greeted.nextFrame());
+}
+
+// The emulator's processor time so far, from /proc.
+double cpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14 || i == 15) { // utime, stime
+            ticks += std::stol(field);
+        }
+    }
+    return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+TEST(SimE2e, OutOfFileDescriptorsItWaitsInsteadOfSpinning) {
+    Card card;
+    SimProcess sim(card.args({"--report-interval", "500"}));
+    // Room for two more descriptors: the third connection waits in the listen queue, and accept fails.
+    // The limit bounds descriptor numbers, so it goes just past the second number not in use.
+    std::set<int> used;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(sim.pid()) + "/fd")) {
+        used.insert(std::stoi(entry.path().filename().string()));
+    }
+    int free = 0;
+    rlim_t bound = 0;
+    for (int fd = 0; free < 2; ++fd) {
+        if (!used.contains(fd)) {
+            ++free;
+            bound = static_cast<rlim_t>(fd) + 1;
+        }
+    }
+    const rlimit limit{bound, bound};
+    ASSERT_EQ(::prlimit(sim.pid(), RLIMIT_NOFILE, &limit, nullptr), 0) << std::strerror(errno);
+    auto first = std::make_unique<ControlClient>(sim.port());
+    auto second = std::make_unique<ControlClient>(sim.port());
+    ASSERT_TRUE(first->nextFrame());
+    ASSERT_TRUE(second->nextFrame());
+    ControlClient waiting(sim.port());
+    ASSERT_TRUE(waitUntil([&] {
+        return sim.stderrText().find("cannot take a connection") != std::string::npos;
+    })) << sim.stderrText();
+    // Spinning on the ready listener would take a whole processor.
+    const double before = cpuSeconds(sim.pid());
+    std::this_thread::sleep_for(2s);
+    EXPECT_LT(cpuSeconds(sim.pid()) - before, 0.5);
+
+    first.reset(); // a descriptor is free again: the waiting connection is taken
+    EXPECT_TRUE(waiting.nextFrame());
+    EXPECT_TRUE(second->nextFrame());
+}
+
+TEST(SimE2e, DeafFanReportsButTheHostsSendsBlockOnceTheBuffersFill) {
+    Card card;
+    writeFile(card.folder / "a.BIN", {1});
+    SimProcess sim(card.args({"--fault", "deaf"}));
+    ControlClient client(sim.port());
+    ASSERT_TRUE(client.nextReport());
+    client.send(payload("c")); // not read, so not obeyed
+    // Send without blocking until the socket buffers are full.
+    const int fd = client.fd();
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    const Bytes chunk(64 << 10, 0x55);
+    std::size_t sent = 0;
+    bool blocked = false;
+    while (!blocked && sent < (std::size_t(256) << 20)) {
+        const long n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Full for now; the fan is not reading, so it stays full.
+            pollfd wait{fd, POLLOUT, 0};
+            blocked = ::poll(&wait, 1, 1000) == 0;
+            continue;
+        }
+        FAIL() << "send failed: " << std::strerror(errno);
+    }
+    EXPECT_TRUE(blocked) << sent << " bytes went without blocking";
+    const auto report = client.nextReport();
+    ASSERT_TRUE(report) << "reports still come";
+    EXPECT_EQ(report->playingIndex, 0);
+    EXPECT_NE(sim.stderrText().find("deaf"), std::string::npos);
+    EXPECT_EQ(sim.stderrText().find("command 'c'"), std::string::npos);
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 
 #include "cli_capture.h"
 #include "talveros_version.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 
 namespace talveros::cli {
@@ -28,6 +30,48 @@ TEST(CliApp, EveryCommandHasHelp) {
         const auto result = run({std::string(command.name), "--help"});
         EXPECT_EQ(result.status, exit_code::ok) << command.name;
         EXPECT_NE(result.out.find("usage: talveros-cli"), std::string::npos) << command.name;
+    }
+}
+
+TEST(CliApp, EveryCommandsHelpSaysWhatItsExitStatusesMean) {
+    // These never talk to the fan: none of their failures is about reaching it.
+    const std::set<std::string_view> offline = {"version", "types", "inspect", "encode-image", "decode"};
+    for (const auto& command : cliCommands()) {
+        SCOPED_TRACE(command.name);
+        const auto help = run({std::string(command.name), "--help"}).out;
+        const auto exits = help.find("\nexit status:\n");
+        ASSERT_NE(exits, std::string::npos) << help;
+        EXPECT_NE(help.find("\n  0 ", exits), std::string::npos) << help;
+        EXPECT_NE(help.find("\n  2 ", exits), std::string::npos) << help;
+        if (offline.contains(command.name)) {
+            EXPECT_EQ(help.find("reached"), std::string::npos) << help;
+        }
+    }
+}
+
+TEST(CliApp, OfflineFailuresExitWithAStatusTheirHelpExplains) {
+    test::TempDir dir;
+    test::writeFile(dir / "notes.txt", "not a video");
+    const auto missing = (dir / "missing.BIN").string();
+    const auto notes = (dir / "notes.txt").string();
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"inspect", missing, "--type", "0", "--png", (dir / "out.png").string()}, 2},
+        {{"inspect", notes, "--type", "0", "--png", (dir / "out.png").string()}, 2},
+        {{"encode-image", missing, "--type", "0", "--mode", "common", "-o", (dir / "out.BIN").string()}, 2},
+        {{"decode", notes, "--name", "show", "--type", "0", "--mode", "common", "--no-audio", "--quiet"}, 1},
+        {{"decode", notes, "--name", "a/b", "--type", "0", "--mode", "common"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const auto result = run(c.args);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        const auto help = run({c.args[0], "--help"}).out;
+        EXPECT_NE(help.find("\n  " + std::to_string(c.status) + " ", help.find("exit status:")),
+                  std::string::npos)
+            << help;
     }
 }
 

@@ -1,10 +1,10 @@
 #include "host/connection_manager.h"
 
-#include "protocol/frame_codec.h"
 #include "host/host_texts.h"
-#include "protocol/list_report.h"
 #include "link_fakes.h"
 #include "link_test_support.h"
+#include "protocol/frame_codec.h"
+#include "protocol/list_report.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +123,31 @@ TEST_F(Connection, ReportsSplitIntoSingleBytesOrJoinedStillGiveTheList) {
     EXPECT_EQ(names(), (std::vector<std::string>{"one", "two", "three"}));
     EXPECT_TRUE(manager.waitForListReport(20s));
     EXPECT_EQ(state.videoList.cellText(0, column::state), "Playing");
+}
+
+TEST_F(Connection, AListReportTooShortForItsStatusBlockIsNoReport) {
+    std::atomic<int> reports{0};
+    manager.setObserver([&](LinkEvent event) { reports += event == LinkEvent::listReport; });
+    const auto stream = fan.add();
+    manager.start();
+    ASSERT_TRUE(manager.waitForConnection(20s));
+    for (std::size_t size : {0, 1, 15}) {
+        stream->push(*encodeControlFrame(test::concat({asBytes("i"), Bytes(size, 0)})));
+    }
+    // Handled in order: once the good report counts, the short ones before it have been seen.
+    stream->push(listReportFrame({"a"}));
+    ASSERT_TRUE(manager.waitForListReport(20s));
+    EXPECT_EQ(reports.load(), 1);
+    EXPECT_EQ(names(), std::vector<std::string>{"a"});
+}
+
+TEST_F(Connection, OnlyShortListReportsLeaveTheWaitForOneUnanswered) {
+    const auto stream = fan.add();
+    manager.start();
+    ASSERT_TRUE(manager.waitForConnection(20s));
+    stream->push(*encodeControlFrame(test::concat({asBytes("i"), Bytes(15, 0)})));
+    EXPECT_FALSE(manager.waitForListReport(300ms));
+    EXPECT_EQ(state.statusLine(), text::askingForConfig);
 }
 
 TEST_F(Connection, ALostLinkResetsTheWindowTellsTheUserAndReconnects) {

@@ -149,5 +149,19 @@ TEST(ControlSession, SilentFanAnswersNothingButStillObeys) {
     EXPECT_EQ(fan.device->report().playingIndex, 1);
 }
 
+TEST(ControlSession, DeafFanReportsButTakesNothingAfterTheGreeting) {
+    FanConfig config;
+    config.faults.deaf = true;
+    Fan fan(config, {"a.BIN", "b.BIN"});
+    FanConnection connection(*fan.device, 1, "test");
+    const auto out = connection.onBytes(join({controlGreeting(), frame({'c'}), frame({'r'})}));
+    ASSERT_EQ(framesOf(out).size(), 1u);
+    EXPECT_EQ(reportOf(framesOf(out)[0]).playingIndex, 0) << "the 'next' behind the greeting was not run";
+    EXPECT_TRUE(out.stopReading);
+    EXPECT_FALSE(out.close);
+    EXPECT_EQ(framesOf(connection.onReportTimer()).size(), 1u);
+    EXPECT_EQ(fan.device->report().playingIndex, 0);
+}
+
 } // namespace
 } // namespace talveros::sim::test

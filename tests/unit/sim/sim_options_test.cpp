@@ -1,5 +1,6 @@
 #include "protocol/text_codec.h"
 #include "sim/sim_options.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@ TEST(SimOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(defaults.reportInterval.count(), 500);
     EXPECT_TRUE(defaults.wifiPassword.empty());
     EXPECT_FALSE(defaults.wifiName.empty());
+    EXPECT_EQ(defaults.maxConnections, 64u);
+    EXPECT_EQ(defaults.greetingLimit.count(), 10'000);
 
     const SimOptions o = parseSimOptions({"--listen",
                                           "127.0.0.2",
@@ -37,7 +40,12 @@ TEST(SimOptions, DefaultsAndEveryOption) {
                                           "--fault",
                                           "refuse-name=b.BIN",
                                           "--fault",
-                                          "refuse-name=视频.BIN"});
+                                          "refuse-name=视频.BIN",
+                                          "--fault",
+                                          "deaf",
+                                          "--max-connections",
+                                          "3",
+                                          "--greeting-timeout=250"});
     EXPECT_EQ(o.listen, "127.0.0.2");
     EXPECT_EQ(o.port, 0);
     EXPECT_EQ(*o.card, "/tmp/c");
@@ -50,9 +58,44 @@ TEST(SimOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(o.faults.dropUploadAfter, 12u);
     EXPECT_EQ(o.faults.stallUploadAfter, 7u);
     EXPECT_EQ(o.faults.refusedNames, (std::vector<std::string>{"b.BIN", "视频.BIN"}));
+    EXPECT_TRUE(o.faults.deaf);
+    EXPECT_EQ(o.maxConnections, 3u);
+    EXPECT_EQ(o.greetingLimit.count(), 250);
     EXPECT_TRUE(parseSimOptions({"--help"}).help);
     EXPECT_TRUE(parseSimOptions({"--version"}).version);
     EXPECT_FALSE(defaults.version);
+}
+
+TEST(SimOptions, WifiPasswordFromAFileIsItsFirstLine) {
+    talveros::test::TempDir dir;
+    const struct {
+        std::string content;
+        std::string password;
+    } cases[] = {
+        {"secret99\n", "secret99"},
+        {"secret99\r\nsecond line\n", "secret99"},
+        {"no line end", "no line end"},
+        {"", ""},
+        {"\n", ""},
+        {"密码12345\n", *utf8ToCp936("密码12345")},
+    };
+    for (const auto& c : cases) {
+        talveros::test::writeFile(dir / "password", c.content);
+        EXPECT_EQ(parseSimOptions({"--wifi-password-file", (dir / "password").string()}).wifiPassword,
+                  c.password)
+            << c.content;
+    }
+    talveros::test::writeFile(dir / "long", std::string(33, 'p'));
+    const std::vector<std::vector<std::string>> refused = {
+        {"--wifi-password-file", (dir / "missing").string()},
+        {"--wifi-password-file", (dir / "long").string()},
+        {"--wifi-password-file", dir.path().string()},
+        {"--wifi-password", "a", "--wifi-password-file", (dir / "password").string()},
+        {"--wifi-password-file", (dir / "password").string(), "--wifi-password", "a"},
+    };
+    for (const auto& args : refused) {
+        EXPECT_THROW(parseSimOptions(args), SimUsageError) << args[0] << " " << args[1];
+    }
 }
 
 TEST(SimOptions, RefusesWhatItCannotServe) {
@@ -74,6 +117,9 @@ TEST(SimOptions, RefusesWhatItCannotServe) {
         {"--audio=1"},
         {"--version=1"},
         {"--card", ""},
+        {"--max-connections", "0"},
+        {"--greeting-timeout", "0"},
+        {"--fault", "deaf=1"},
         {"extra"},
     };
     for (const auto& args : cases) {
