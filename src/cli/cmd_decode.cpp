@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <ostream>
@@ -59,6 +60,11 @@ public:
     void audioCompanionMissing(std::string_view reason) override {
         endBar();
         context_.err << "warning: no sound companion (" << reason << "); the .BIN is made without it\n";
+    }
+    void earlierAudioCompanionKept(const std::filesystem::path& earlier,
+                                   const std::filesystem::path& keptAs) override {
+        endBar();
+        context_.err << "note: " << earlierAudioCompanionKeptText(earlier, keptAs) << '\n';
     }
 
 private:
@@ -111,16 +117,25 @@ int runDecode(CliContext& context, const std::vector<std::string>& args) {
     const bool bar = progressWanted(context.err, options.has("--quiet"));
     CliDecodeUi ui(context, input, name, *mode, bar);
     std::atomic<int> decodeState{decode_state::decoding};
+    // Ctrl-C and SIGTERM (a service manager, `kill`, a closing session) cancel alike: temporaries
+    // removed, ffmpeg stopped, earlier files kept; the exit status says which came, 128 + its number.
+    std::atomic<int> stoppedBy{0};
     DecodeOutcome outcome;
     {
-        InterruptWatcher interrupts([&] { decodeState.store(decode_state::idle); });
+        InterruptWatcher interrupts(
+            [&](int signal) {
+                int none = 0;
+                stoppedBy.compare_exchange_strong(none, signal);
+                decodeState.store(decode_state::idle);
+            },
+            {SIGINT, SIGTERM});
         outcome = runDecodeJob(decodeState, settings, ui);
     }
     switch (outcome) {
     case DecodeOutcome::Finished:
         return exit_code::ok;
     case DecodeOutcome::Cancelled:
-        return exit_code::interrupted;
+        return stoppedBy.load() == SIGTERM ? 128 + SIGTERM : exit_code::interrupted;
     default:
         return exit_code::unreachable;
     }

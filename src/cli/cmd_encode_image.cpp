@@ -74,6 +74,12 @@ int runEncodeImage(CliContext& context, const std::vector<std::string>& args) {
         return exit_code::usage;
     }
 
+    if (picture.cols > FrameEncoder::maxSourceSide || picture.rows > FrameEncoder::maxSourceSide) {
+        context.err << "talveros-cli encode-image: " << input << ": " << sourceTooLarge(picture.size())
+                    << '\n';
+        return exit_code::usage;
+    }
+
     if (!regionGiven) {
         RegionSelection selection;
         selection.reset(picture.size(), picture.size());
@@ -82,7 +88,12 @@ int runEncodeImage(CliContext& context, const std::vector<std::string>& args) {
     const auto geometry = *geometryForType(type);
     FrameEncoder encoder(geometry, type, *mode, chosen);
     std::vector<std::uint8_t> frame(static_cast<std::size_t>(geometry.frameBytes));
-    encoder.encodeFrame(picture, frame);
+    try {
+        encoder.encodeFrame(picture, frame);
+    } catch (const std::exception& e) {
+        context.err << "talveros-cli encode-image: cannot encode " << input << ": " << e.what() << '\n';
+        return exit_code::unreachable;
+    }
 
     std::string error;
     if (!writeFileReplacing(output, frame, error)) {

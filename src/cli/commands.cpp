@@ -58,9 +58,10 @@ constexpr std::string_view previewExits =
     "  130  cancelled with Ctrl-C; an earlier OUT is left as it was\n";
 constexpr std::string_view decodeExits =
     "  0    finished: NAME.BIN (and NAME.mp3) are in place\n"
-    "  1    the video could not be opened, or the output file could not be created\n"
+    "  1    the video could not be opened or decoded, or the output file could not be created\n"
     "  2    a usage error or a refused name\n"
-    "  130  cancelled with Ctrl-C; earlier files are left as they were\n";
+    "  130  cancelled with Ctrl-C; earlier files are left as they were\n"
+    "  143  cancelled with SIGTERM; earlier files are left as they were\n";
 
 } // namespace
 

@@ -4,7 +4,12 @@
 
 namespace talveros::cli {
 
-InterruptWatcher::InterruptWatcher(std::function<void()> onInterrupt, std::initializer_list<int> signals) {
+InterruptWatcher::InterruptWatcher(std::function<void()> onInterrupt, std::initializer_list<int> signals)
+    : InterruptWatcher([onInterrupt = std::move(onInterrupt)](int) { onInterrupt(); }, signals) {}
+
+InterruptWatcher::InterruptWatcher(std::function<void(int signal)> onSignal,
+                                   std::initializer_list<int> signals)
+{
     sigemptyset(&set_);
     sigaddset(&set_, SIGINT); // also how the destructor wakes the watcher
     for (const int signal : signals) {
@@ -12,12 +17,12 @@ InterruptWatcher::InterruptWatcher(std::function<void()> onInterrupt, std::initi
     }
     pthread_sigmask(SIG_BLOCK, &set_, &previous_);
     // The thread reads only members: `signals` lives in the caller's frame, gone once this returns.
-    thread_ = std::jthread([this, onInterrupt = std::move(onInterrupt)](std::stop_token stop) {
+    thread_ = std::jthread([this, onSignal = std::move(onSignal)](std::stop_token stop) {
         const timespec pause{1, 0};
         while (!stop.stop_requested()) {
             const int got = sigtimedwait(&set_, nullptr, &pause);
             if (got > 0 && !stop.stop_requested()) {
-                onInterrupt();
+                onSignal(got);
             }
         }
     });

@@ -16,6 +16,8 @@ public:
     // the caller's braces.
     explicit InterruptWatcher(std::function<void()> onInterrupt,
                               std::initializer_list<int> signals = {SIGINT});
+    // The same, telling the callback which of the signals came (to exit with 128 + its number).
+    InterruptWatcher(std::function<void(int signal)> onSignal, std::initializer_list<int> signals);
     ~InterruptWatcher();
     InterruptWatcher(const InterruptWatcher&) = delete;
     InterruptWatcher& operator=(const InterruptWatcher&) = delete;

@@ -5,10 +5,12 @@
 #include "decode/encode_pipeline.h"
 #include "decode/frame_rate_reduction.h"
 #include "decode/frame_source.h"
+#include "decode/kept_file.h"
 #include "decode/pending_file.h"
 #include "decode/region_selection.h"
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -24,6 +26,55 @@ std::filesystem::path absoluteOrSame(const std::filesystem::path& path) {
     return error ? path : absolute;
 }
 
+// A sound companion left by an earlier job under the name the new one would take (a folder of that
+// name is no companion: no upload sends it).
+bool isEarlierCompanion(const std::filesystem::path& audioPath) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(audioPath, error);
+    return std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+// Puts the finished .BIN, and its new sound companion if there is one, under their names. The new
+// NAME.BIN never goes beside a NAME.mp3 made with another video: without a new companion the earlier
+// one is renamed out of the upload's way first (and back if the .BIN fails), and the front end is
+// told. False when the .BIN could not be put in place; `message` is then what to show.
+bool putInPlace(PendingFile& bin, PendingFile* audio, const std::filesystem::path& audioPath, DecodeUi& ui,
+                std::string& message) {
+    std::string error;
+    std::optional<std::filesystem::path> keptAs;
+    if (!audio && isEarlierCompanion(audioPath)) {
+        keptAs = moveAside(audioPath, error);
+        if (!keptAs) {
+            bin.discard();
+            message = std::string(decode_text::outputFailed) + '\n' + error;
+            return false;
+        }
+    }
+    if (!bin.commit(error)) {
+        if (keptAs) {
+            std::rename(keptAs->c_str(), audioPath.c_str());
+        }
+        message = decode_text::outputFailed;
+        return false;
+    }
+    if (audio && !audio->commit(error)) {
+        // The earlier companion, if any, is still under NAME.mp3.
+        if (isEarlierCompanion(audioPath)) {
+            std::string why;
+            keptAs = moveAside(audioPath, why);
+            if (!keptAs) {
+                error += "; the earlier " + audioPath.filename().string() +
+                         " was made with another video and could not be renamed (" + why + ")";
+            }
+        }
+        ui.audioCompanionMissing(error);
+    }
+    if (keptAs) {
+        ui.earlierAudioCompanionKept(audioPath, *keptAs);
+    }
+    return true;
+}
+
 // Ends the job with a message; decodeState and the button go back to idle first.
 DecodeOutcome endWith(std::atomic<int>& decodeState, DecodeUi& ui, DecodeOutcome outcome,
                       std::string_view text) {
@@ -31,6 +82,16 @@ DecodeOutcome endWith(std::atomic<int>& decodeState, DecodeUi& ui, DecodeOutcome
     ui.setDecodeButtonCaption(decode_text::buttonIdle);
     ui.message(text);
     return outcome;
+}
+
+// A failure after the video opened: the message says what went wrong on a line of its own.
+DecodeOutcome endDecodeFailed(std::atomic<int>& decodeState, DecodeUi& ui, std::string_view reason) {
+    std::string text(decode_text::decodeFailed);
+    if (!reason.empty()) {
+        text += '\n';
+        text += reason;
+    }
+    return endWith(decodeState, ui, DecodeOutcome::DecodeFailed, text);
 }
 
 // The cancelled and the silent end differ only in the state the front end left.
@@ -249,7 +310,7 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
             ui.showProgress(frame, done, std::max(expectedFrames, done));
         };
         const int threads = settings.encoderThreads > 0 ? settings.encoderThreads : defaultEncoderThreads();
-        result = runEncodePipeline(reader, reduction, first, encoder, threads, hooks);
+        result = runEncodePipeline(reader, reduction, std::move(first), encoder, threads, hooks);
     } else if (decodeState.load() != decode_state::decoding) {
         result.end = EncodePipelineResult::End::Stopped;
     }
@@ -265,7 +326,7 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
         }
         return result.end == End::WriteFailed
                    ? endWith(decodeState, ui, DecodeOutcome::OutputFailed, decode_text::outputFailed)
-                   : endWith(decodeState, ui, DecodeOutcome::OpenFailed, decode_text::openFailed);
+                   : endDecodeFailed(decodeState, ui, result.error);
     }
 
     // The companion is complete before "Finished.", and a cancel while waiting for it still cancels.
@@ -278,11 +339,8 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
         bin->discard();
         return endStopped(decodeState, ui);
     }
-    if (!bin->commit(error)) {
-        return endWith(decodeState, ui, DecodeOutcome::OutputFailed, decode_text::outputFailed);
-    }
-    if (audioReady && !audio->file().commit(error)) {
-        ui.audioCompanionMissing(error);
+    if (!putInPlace(*bin, audioReady ? &audio->file() : nullptr, audioPath, ui, error)) {
+        return endWith(decodeState, ui, DecodeOutcome::OutputFailed, error);
     }
     return endWith(decodeState, ui, DecodeOutcome::Finished, decode_text::finished);
 }
@@ -292,10 +350,10 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
 DecodeOutcome runDecodeJob(std::atomic<int>& decodeState, const DecodeJobSettings& settings, DecodeUi& ui) {
     try {
         return decodeVideo(decodeState, settings, ui);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The video reader or the encoder refused what it was given (a geometry no listed type has, a
         // frame it cannot convert). The temporary files and ffmpeg went with the stack.
-        return endWith(decodeState, ui, DecodeOutcome::OpenFailed, decode_text::openFailed);
+        return endDecodeFailed(decodeState, ui, e.what());
     }
 }
 

@@ -41,6 +41,7 @@ enum class DecodeOutcome {
     OptionsCancelled, // "Cancle decoding!"
     OpenFailed,       // "Failed to open the video!"
     OutputFailed,     // "Failed to create the output file!"
+    DecodeFailed,     // "Failed to decode the video!" and why: a frame could not be read or converted
     Cancelled,        // "Cancle the decoding!"
     EndedSilently,    // decodeState was set to a value other than 0, 1 or 2
 };

@@ -1,6 +1,7 @@
 #pragma once
-// The rules of the decode options dialog: the output name (1 to 100 bytes) and the three mode
-// buttons. Choosing a mode is what confirms the dialog; the window binds its edit and buttons here.
+// The rules of the decode options dialog: the output name (1 to 100 bytes, one file name the fan can
+// store) and the three mode buttons. Choosing a mode is what confirms the dialog; the window binds its
+// edit and buttons here.
 #include "decode/level_curve.h"
 
 #include <cstddef>
@@ -27,7 +28,9 @@ public:
     // The accepted mode; nullopt while none was accepted (the dialog was closed without a mode).
     std::optional<ColourMode> colourMode() const { return colourMode_; }
 
-    // The refusal chooseMode would give for this name, or nullopt when the name is acceptable.
+    // The refusal chooseMode would give for this name, or nullopt when the name is acceptable: not
+    // empty, at most 100 bytes, no "/", "\", "..", final ".", or control character, and every
+    // character one that code page 936 has (the fan stores names in it).
     static std::optional<std::string_view> checkName(std::string_view name);
 
 private:

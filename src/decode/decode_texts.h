@@ -9,6 +9,8 @@ inline constexpr std::string_view cancelled = "Cancle the decoding!";
 inline constexpr std::string_view optionsCancelled = "Cancle decoding!";
 inline constexpr std::string_view openFailed = "Failed to open the video!";
 inline constexpr std::string_view outputFailed = "Failed to create the output file!";
+// The video opened but its frames could not be read or converted; the reason follows on a line of its own.
+inline constexpr std::string_view decodeFailed = "Failed to decode the video!";
 
 // Captions of the window's decode button: idle, choosing the region, decoding.
 inline constexpr std::string_view buttonIdle = "Decode Video";
@@ -19,6 +21,13 @@ inline constexpr std::string_view nameMissing = "Please input the file name save
 inline constexpr std::string_view nameTooLong = "The file name length must not exceed 100!";
 // A slash would put the output into another folder than the one chosen (or make it impossible).
 inline constexpr std::string_view nameHasSlash = "The file name must not contain \"/\"!";
+// The fan takes no name with a backslash or "..", and "." or ".." alone name a folder, not a file.
+inline constexpr std::string_view nameHasBackslash = "The file name must not contain \"\\\"!";
+inline constexpr std::string_view nameHasDots = "The file name must not contain \"..\" or end with \".\"!";
+inline constexpr std::string_view nameHasControl = "The file name must not contain control characters!";
+// The fan stores names in code page 936 (GBK): emoji and many other characters have no code there.
+inline constexpr std::string_view nameNotCp936 =
+    "The file name must only use characters of code page 936 (GBK), which the fan stores: no emoji!";
 
 inline constexpr std::string_view optionsDialogTitle = "Please input file name and select decoding mode";
 inline constexpr std::string_view optionsNameLabel = "Please input file name\xEF\xBC\x9A"; // full-width colon

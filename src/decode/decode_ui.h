@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct PreviewMouseEvent {
     int y = 0;
     int wheelDelta = 0;
 };
+
+// The sentence that tells the user an earlier sound companion was renamed (see
+// DecodeUi::earlierAudioCompanionKept).
+std::string earlierAudioCompanionKeptText(const std::filesystem::path& earlier,
+                                          const std::filesystem::path& keptAs);
 
 class DecodeUi {
 public:
@@ -54,6 +60,12 @@ public:
 
     // The sound companion could not be made (ffmpeg missing or failing); the .BIN is made without it.
     virtual void audioCompanionMissing(std::string_view reason) = 0;
+
+    // The job made a new .BIN without a new sound companion, so the earlier one beside it (made with
+    // another video) was renamed from `earlier` to `keptAs`, where no upload pairs it with the new
+    // .BIN. Comes before the "Finished." message; by default it is a message of its own.
+    virtual void earlierAudioCompanionKept(const std::filesystem::path& earlier,
+                                           const std::filesystem::path& keptAs);
 };
 
 } // namespace talveros

@@ -1,6 +1,7 @@
 #include "decode/encode_pipeline.h"
 
 #include "decode/bounded_queue.h"
+#include "decode/processor_count.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -9,10 +10,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#ifdef __linux__
-#include <sched.h>
-#endif
 
 namespace talveros {
 namespace {
@@ -44,29 +41,27 @@ private:
 } // namespace
 
 int defaultEncoderThreads() {
-    // The processors this process may run on (a container or taskset may allow fewer than the
-    // machine has); the video reader's own decoding threads count the same way.
-    int cores = static_cast<int>(std::thread::hardware_concurrency());
-#ifdef __linux__
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-        cores = CPU_COUNT(&allowed);
-    }
-#endif
-    return std::clamp(cores - 1, 1, 6);
+    // One processor is left to the video reader; the reader's own decoding threads count the same way.
+    return std::clamp(allowedProcessors() - 1, 1, 6);
 }
 
-EncodePipelineResult runEncodePipeline(FrameSource& source, FrameRateReduction& reduction,
-                                       const cv::Mat& firstFrame, const FrameEncoder& encoder,
-                                       int encoderThreads, const EncodePipelineHooks& hooks) {
+std::size_t picturesInFlight(int encoderThreads, cv::Size frameSize, std::size_t budget) {
+    // A frame for each encoder plus a few being read and written keeps every encoder busy; two let
+    // the reader fill one while another is encoded and written.
+    const auto busy = static_cast<std::size_t>(std::max(1, encoderThreads)) + 4;
+    const std::size_t pictureBytes = 3 * static_cast<std::size_t>(std::max(frameSize.width, 1)) *
+                                     static_cast<std::size_t>(std::max(frameSize.height, 1));
+    return std::clamp<std::size_t>(budget / pictureBytes, 2, busy);
+}
+
+EncodePipelineResult runEncodePipeline(FrameSource& source, FrameRateReduction& reduction, cv::Mat firstFrame,
+                                       const FrameEncoder& encoder, int encoderThreads,
+                                       const EncodePipelineHooks& hooks, std::size_t budget) {
     using End = EncodePipelineResult::End;
     const int workers = std::max(1, encoderThreads);
     const auto frameBytes = static_cast<std::size_t>(encoder.geometry().frameBytes);
-
-    // A frame for each encoder plus a few being read and written: enough to keep every encoder busy,
-    // few enough that the pictures stay warm in the cache and the memory stays small.
-    const auto slotCount = static_cast<std::size_t>(workers) + 4;
+    const cv::Size firstSize = firstFrame.size();
+    const auto slotCount = picturesInFlight(workers, firstSize, budget);
     std::vector<Slot> slots(slotCount);
     BoundedQueue<std::size_t> freeSlots(slotCount);
     for (std::size_t i = 0; i < slotCount; ++i) {
@@ -117,7 +112,6 @@ EncodePipelineResult runEncodePipeline(FrameSource& source, FrameRateReduction& 
         // size change those pixels carry over from frame to frame, so the rest of the video goes, in
         // order, to the encoder that holds the polar image of the frame before the change.
         int sequentialWorker = -1;
-        const cv::Size firstSize = firstFrame.size();
         std::int64_t index = 0;
         End end = End::Finished;
         std::string error;
@@ -129,12 +123,19 @@ EncodePipelineResult runEncodePipeline(FrameSource& source, FrameRateReduction& 
                 }
                 const bool first = index == 0;
                 if (!first) {
+                    // A stop is seen between skipped frames too: a fast source skips many per kept one.
                     bool kept = false;
-                    while (!kept) {
+                    bool stopped = false;
+                    while (!kept && !stopped) {
                         if (!source.grab()) {
                             break;
                         }
                         kept = reduction.keepNext();
+                        stopped = !kept && !hooks.keepGoing();
+                    }
+                    if (stopped) {
+                        end = End::Stopped;
+                        break;
                     }
                     if (!kept) {
                         break;
@@ -146,7 +147,7 @@ EncodePipelineResult runEncodePipeline(FrameSource& source, FrameRateReduction& 
                 }
                 Slot& item = slots[*slot];
                 if (first) {
-                    firstFrame.copyTo(item.source);
+                    item.source = std::move(firstFrame);
                 } else if (!source.retrieve(item.source) || item.source.empty()) {
                     freeSlots.push(*slot, stop);
                     break;
@@ -185,7 +186,7 @@ EncodePipelineResult runEncodePipeline(FrameSource& source, FrameRateReduction& 
                        (readerDone && (readerEnd != End::Finished || next == keptFrames));
             });
             if (encoderFailed || (readerDone && readerEnd != End::Finished)) {
-                result.end = encoderFailed ? End::ReadFailed : readerEnd;
+                result.end = encoderFailed ? End::EncodeFailed : readerEnd;
                 result.error = failure;
                 break;
             }

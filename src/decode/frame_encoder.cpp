@@ -71,9 +71,18 @@ void checkSource(const cv::Mat& source) {
         throw std::invalid_argument(
             "FrameEncoder: the source frame must be a non-empty 8-bit 3-channel image");
     }
+    if (source.cols > FrameEncoder::maxSourceSide || source.rows > FrameEncoder::maxSourceSide) {
+        throw std::invalid_argument(sourceTooLarge(source.size()));
+    }
 }
 
 } // namespace
+
+std::string sourceTooLarge(cv::Size size) {
+    return "the picture is " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+           " pixels; at most " + std::to_string(FrameEncoder::maxSourceSide) +
+           " pixels a side can be encoded";
+}
 
 void samplePolar(const cv::Mat& sourceBgr, const cv::Mat& mapX, const cv::Mat& mapY, cv::Mat& polarImage) {
     cv::remap(sourceBgr, polarImage, mapX, mapY, cv::INTER_CUBIC, cv::BORDER_TRANSPARENT);

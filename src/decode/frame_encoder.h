@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace talveros {
 
@@ -24,6 +25,9 @@ struct Region {
 
 class FrameEncoder {
 public:
+    // The largest source frame side the sampling takes (OpenCV's remap limit).
+    static constexpr int maxSourceSide = PolarSampler::maxRemapSide;
+
     // A job's encoder: copies the geometry (a type switch reported by the fan cannot change a running
     // job), fills the level curve, and builds the two float polar maps once. The first frame starts at
     // geometry.writeCursor (0 after applyDeviceType). Throws std::invalid_argument for a geometry that
@@ -45,8 +49,9 @@ public:
 
     // The sequential form: sample into the job's own persistent polarImage, colour order, levels,
     // thinning, pack into out (at least frameBytes bytes; exactly frameBytes are written) at
-    // writeCursor, turn by frameAdvance. Throws std::invalid_argument for an empty or non-8-bit
-    // 3-channel source or a short `out`.
+    // writeCursor, turn by frameAdvance. Any source size from 1 x 1 to maxSourceSide a side and any
+    // region give a frame. Throws std::invalid_argument for an empty, non-8-bit 3-channel or larger
+    // source (the message says why) or a short `out`.
     void encodeFrame(const cv::Mat& sourceBgr, std::span<std::uint8_t> out);
 
     // Thread-safe form for a pipeline: frame number `frameIndex` of the file, with a caller-owned
@@ -82,6 +87,9 @@ private:
     cv::Mat polarImage_;
     PackKernel packKernel_ = bestPackKernel();
 };
+
+// Why a source frame of `size` cannot be encoded (more than maxSourceSide pixels a side), in words.
+std::string sourceTooLarge(cv::Size size);
 
 // Polar sampling exactly as the encoder does it: cv::remap with bicubic interpolation and a
 // transparent border, so destination pixels that cannot be sampled keep what they held.

@@ -1,15 +1,42 @@
 #include "decode/frame_source.h"
 
+#include "decode/processor_count.h"
+
+#include <algorithm>
 #include <cmath>
 #include <system_error>
 
 namespace talveros {
 
+int readerThreads(cv::Size frameSize, int processors) {
+    const std::size_t pictureBytes = 3 * static_cast<std::size_t>(std::max(frameSize.width, 1)) *
+                                     static_cast<std::size_t>(std::max(frameSize.height, 1));
+    const auto fit = static_cast<int>(std::min<std::size_t>(readerPicturesBudget / pictureBytes, 1024));
+    return std::clamp(fit, 1, std::max(processors, 1));
+}
+
 VideoFileSource::VideoFileSource(const std::filesystem::path& path) {
     std::error_code error;
     const auto absolute = std::filesystem::absolute(path, error);
+    const std::string name = error ? path.string() : absolute.string();
+    const int processors = allowedProcessors();
+    open(name, processors);
+    if (!capture_.isOpened()) {
+        return;
+    }
+    const cv::Size size(static_cast<int>(capture_.get(cv::CAP_PROP_FRAME_WIDTH)),
+                        static_cast<int>(capture_.get(cv::CAP_PROP_FRAME_HEIGHT)));
+    const int threads = readerThreads(size, processors);
+    if (threads < processors) {
+        capture_.release();
+        open(name, threads);
+    }
+}
+
+void VideoFileSource::open(const std::string& name, int threads) {
+    const ProcessorCountCap cap(threads);
     try {
-        capture_.open(error ? path.string() : absolute.string(), cv::CAP_FFMPEG);
+        capture_.open(name, cv::CAP_FFMPEG);
     } catch (const cv::Exception&) {
         capture_.release();
     }

@@ -4,8 +4,10 @@
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace talveros {
 
@@ -16,8 +18,18 @@ public:
     virtual bool retrieve(cv::Mat& frame) = 0;
 };
 
+// Bytes of pictures the video reader's decoding threads may hold, at one picture (8-bit, 3
+// channels) a thread: 80 MiB, three threads for a 4K video, all processors for 1080p on most machines.
+inline constexpr std::size_t readerPicturesBudget = std::size_t{80} << 20;
+
+// Decoding threads for frames of `frameSize`: one per allowed processor, as many as
+// readerPicturesBudget holds, at least one.
+int readerThreads(cv::Size frameSize, int processors);
+
 // A video file through OpenCV's FFmpeg reader. The path is made absolute first, so a file name
-// that looks like an option or a protocol ("concat:...") is read as the file it names.
+// that looks like an option or a protocol ("concat:...") is read as the file it names. The file is
+// decoded with readerThreads() threads: opened with one per allowed processor, and opened again with
+// fewer when its frames are large.
 class VideoFileSource final : public FrameSource {
 public:
     explicit VideoFileSource(const std::filesystem::path& path);
@@ -29,6 +41,8 @@ public:
     bool read(cv::Mat& frame) { return capture_.read(frame); }
 
 private:
+    void open(const std::string& name, int threads);
+
     cv::VideoCapture capture_;
 };
 

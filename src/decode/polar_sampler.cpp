@@ -281,6 +281,34 @@ __attribute__((target("avx2"))) void sampleInteriorAvx2(const cv::Mat& src, cons
 }
 #endif
 
+// The indexes of `count` points (x, y pairs) ordered by y, then x, then index: two stable counting
+// sorts over the 65536 values of a coordinate, column first. Linear in the points, where a
+// comparison sort of a type 4 frame's 261120 points made building the sampler slow.
+std::vector<int> sortedByRowThenColumn(const std::int16_t* xy, int count) {
+    std::vector<int> byColumn(static_cast<std::size_t>(count));
+    std::vector<int> order(static_cast<std::size_t>(count));
+    std::vector<int> starts(65537);
+    const auto pass = [&](int coordinate, const auto& input, std::vector<int>& output) {
+        std::fill(starts.begin(), starts.end(), 0);
+        const auto key = [&](int point) { return xy[2 * point + coordinate] + 32768; };
+        for (int i = 0; i < count; ++i) {
+            ++starts[static_cast<std::size_t>(key(input(i))) + 1];
+        }
+        for (std::size_t v = 1; v < starts.size(); ++v) {
+            starts[v] += starts[v - 1];
+        }
+        for (int i = 0; i < count; ++i) {
+            const int point = input(i);
+            output[static_cast<std::size_t>(starts[static_cast<std::size_t>(key(point))]++)] = point;
+        }
+    };
+    pass(
+        0, [](int i) { return i; }, byColumn);
+    pass(
+        1, [&](int i) { return byColumn[static_cast<std::size_t>(i)]; }, order);
+    return order;
+}
+
 } // namespace
 
 PolarSampler::PolarSampler(const cv::Mat& mapX, const cv::Mat& mapY)
@@ -293,13 +321,7 @@ PolarSampler::PolarSampler(const cv::Mat& mapX, const cv::Mat& mapY)
     // once per ray. Each point's value depends only on the point, so the bytes stay the same.
     const int count = static_cast<int>(mapX.total());
     const auto* xy = points.ptr<std::int16_t>();
-    order_.resize(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        order_[static_cast<std::size_t>(i)] = i;
-    }
-    std::stable_sort(order_.begin(), order_.end(), [xy](int a, int b) {
-        return xy[2 * a + 1] != xy[2 * b + 1] ? xy[2 * a + 1] < xy[2 * b + 1] : xy[2 * a] < xy[2 * b];
-    });
+    order_ = sortedByRowThenColumn(xy, count);
     points_.create(1, count, CV_16SC2);
     fractions_.create(1, count, CV_16UC1);
     auto* sortedXY = points_.ptr<std::int16_t>();
@@ -324,7 +346,8 @@ SamplerKernel PolarSampler::bestKernel() {
 }
 
 void PolarSampler::sampleAndLevel(const cv::Mat& sourceBgr, cv::Mat& polar, const LevelCurve& curve) const {
-    CV_Assert(sourceBgr.type() == CV_8UC3 && polar.type() == CV_8UC3 && polar.size() == mapX_.size() &&
+    CV_Assert(sourceBgr.type() == CV_8UC3 && sourceBgr.cols <= maxRemapSide &&
+              sourceBgr.rows <= maxRemapSide && polar.type() == CV_8UC3 && polar.size() == mapX_.size() &&
               polar.isContinuous());
     thread_local std::vector<int> edges;
     edges.clear();
@@ -339,17 +362,25 @@ void PolarSampler::sampleAndLevel(const cv::Mat& sourceBgr, cv::Mat& polar, cons
     if (edges.empty()) {
         return;
     }
-    // Points whose neighbourhood crosses the edge: cv::remap itself, on just those points.
+    // Points whose neighbourhood crosses the edge: cv::remap itself, on just those points. cv::remap
+    // takes no image of 32767 pixels or more a side, and on a small picture or a small circle at an
+    // edge nearly every point is an edge point, so they go in rows of at most maxRemapSide; the last
+    // row is padded with copies of the last point. Each point's value depends only on the point, so
+    // the layout changes no byte.
     thread_local cv::Mat edgeX, edgeY, edgeOut;
     const int n = static_cast<int>(edges.size());
-    edgeX.create(1, n, CV_32FC1);
-    edgeY.create(1, n, CV_32FC1);
-    edgeOut.create(1, n, CV_8UC3);
+    const int width = std::min(n, maxRemapSide);
+    const int rows = (n + width - 1) / width;
+    edgeX.create(rows, width, CV_32FC1);
+    edgeY.create(rows, width, CV_32FC1);
+    edgeOut.create(rows, width, CV_8UC3);
+    auto* edgeXs = edgeX.ptr<float>();
+    auto* edgeYs = edgeY.ptr<float>();
     const int cols = mapX_.cols;
-    for (int e = 0; e < n; ++e) {
-        const int i = edges[e];
-        edgeX.at<float>(e) = mapX_.ptr<float>(i / cols)[i % cols];
-        edgeY.at<float>(e) = mapY_.ptr<float>(i / cols)[i % cols];
+    for (int e = 0; e < rows * width; ++e) {
+        const int i = edges[static_cast<std::size_t>(std::min(e, n - 1))];
+        edgeXs[e] = mapX_.ptr<float>(i / cols)[i % cols];
+        edgeYs[e] = mapY_.ptr<float>(i / cols)[i % cols];
     }
     cv::remap(sourceBgr, edgeOut, edgeX, edgeY, cv::INTER_CUBIC, cv::BORDER_TRANSPARENT);
     const std::uint8_t* sampled = edgeOut.ptr<std::uint8_t>();

@@ -18,15 +18,18 @@ enum class SamplerKernel { Portable, Avx2 };
 
 class PolarSampler {
 public:
+    // The largest picture side cv::remap (and the 16-bit sampling points) can take.
+    static constexpr int maxRemapSide = 32766;
+
     PolarSampler() = default; // samples nothing until assigned one built from maps
 
     // Precomputes the rounded sampling points of two CV_32FC1 maps of the same size.
     PolarSampler(const cv::Mat& mapX, const cv::Mat& mapY);
 
-    // Samples `sourceBgr` (CV_8UC3) into `polar` (CV_8UC3, the maps' size, continuous) as
-    // cv::remap(sourceBgr, polar, mapX, mapY, INTER_CUBIC, BORDER_TRANSPARENT) would, then swaps blue
-    // and red and applies `curve` to every byte of every pixel, including those the border left as
-    // they were. Thread-safe for distinct `polar` images.
+    // Samples `sourceBgr` (CV_8UC3, at most maxRemapSide pixels a side) into `polar` (CV_8UC3, the maps'
+    // size, continuous) as cv::remap(sourceBgr, polar, mapX, mapY, INTER_CUBIC, BORDER_TRANSPARENT) would,
+    // then swaps blue and red and applies `curve` to every byte of every pixel, including those the border
+    // left as they were. Thread-safe for distinct `polar` images.
     void sampleAndLevel(const cv::Mat& sourceBgr, cv::Mat& polar, const LevelCurve& curve) const;
 
     // The fastest kernel this processor runs.

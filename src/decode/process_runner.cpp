@@ -16,6 +16,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long a child asked to terminate may take before it is killed: a cancel (a window closing, a
+// SIGTERM) must not wait on a child that ignores the request.
+constexpr std::chrono::milliseconds stopGrace{500};
+
 ProcessStatus statusFrom(int raw) {
     if (WIFEXITED(raw)) {
         return {true, WEXITSTATUS(raw)};
@@ -61,11 +65,11 @@ public:
         if (status_) {
             return;
         }
-        ::kill(pid_, SIGTERM);
-        if (waitFor(std::chrono::seconds(3))) {
+        signalChild(SIGTERM);
+        if (waitFor(stopGrace)) {
             return;
         }
-        ::kill(pid_, SIGKILL);
+        signalChild(SIGKILL);
         int raw = 0;
         while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
         }
@@ -73,6 +77,13 @@ public:
     }
 
 private:
+    // The child leads a process group of its own: anything it started goes with it.
+    void signalChild(int signal) const {
+        if (::kill(-pid_, signal) != 0) {
+            ::kill(pid_, signal);
+        }
+    }
+
     pid_t pid_;
     std::optional<ProcessStatus> status_;
 };

@@ -21,7 +21,8 @@ public:
     virtual ~ChildProcess() = default; // a child still running is stopped and reaped
     // Waits up to `limit` for the child to end; nullopt while it is still running.
     virtual std::optional<ProcessStatus> waitFor(std::chrono::milliseconds limit) = 0;
-    // Ends the child now (asks it to terminate, then kills it after a short grace time) and reaps it.
+    // Ends the child now (asks it to terminate, then kills it after a short grace time; within about
+    // half a second in all) and reaps it.
     virtual void stop() = 0;
 };
 

@@ -1,4 +1,5 @@
 #include "cli/cli_app.h"
+#include "decode/device_geometry.h"
 #include "decode_test_support.h"
 
 #include "cli_capture.h"
@@ -17,7 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-test::CliRun run(const std::vector<std::string>& args) { return test::runCliInProcess(args); }
+test::CliRun run(const std::vector<std::string>& args) {
+    return test::runCliInProcess(args);
+}
 
 class DecodeCommands : public testing::Test {
 protected:
@@ -101,6 +104,54 @@ TEST_F(DecodeCommands, ReadsThePictureFromAVideoFileToo) {
     ASSERT_EQ(result.status, exit_code::ok) << result.err;
     EXPECT_NE(result.out.find("from 160 x 120"), std::string::npos) << result.out;
     EXPECT_EQ(fs::file_size(path("v.BIN")), 393216u);
+}
+
+TEST_F(DecodeCommands, PicturesOfAnySizeAndCirclesAtAnyEdgeEncode) {
+    struct Case {
+        cv::Size size;
+        std::string region; // empty: the default circle
+    };
+    const Case cases[] = {
+        {{1, 1}, ""},
+        {{3, 2}, ""},
+        {{8, 8}, ""},
+        {{2, 100}, ""},
+        {{100, 2}, ""},
+        {{1, 1}, "0,0,1"},
+        {{3, 2}, "2,1,40"},
+        {{3840, 2160}, "0,0,3"},
+        {{3840, 2160}, "3839,2159,3"},
+        {{3840, 2160}, "1920,0,1"},
+        {{3840, 2160}, "0,1080,2"},
+        {{3840, 2160}, "-2,-2,3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " region " << c.region);
+        const std::string picture = path("p.png");
+        ASSERT_TRUE(cv::imwrite(picture, test::noisePicture(c.size, 5)));
+        for (const char* type : {"4", "10"}) {
+            std::vector<std::string> args{"encode-image", picture, "--type", type, "--mode", "colorful"};
+            if (!c.region.empty()) {
+                args.insert(args.end(), {"--region", c.region});
+            }
+            args.insert(args.end(), {"-o", path("p.BIN")});
+            const auto result = run(args);
+            ASSERT_EQ(result.status, exit_code::ok) << type << ": " << result.err;
+            EXPECT_EQ(
+                fs::file_size(path("p.BIN")),
+                static_cast<std::uintmax_t>(geometryForType(std::uint8_t(std::stoi(type)))->frameBytes));
+        }
+    }
+}
+
+TEST_F(DecodeCommands, APictureWiderThanTheSamplerTakesIsRefusedClearly) {
+    const std::string wide = path("wide.png");
+    ASSERT_TRUE(cv::imwrite(wide, test::noisePicture({32767, 1}, 3)));
+    const auto result = run({"encode-image", wide, "--type", "4", "--mode", "common", "-o", path("w.BIN")});
+    EXPECT_EQ(result.status, exit_code::usage);
+    EXPECT_NE(result.err.find("32767 x 1 pixels; at most 32766 pixels a side"), std::string::npos)
+        << result.err;
+    EXPECT_FALSE(fs::exists(path("w.BIN")));
 }
 
 TEST_F(DecodeCommands, BadInputIsRefusedClearly) {

@@ -2,13 +2,19 @@
 // replace earlier ones only when finished, and starting ffmpeg without a shell.
 #include "decode/decode_job.h"
 #include "decode/frame_rate_reduction.h"
+#include "decode/frame_source.h"
+#include "decode/kept_file.h"
 #include "decode/pending_file.h"
 #include "decode/process_runner.h"
+#include "decode/processor_count.h"
 #include "decode_job_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <thread>
+#include <unistd.h>
 
 namespace talveros {
 namespace {
@@ -47,6 +53,109 @@ TEST(FrameRateReduction, KeepsTwelveFramesPerSecondOfSourceTime) {
     // Over a long run 30 fps keeps 4 frames in 10, 29.97 fps a hair more.
     EXPECT_EQ(FrameRateReduction::keptFrames(30.0f, 3000), 1201);
     EXPECT_GT(FrameRateReduction::keptFrames(29.97f, 3000), 1201);
+}
+
+TEST(MoveAside, RenamesToTheFirstFreeBackupNameAndReplacesNothing) {
+    struct Case {
+        std::vector<std::string> taken;
+        std::string keptAs;
+    };
+    const Case cases[] = {
+        {{}, "show.mp3.bak"},
+        {{"show.mp3.bak"}, "show.mp3.bak2"},
+        {{"show.mp3.bak", "show.mp3.bak2"}, "show.mp3.bak3"},
+        {{"show.mp3.bak2"}, "show.mp3.bak"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keptAs);
+        test::TempDir folder;
+        test::writeFile(folder / "show.mp3", "earlier sound");
+        for (const auto& name : c.taken) {
+            test::writeFile(folder / name, "taken " + name);
+        }
+        std::string error;
+        const auto kept = moveAside(folder / "show.mp3", error);
+        ASSERT_TRUE(kept) << error;
+        EXPECT_EQ(*kept, folder / c.keptAs);
+        EXPECT_EQ(test::readFileText(*kept), "earlier sound");
+        EXPECT_FALSE(fs::exists(folder / "show.mp3"));
+        for (const auto& name : c.taken) {
+            EXPECT_EQ(test::readFileText(folder / name), "taken " + name);
+        }
+    }
+    test::TempDir empty;
+    std::string error;
+    EXPECT_FALSE(moveAside(empty / "show.mp3", error));
+    EXPECT_NE(error.find("show.mp3"), std::string::npos) << error;
+    EXPECT_TRUE(empty.names().empty());
+}
+
+TEST(VideoReader, DecodesWithFewerThreadsTheLargerItsFrames) {
+    struct Case {
+        cv::Size size;
+        int processors;
+        int threads;
+    };
+    const Case cases[] = {
+        {{3840, 2160}, 15, 3}, {{1920, 1080}, 15, 13}, {{1920, 1080}, 4, 4}, {{7680, 4320}, 15, 1},
+        {{640, 480}, 1, 1},    {{0, 0}, 6, 6},         {{1, 1}, 64, 64},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(readerThreads(c.size, c.processors), c.threads) << c.size << " " << c.processors;
+    }
+}
+
+TEST(VideoReader, TheProcessorCapAnswersOnlyItsThreadAndOnlyThatQuestion) {
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    const long page = ::sysconf(_SC_PAGESIZE);
+    {
+        const ProcessorCountCap cap(1);
+        EXPECT_EQ(::sysconf(_SC_NPROCESSORS_ONLN), 1);
+        EXPECT_EQ(::sysconf(_SC_PAGESIZE), page);
+        long elsewhere = 0;
+        std::thread([&] { elsewhere = ::sysconf(_SC_NPROCESSORS_ONLN); }).join();
+        EXPECT_EQ(elsewhere, online);
+        const ProcessorCountCap wider(online + 10); // a cap never raises the count
+        EXPECT_EQ(::sysconf(_SC_NPROCESSORS_ONLN), online);
+    }
+    EXPECT_EQ(::sysconf(_SC_NPROCESSORS_ONLN), online);
+}
+
+// The threads of this process, from the kernel's list.
+int threadsNow() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task")) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(VideoReader, AFourKVideoOpensWithAtMostThreeDecodingThreads) {
+    test::TempDir folder;
+    const auto clip = folder / "4k.mp4";
+    PosixProcessRunner runner;
+    std::string error;
+    auto ffmpeg = runner.start({"ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                "testsrc=size=3840x2160:rate=30", "-frames:v", "2", "-c:v", "libx264",
+                                "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip.string()},
+                               error);
+    ASSERT_TRUE(ffmpeg) << error;
+    const auto made = ffmpeg->waitFor(2min);
+    ASSERT_TRUE(made && made->succeeded());
+
+    const int before = threadsNow();
+    VideoFileSource reader(clip);
+    ASSERT_TRUE(reader.isOpened());
+    EXPECT_LE(threadsNow() - before, 3);
+    // Fewer decoding threads change no byte of the pictures.
+    cv::VideoCapture uncapped(clip.string(), cv::CAP_FFMPEG);
+    for (int f = 0; f < 2; ++f) {
+        cv::Mat frame, expected;
+        ASSERT_TRUE(reader.read(frame));
+        ASSERT_TRUE(uncapped.read(expected));
+        EXPECT_EQ(frame.size(), cv::Size(3840, 2160));
+        EXPECT_EQ(cv::countNonZero(frame.reshape(1) != expected.reshape(1)), 0) << "frame " << f;
+    }
 }
 
 class PendingFileTest : public testing::Test {
@@ -127,18 +236,55 @@ TEST(PosixProcessRunner, PassesArgumentsWithoutAShellAndReportsHowTheChildEnded)
     EXPECT_NE(error.find("talveros-no-such-program"), std::string::npos);
 }
 
-TEST(PosixProcessRunner, StopEndsARunningChild) {
-    PosixProcessRunner runner;
-    std::string error;
-    auto child = runner.start({"sleep", "60"}, error);
-    ASSERT_TRUE(child) << error;
-    EXPECT_FALSE(child->waitFor(10ms));
-    const auto before = std::chrono::steady_clock::now();
-    child->stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 30s);
-    const auto status = child->waitFor(0ms);
-    ASSERT_TRUE(status);
-    EXPECT_FALSE(status->exited);
+TEST(PosixProcessRunner, StopEndsARunningChildAndWhatItStartedPromptly) {
+    test::TempDir folder;
+    const auto helperPid = folder / "helper.pid";
+    struct Case {
+        std::string what;
+        std::vector<std::string> argv;
+        int endedBy;
+    };
+    const std::vector<Case> cases = {
+        {"ends when asked", {"sleep", "60"}, SIGTERM},
+        // Only SIGKILL ends it, after the grace time.
+        {"ignores the request", {"sh", "-c", "trap '' TERM; exec sleep 60"}, SIGKILL},
+        // The shell dies of SIGTERM; the sleep it started must not outlive it.
+        {"started a helper",
+         {"sh", "-c", "sleep 60 & echo $! > '" + helperPid.string() + "'; wait"},
+         SIGTERM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PosixProcessRunner runner;
+        std::string error;
+        auto child = runner.start(c.argv, error);
+        ASSERT_TRUE(child) << error;
+        EXPECT_FALSE(child->waitFor(100ms));
+        const auto before = std::chrono::steady_clock::now();
+        child->stop();
+        // A window closing gives its decode job 2 s in all.
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 1500ms);
+        const auto status = child->waitFor(0ms);
+        ASSERT_TRUE(status);
+        EXPECT_FALSE(status->exited);
+        EXPECT_EQ(status->code, c.endedBy);
+    }
+    const auto pidText = test::readFileText(helperPid);
+    ASSERT_FALSE(pidText.empty());
+    const pid_t helper = std::stoi(pidText);
+    // Signalled with its group, so it ends within moments; until whoever adopted it reaps it, it may
+    // remain as a zombie.
+    const auto ended = [&] {
+        const auto stat = test::readFileText("/proc/" + std::to_string(helper) + "/stat");
+        const auto state = stat.find(") ");
+        return state == std::string::npos || stat.compare(state + 2, 1, "Z") == 0;
+    };
+    bool gone = ended();
+    for (int i = 0; i < 100 && !gone; ++i) {
+        std::this_thread::sleep_for(10ms);
+        gone = ended();
+    }
+    EXPECT_TRUE(gone) << "the helper " << helper << " outlived the stop";
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+#include <thread>
 
 namespace talveros {
 namespace {
@@ -64,6 +66,10 @@ public:
         }
     }
     void audioCompanionMissing(std::string_view reason) override { audioMissing.emplace_back(reason); }
+    void earlierAudioCompanionKept(const fs::path& earlier, const fs::path& keptAs) override {
+        keptAside.emplace_back(earlier, keptAs);
+    }
+    std::vector<std::pair<fs::path, fs::path>> keptAside;
 
 private:
     std::vector<PreviewMouseEvent> pending_;
@@ -115,6 +121,19 @@ private:
         FakeRunner& runner_;
     };
 };
+
+// Three frames of ffmpeg's test picture scaled to `size` (OpenCV's writer refuses odd sizes).
+bool writeScaledClip(const fs::path& path, cv::Size size) {
+    PosixProcessRunner runner;
+    std::string error;
+    auto child =
+        runner.start({"ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=12", "-vf",
+                      "scale=" + std::to_string(size.width) + ":" + std::to_string(size.height), "-frames:v",
+                      "3", "-c:v", "mjpeg", "-pix_fmt", "yuvj444p", path.string()},
+                     error);
+    const auto status = child ? child->waitFor(std::chrono::minutes(1)) : std::nullopt;
+    return status && status->succeeded();
+}
 
 class DecodeJobTest : public testing::Test {
 protected:
@@ -223,8 +242,9 @@ TEST_F(DecodeJobTest, FailuresReportAndLeaveEarlierFilesUntouched) {
          {"[Decode Video]", "Failed to open the video!"}},
         {"a geometry no type has",
          [](DecodeJobTest& t) { t.settings.geometry = DeviceGeometry{}; },
-         DecodeOutcome::OpenFailed,
-         {"[Decode Video]", "Failed to open the video!"}},
+         DecodeOutcome::DecodeFailed,
+         {"[Decode Video]",
+          "Failed to decode the video!\nFrameEncoder: the geometry is not one a device type can have"}},
         {"output folder missing",
          [](DecodeJobTest& t) { t.settings.outputFolder = t.folder / "gone"; },
          DecodeOutcome::OutputFailed,
@@ -242,6 +262,30 @@ TEST_F(DecodeJobTest, FailuresReportAndLeaveEarlierFilesUntouched) {
         EXPECT_EQ(ui.ends, c.ends);
         EXPECT_EQ(state.load(), decode_state::idle);
         expectEarlierOutputsUntouched();
+    }
+}
+
+TEST_F(DecodeJobTest, TinyVideosAndSmallCirclesAtAnEdgeDecode) {
+    struct Case {
+        cv::Size size;
+        std::optional<Region> region; // nullopt: the default circle
+    };
+    const Case cases[] = {
+        {{1, 1}, std::nullopt},   {{3, 2}, std::nullopt},      {{8, 8}, std::nullopt},
+        {{2, 100}, std::nullopt}, {{96, 64}, Region{0, 0, 3}}, {{96, 64}, Region{95, 63, 2}},
+    };
+    settings.audio = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size);
+        const auto tiny = folder / "tiny.avi";
+        ASSERT_TRUE(writeScaledClip(tiny, c.size));
+        ui = FakeUi();
+        ui.source = tiny;
+        settings.region = c.region;
+        EXPECT_EQ(run(), DecodeOutcome::Finished);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{std::string(decode_text::finished)});
+        EXPECT_EQ(fs::file_size(folder / "show.BIN"),
+                  3u * static_cast<std::uintmax_t>(settings.geometry.frameBytes));
     }
 }
 
@@ -292,6 +336,102 @@ TEST_F(DecodeJobTest, AnotherStateEndsTheJobSilentlyAndLeavesTheButtonAlone) {
     expectEarlierOutputsUntouched();
 }
 
+// The real process runner on a stand-in for ffmpeg that ignores SIGTERM; says when the job waits for it.
+class ScriptRunner final : public ProcessRunner {
+public:
+    explicit ScriptRunner(fs::path script) : script_(std::move(script)) {}
+    std::atomic<bool> waiting{false};
+
+    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& argv, std::string& error) override {
+        auto command = argv;
+        command.front() = script_.string();
+        auto child = posix_.start(command, error);
+        return child ? std::make_unique<Watched>(std::move(child), waiting) : nullptr;
+    }
+
+private:
+    class Watched final : public ChildProcess {
+    public:
+        Watched(std::unique_ptr<ChildProcess> child, std::atomic<bool>& waiting)
+            : child_(std::move(child)), waiting_(waiting) {}
+        std::optional<ProcessStatus> waitFor(std::chrono::milliseconds limit) override {
+            waiting_ = true;
+            return child_->waitFor(limit);
+        }
+        void stop() override { child_->stop(); }
+
+    private:
+        std::unique_ptr<ChildProcess> child_;
+        std::atomic<bool>& waiting_;
+    };
+
+    fs::path script_;
+    PosixProcessRunner posix_;
+};
+
+TEST_F(DecodeJobTest, StateZeroFromAnotherThreadStopsTheJobWithinASecondInEveryPhase) {
+    // What a window's close does: decodeState = 0 from its own thread, then it waits for the job.
+    const cv::Size longSize{320, 240};
+    test::TempDir aside; // what is not the job's: its folder must hold only the clip and earlier outputs
+    const auto longVideo = aside / "long.avi";
+    ASSERT_TRUE(test::writeMjpgVideo(longVideo, 900, 30.0, longSize,
+                                     [&](int i) { return test::movingPicture(longSize, i); }));
+    const auto ffmpegPid = aside / "ffmpeg.pid";
+    const auto script = aside / "ffmpeg-ignoring-sigterm";
+    test::writeFile(script,
+                    "#!/bin/sh\necho $$ > '" + ffmpegPid.string() + "'\ntrap '' TERM\nexec sleep 600\n");
+    fs::permissions(script, fs::perms::owner_all);
+
+    settings.outputFolder = folder.path(); // the long video's outputs too
+    enum class Phase { Preview, Decoding, WaitingForFfmpeg };
+    for (const auto phase : {Phase::Preview, Phase::Decoding, Phase::WaitingForFfmpeg}) {
+        SCOPED_TRACE(static_cast<int>(phase));
+        writeEarlierOutputs();
+        fs::remove(ffmpegPid);
+        ScriptRunner ffmpeg(script);
+        settings.processRunner = &ffmpeg;
+        ui = FakeUi();
+        ui.source = phase == Phase::Decoding ? longVideo : video;
+        std::atomic<int> previews{0}, written{0};
+        ui.onPreview = [&](int shown, std::vector<PreviewMouseEvent>&) { previews = shown; };
+        ui.onProgress = [&](std::int64_t done) { written = static_cast<int>(done); };
+        state.store(phase == Phase::Preview ? decode_state::selectingRegion : decode_state::decoding);
+
+        std::optional<DecodeOutcome> outcome;
+        std::thread job([&] { outcome = runDecodeJob(state, settings, ui); });
+        const auto reached = [&] {
+            switch (phase) {
+            case Phase::Preview:
+                return previews.load() >= 3;
+            case Phase::Decoding:
+                return written.load() >= 2;
+            default:
+                return ffmpeg.waiting.load();
+            }
+        };
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!reached() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        const bool wasReached = reached();
+        const auto stopped = std::chrono::steady_clock::now();
+        state.store(decode_state::idle);
+        job.join();
+        const auto took = std::chrono::steady_clock::now() - stopped;
+        ASSERT_TRUE(wasReached);
+
+        EXPECT_LT(took, 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        EXPECT_EQ(outcome, DecodeOutcome::Cancelled);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{std::string(decode_text::cancelled)});
+        expectEarlierOutputsUntouched();
+        if (phase != Phase::Preview) {
+            const auto pidText = test::readFileText(ffmpegPid);
+            ASSERT_FALSE(pidText.empty());
+            EXPECT_NE(::kill(std::stoi(pidText), 0), 0) << "ffmpeg is still running";
+        }
+    }
+}
+
 TEST(DecodeButton, EachPressMovesTheStateAndSetsItsCaption) {
     struct Case {
         int before;
@@ -330,6 +470,57 @@ TEST_F(DecodeJobTest, WithoutFfmpegTheBinIsMadeAlone) {
         EXPECT_EQ(ui.audioMissing.size(), 1u);
         EXPECT_EQ(folder.names(), (std::set<std::string>{"clip.avi", "show.BIN"}));
     }
+}
+
+TEST_F(DecodeJobTest, WithoutANewSoundTheEarlierOneIsKeptAsideAndNotPairedWithTheNewBin) {
+    struct Case {
+        std::string what;
+        bool audio;
+        FakeRunner::Behaviour ffmpeg;
+        bool backupTaken; // show.mp3.bak exists already
+    };
+    const Case cases[] = {
+        {"no audio asked", false, FakeRunner::Behaviour::Writes, false},
+        {"ffmpeg missing", true, FakeRunner::Behaviour::Missing, false},
+        {"ffmpeg failing", true, FakeRunner::Behaviour::Fails, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& name : folder.names()) {
+            if (name != "clip.avi") {
+                fs::remove(folder / name);
+            }
+        }
+        writeEarlierOutputs();
+        std::set<std::string> expectedNames{"clip.avi", "show.BIN"};
+        if (c.backupTaken) {
+            test::writeFile(folder / "show.mp3.bak", "older sound");
+            expectedNames.insert("show.mp3.bak");
+        }
+        const std::string keptAs = c.backupTaken ? "show.mp3.bak2" : "show.mp3.bak";
+        expectedNames.insert(keptAs);
+        ui = FakeUi();
+        ui.source = video;
+        runner = FakeRunner();
+        runner.behaviour = c.ffmpeg;
+        settings.audio = c.audio;
+
+        EXPECT_EQ(run(), DecodeOutcome::Finished);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{std::string(decode_text::finished)});
+        EXPECT_EQ(folder.names(), expectedNames);
+        EXPECT_EQ(test::readFileText(folder / keptAs), "earlier sound");
+        EXPECT_GT(test::readFile(folder / "show.BIN").size(), std::string("earlier frames").size());
+        if (c.backupTaken) {
+            EXPECT_EQ(test::readFileText(folder / "show.mp3.bak"), "older sound");
+        }
+        ASSERT_EQ(ui.keptAside.size(), 1u);
+        EXPECT_EQ(ui.keptAside[0].first, folder / "show.mp3");
+        EXPECT_EQ(ui.keptAside[0].second, folder / keptAs);
+    }
+    EXPECT_EQ(
+        earlierAudioCompanionKeptText(folder / "show.mp3", folder / "show.mp3.bak"),
+        "show.mp3 was made with an earlier video: it is kept as show.mp3.bak, so that no upload sends it "
+        "with the new show.BIN.");
 }
 
 TEST_F(DecodeJobTest, PreviewLoopsTheVideoAndDecodesTheCircleTheMouseChose) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace talveros {
 namespace {
 
@@ -15,8 +17,12 @@ public:
     bool retrieve(cv::Mat& frame) override {
         ++retrieved;
         frames_[static_cast<std::size_t>(position_)].copyTo(frame);
+        // The first frame came before the pipeline; `written` is counted by the caller's write hook.
+        mostInFlight = std::max(mostInFlight, 1 + retrieved - written.load());
         return true;
     }
+    std::atomic<int> written{0};
+    int mostInFlight = 1;
     // The job reads the first frame itself before the pipeline starts.
     cv::Mat first() {
         position_ = 0;
@@ -57,10 +63,12 @@ struct Collected {
     EncodePipelineResult result;
     std::vector<std::uint8_t> bytes;
     int retrieved = 0;
+    int mostInFlight = 0;
 };
 
 Collected runPipeline(const std::vector<cv::Mat>& source, float fps, const FrameEncoder& encoder, int threads,
-                      std::function<bool(std::int64_t)> keepGoing = {}, std::int64_t failAtWrite = -1) {
+                      std::function<bool(std::int64_t)> keepGoing = {}, std::int64_t failAtWrite = -1,
+                      std::size_t budget = sourcePicturesBudget) {
     MemoryFrames memory(source);
     FrameRateReduction reduction(fps);
     const cv::Mat first = memory.first();
@@ -74,11 +82,13 @@ Collected runPipeline(const std::vector<cv::Mat>& source, float fps, const Frame
             return false;
         }
         ++writes;
+        ++memory.written;
         collected.bytes.insert(collected.bytes.end(), frame.begin(), frame.end());
         return true;
     };
-    collected.result = runEncodePipeline(memory, reduction, first, encoder, threads, hooks);
+    collected.result = runEncodePipeline(memory, reduction, first, encoder, threads, hooks, budget);
     collected.retrieved = memory.retrieved;
+    collected.mostInFlight = memory.mostInFlight;
     return collected;
 }
 
@@ -114,6 +124,40 @@ TEST(EncodePipeline, GivesTheBytesOfTheSequentialLoop) {
         // Only the kept frames after the first one are made into pictures.
         EXPECT_EQ(got.retrieved, got.result.framesWritten - 1);
     }
+}
+
+TEST(EncodePipeline, HowManyPicturesAreInFlightFollowsTheirBytes) {
+    struct Case {
+        int encoders;
+        cv::Size size;
+        std::size_t budget;
+        std::size_t pictures;
+    };
+    const Case cases[] = {
+        {6, {1920, 1080}, sourcePicturesBudget, 10}, // every encoder busy
+        {6, {3840, 2160}, sourcePicturesBudget, 4},  // 100 MB
+        {6, {7680, 4320}, sourcePicturesBudget, 2},  // never fewer than two
+        {1, {64, 48}, sourcePicturesBudget, 5},        {3, {1280, 720}, sourcePicturesBudget, 7},
+        {6, {3840, 2160}, std::size_t{256} << 20, 10}, {6, {0, 0}, sourcePicturesBudget, 10},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(picturesInFlight(c.encoders, c.size, c.budget), c.pictures) << c.encoders << " " << c.size;
+    }
+}
+
+TEST(EncodePipeline, HoldsNoMorePicturesThanItsBudgetAndStillGivesTheSameBytes) {
+    const auto source = frames(std::vector<cv::Size>(40, cv::Size(96, 64)));
+    const FrameEncoder encoder(*geometryForType(4), 4, ColourMode::Common, {48, 32, 60});
+    const auto expected = sequentialBytes(source, 30.0f, 4, ColourMode::Common, {48, 32, 60});
+    const std::size_t picture = 96 * 64 * 3;
+    for (const std::size_t pictures : {2u, 3u}) {
+        const auto got = runPipeline(source, 30.0f, encoder, 6, {}, -1, pictures * picture);
+        EXPECT_EQ(got.result.end, EncodePipelineResult::End::Finished);
+        EXPECT_TRUE(got.bytes == expected) << pictures;
+        EXPECT_LE(got.mostInFlight, static_cast<int>(pictures));
+    }
+    // The default budget holds one picture per encoder and four more.
+    EXPECT_GT(runPipeline(source, 30.0f, encoder, 6).mostInFlight, 3);
 }
 
 TEST(EncodePipeline, StopsWhenAskedOrWhenWritingFails) {

@@ -92,6 +92,29 @@ TEST(PolarSampler, EqualsRemapForEveryTypeAndRegionsCrossingTheEdges) {
     }
 }
 
+TEST(PolarSampler, EqualsRemapOnTinyPicturesAndSmallCirclesAtTheEdges) {
+    // Nearly every point is an edge point here: far more than one row of cv::remap may hold.
+    struct Case {
+        cv::Size size;
+        Region region;
+    };
+    const Case cases[] = {
+        {{1, 1}, {0, 0, 0}},          {{1, 1}, {0, 0, 1}},          {{3, 2}, {1, 1, 1}},
+        {{8, 8}, {4, 4, 4}},          {{2, 100}, {1, 50, 1}},       {{100, 2}, {50, 1, 50}},
+        {{3840, 2160}, {0, 0, 3}},    {{3840, 2160}, {3839, 0, 2}}, {{3840, 2160}, {3839, 2159, 3}},
+        {{3840, 2160}, {0, 2159, 1}}, {{3840, 2160}, {1920, 0, 3}}, {{3840, 2160}, {0, 1080, 2}},
+    };
+    for (const auto& c : cases) {
+        const auto geometry = *geometryForType(4); // the most points: 256 x 1020
+        SCOPED_TRACE(testing::Message() << c.size << " region " << c.region.centreX << "," << c.region.centreY
+                                        << "," << c.region.radius);
+        const FrameEncoder encoder(geometry, 4, ColourMode::Common, c.region);
+        expectSameAsRemap(encoder.mapX(), encoder.mapY(),
+                          {noisePicture(c.size, 21), noisePicture(c.size, 22)},
+                          levelCurve(ColourMode::Common));
+    }
+}
+
 TEST(PolarSampler, EqualsRemapWhenTheFrameSizeChangesAndOnViews) {
     const auto geometry = *geometryForType(4);
     const FrameEncoder encoder(geometry, 4, ColourMode::Common, Region{200, 150, 180});
