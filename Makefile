@@ -1,11 +1,12 @@
 # The two commands of README.md:
 #   make run   the program's main job on an embedded default (no fan needed)
 #   make test  install what is missing, build, and run every test suite
+#   make package  the .deb (build/release/talveros_VERSION_ARCH.deb)
 JOBS ?= $(shell nproc)
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS)
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: run test bootstrap build release asan fuzz test-dev test-asan test-fuzz format clean
+.PHONY: run test bootstrap build release package asan fuzz test-dev test-asan test-fuzz test-package format clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -17,6 +18,12 @@ build: bootstrap
 release: bootstrap
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
+
+# Builds only what the package holds (not the tests and benchmarks), then the .deb from it.
+package: bootstrap
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS) --target talveros_installed
+	@cd build/release && cpack -G DEB
 
 run: release
 	@scripts/run build/release/bin
@@ -35,7 +42,10 @@ test-fuzz: bootstrap
 	@cmake --build --preset fuzz -j $(JOBS)
 	cd build/fuzz && ctest $(CTEST_FLAGS) --label-regex fuzz
 
-test: test-dev test-asan test-fuzz
+test-package: package
+	@scripts/check-package build/release
+
+test: test-dev test-asan test-fuzz test-package
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,5 +1,7 @@
 #include "app/app_options.h"
 
+#include "talveros_version.h"
+
 #include "protocol/device_types.h"
 
 #include <QCommandLineParser>
@@ -41,7 +43,7 @@ QString helpText() {
 }
 
 QString versionText() {
-    return QStringLiteral("talveros " TALVEROS_VERSION "\n");
+    return QString::fromStdString("talveros " + talveros::versionText() + "\n");
 }
 
 ParsedCommandLine parseCommandLine(const QStringList& arguments) {

@@ -1,5 +1,6 @@
 #include "cli/cli_app.h"
 
+#include "cli/commands.h"
 #include "cli/options.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@ namespace {
 
 constexpr std::string_view programUsage =
     "usage: talveros-cli [--host ADDR] [--port N] [--verbose] COMMAND ...\n"
+    "       talveros-cli --version | --help\n"
     "\n"
     "Talks to a rotating LED fan display over its Wi-Fi network, converts videos into its frame\n"
     "format and uploads them. --host defaults to the fan's own address (192.168.4.1), --port to\n"
@@ -52,6 +54,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             if (arg == "--help" || arg == "-h") {
                 printProgramHelp(out);
                 return exit_code::ok;
+            }
+            if (arg == "--version") {
+                return runVersion(context, {});
             }
             if (arg == "--verbose") {
                 context.wire = WireLog(&err);

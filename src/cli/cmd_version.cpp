@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "talveros_version.h"
 
 #include <ostream>
 
@@ -9,7 +10,7 @@ int runVersion(CliContext& context, const std::vector<std::string>& args) {
     if (!parseOptions(args, {}).positionals().empty()) {
         throw UsageError("version takes no arguments");
     }
-    context.out << "talveros-cli " << TALVEROS_VERSION << '\n';
+    context.out << "talveros-cli " << versionText() << '\n';
     return exit_code::ok;
 }
 

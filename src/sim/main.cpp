@@ -3,6 +3,7 @@
 #include "sim/fan_device.h"
 #include "sim/sim_options.h"
 #include "sim/sim_server.h"
+#include "talveros_version.h"
 
 #include <cerrno>
 #include <csignal>
@@ -73,6 +74,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::cout << simUsage();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "talveros-sim " << talveros::versionText() << '\n';
         return 0;
     }
     bool temporaryCard = false;

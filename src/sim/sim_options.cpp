@@ -91,6 +91,9 @@ SimOptions parseSimOptions(const std::vector<std::string>& args) {
         if (option == "--help" || option == "-h") {
             flag();
             options.help = true;
+        } else if (option == "--version") {
+            flag();
+            options.version = true;
         } else if (option == "--listen") {
             options.listen = value();
             in_addr parsed{};
@@ -143,6 +146,7 @@ std::string simUsage() {
                "                    [--report-interval MS] [--wifi-name NAME]\n"
                "                    [--wifi-password PW | --wifi-password-file FILE]\n"
                "                    [--max-connections N] [--greeting-timeout MS] [--fault FAULT]...\n"
+               "       talveros-sim --version | --help\n"
                "An emulator of the LED fan display: serves its control and upload connections.\n"
                "  --listen ADDR          IPv4 address to listen on (127.0.0.1)\n"
                "  --port N               TCP port (20320); 0 picks a free one\n"

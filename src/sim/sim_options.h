@@ -25,6 +25,7 @@ struct SimOptions {
     std::chrono::milliseconds greetingLimit{10'000};
     Faults faults;
     bool help = false;
+    bool version = false;
 };
 
 // Thrown for a usage error; the program prints it with the usage and exits 2.

@@ -1,10 +1,12 @@
 #include "cli/cli_app.h"
 
 #include "cli_capture.h"
+#include "talveros_version.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -89,6 +91,26 @@ TEST(CliApp, GlobalOptionsBeforeTheCommand) {
     const auto result = run({"--host", "127.0.0.1", "--port=20321", "--verbose", "version"});
     EXPECT_EQ(result.status, exit_code::ok);
     EXPECT_NE(result.out.find("talveros-cli "), std::string::npos);
+}
+
+TEST(CliApp, VersionOptionAndCommandPrintTheBuildsVersion) {
+    const auto option = run({"--version"});
+    const auto command = run({"version"});
+    EXPECT_EQ(option.status, exit_code::ok);
+    EXPECT_EQ(command.status, exit_code::ok);
+    EXPECT_EQ(option.out, "talveros-cli " + versionText() + "\n");
+    EXPECT_EQ(command.out, option.out);
+    // What a bug report quotes: the release number, and the commit when built from git.
+    const std::string number(versionNumber);
+    EXPECT_EQ(std::count(number.begin(), number.end(), '.'), 2) << number;
+    EXPECT_EQ(number.find_first_not_of("0123456789."), std::string::npos) << number;
+    std::string commit(versionCommit);
+    if (commit.ends_with("-dirty")) {
+        commit.resize(commit.size() - 6);
+    }
+    EXPECT_TRUE(commit.empty() ||
+                (commit.size() >= 7 && commit.find_first_not_of("0123456789abcdef") == std::string::npos))
+        << versionCommit;
 }
 
 } // namespace

@@ -62,6 +62,8 @@ TEST(SimOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(o.maxConnections, 3u);
     EXPECT_EQ(o.greetingLimit.count(), 250);
     EXPECT_TRUE(parseSimOptions({"--help"}).help);
+    EXPECT_TRUE(parseSimOptions({"--version"}).version);
+    EXPECT_FALSE(defaults.version);
 }
 
 TEST(SimOptions, WifiPasswordFromAFileIsItsFirstLine) {
@@ -113,6 +115,7 @@ TEST(SimOptions, RefusesWhatItCannotServe) {
         {"--wifi-name", ""},
         {"--wifi-name", "\xF0\x9F\x98\x80"},
         {"--audio=1"},
+        {"--version=1"},
         {"--card", ""},
         {"--max-connections", "0"},
         {"--greeting-timeout", "0"},
