@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,6 +63,113 @@ bool waitConnected(int fd, std::chrono::milliseconds limit, const std::stop_toke
 int unacknowledgedBytes(int fd) {
     int count = 0;
     return ::ioctl(fd, SIOCOUTQ, &count) == 0 ? count : -1;
+}
+
+// The stall limit of a send that waits for room: it fails once the peer has acknowledged no byte
+// for the limit. The stall is measured by what the peer acknowledges, not by room: the system
+// reports room only once a third of a send buffer of several megabytes is free, which a slow but
+// steady link (tens of kilobytes a second) takes far longer than the limit to drain.
+class StallWatch {
+public:
+    explicit StallWatch(std::chrono::milliseconds limit) : limit_(limit), progressAt_(Clock::now()) {}
+
+    // Some bytes were taken by the system.
+    void sent() {
+        progressAt_ = Clock::now();
+        queued_ = -1;
+    }
+
+    // The send buffer is full: waits a little for room; false once the stall limit has passed.
+    bool waitForRoom(int fd) {
+        waitFor(fd, POLLOUT, std::min(limit_, std::chrono::milliseconds(100)));
+        const int now = unacknowledgedBytes(fd);
+        if (queued_ >= 0 && now >= 0 && now < queued_) {
+            progressAt_ = Clock::now();
+        }
+        queued_ = now;
+        return Clock::now() - progressAt_ < limit_;
+    }
+
+private:
+    std::chrono::milliseconds limit_;
+    Clock::time_point progressAt_;
+    int queued_ = -1; // unacknowledged bytes at the last look, -1 before the first
+};
+
+// Makes a blocking socket non-blocking for its lifetime (when `wanted`): sendfile has no flag of its
+// own for that, as send has MSG_DONTWAIT.
+class NonBlockingWhile {
+public:
+    NonBlockingWhile(int fd, bool wanted) : fd_(fd) {
+        if (!wanted) {
+            return;
+        }
+        flags_ = ::fcntl(fd, F_GETFL, 0);
+        if (flags_ < 0 || ((flags_ & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, flags_ | O_NONBLOCK) != 0)) {
+            failed_ = true;
+            flags_ = -1;
+        }
+    }
+    ~NonBlockingWhile() {
+        if (flags_ >= 0 && (flags_ & O_NONBLOCK) == 0) {
+            ::fcntl(fd_, F_SETFL, flags_);
+        }
+    }
+    NonBlockingWhile(const NonBlockingWhile&) = delete;
+    NonBlockingWhile& operator=(const NonBlockingWhile&) = delete;
+
+    bool failed() const { return failed_; }
+
+private:
+    int fd_;
+    int flags_ = -1;
+    bool failed_ = false;
+};
+
+// Keeps SIGPIPE from this thread for its lifetime: sendfile has no MSG_NOSIGNAL, and a connection
+// the peer has closed must show as a failed send, not end the process. A SIGPIPE raised meanwhile is
+// taken back before the signal is let through again. (Its error need not reach the caller: a
+// sendfile that had sent some bytes before the failure returns their count.)
+class PipeSignalHeld {
+public:
+    PipeSignalHeld() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t previous;
+        held_ = pthread_sigmask(SIG_BLOCK, &pipe_, &previous) == 0 && sigismember(&previous, SIGPIPE) == 0;
+    }
+    ~PipeSignalHeld() {
+        if (!held_) {
+            return; // not ours to touch: it was held before, or could not be
+        }
+        sigset_t pending;
+        if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec none{};
+            while (sigtimedwait(&pipe_, nullptr, &none) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_UNBLOCK, &pipe_, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+private:
+    sigset_t pipe_{};
+    bool held_ = false;
+};
+
+// After a failed sendfile: whether the file still reads at `offset` (then the connection failed).
+bool fileReads(int fd, off_t offset, int& error) {
+    std::uint8_t byte = 0;
+    for (;;) {
+        if (::pread(fd, &byte, 1, offset) >= 0) {
+            return true;
+        }
+        if (errno != EINTR) {
+            error = errno;
+            return false;
+        }
+    }
 }
 
 } // namespace
@@ -117,8 +227,7 @@ bool TcpStream::sendAll(ByteView bytes) {
     // With a stall limit the send must not block: a blocking send of a large buffer waits for room
     // for all of it, so a peer that stops reading mid-buffer would hold it without end.
     const bool bounded = sendStallLimit_.count() > 0;
-    auto progressAt = Clock::now();
-    int queued = -1; // unacknowledged bytes at the last look, -1 before the first
+    StallWatch stall(sendStallLimit_);
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         if (fd_ < 0 || shutDown_) {
@@ -128,30 +237,70 @@ bool TcpStream::sendAll(ByteView bytes) {
                                  MSG_NOSIGNAL | (bounded ? MSG_DONTWAIT : 0));
         if (n >= 0) {
             sent += static_cast<std::size_t>(n);
-            progressAt = Clock::now();
-            queued = -1;
+            stall.sent();
             continue;
         }
         if (errno == EINTR) {
             continue;
         }
-        if (!bounded || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-            return false;
-        }
-        // The buffer is full. The stall is measured by what the peer acknowledges, not by room: the
-        // system reports room only once a third of a send buffer of several megabytes is free, which
-        // a slow but steady link (tens of kilobytes a second) takes far longer than the limit to drain.
-        waitFor(fd_, POLLOUT, std::min(sendStallLimit_, std::chrono::milliseconds(100)));
-        const int now = unacknowledgedBytes(fd_);
-        if (queued >= 0 && now >= 0 && now < queued) {
-            progressAt = Clock::now();
-        }
-        queued = now;
-        if (Clock::now() - progressAt >= sendStallLimit_) {
+        if (!bounded || (errno != EAGAIN && errno != EWOULDBLOCK) || !stall.waitForRoom(fd_)) {
             return false;
         }
     }
     return true;
+}
+
+FileSendResult TcpStream::sendFileRange(int fd, off_t offset, std::size_t count,
+                                        std::span<std::uint8_t> buffer) {
+    using End = FileSendResult::End;
+    FileSendResult result;
+    {
+        const bool bounded = sendStallLimit_.count() > 0;
+        const NonBlockingWhile nonBlocking(fd_, bounded);
+        const PipeSignalHeld pipeSignal;
+        StallWatch stall(sendStallLimit_);
+        while (result.sent < count) {
+            if (fd_ < 0 || shutDown_ || nonBlocking.failed()) {
+                result.end = End::SendFailed;
+                return result;
+            }
+            off_t at = offset + static_cast<off_t>(result.sent);
+            const ssize_t n = ::sendfile(fd_, fd, &at, count - result.sent);
+            if (n > 0) {
+                result.sent += static_cast<std::size_t>(n);
+                stall.sent();
+                continue;
+            }
+            if (n == 0) {
+                result.end = End::FileEnded;
+                return result;
+            }
+            const int error = errno;
+            if (error == EINTR) {
+                continue;
+            }
+            if (error == EINVAL || error == ENOSYS || error == ESPIPE) {
+                break; // a file the system cannot send from (at an offset): read it below
+            }
+            if (bounded && (error == EAGAIN || error == EWOULDBLOCK)) {
+                if (!stall.waitForRoom(fd_)) {
+                    result.end = End::SendFailed;
+                    return result;
+                }
+                continue;
+            }
+            // Either side may have failed; the file tells which.
+            result.end = fileReads(fd, at, result.error) ? End::SendFailed : End::ReadFailed;
+            return result;
+        }
+        if (result.sent == count) {
+            return result;
+        }
+    }
+    FileSendResult rest =
+        Stream::sendFileRange(fd, offset + static_cast<off_t>(result.sent), count - result.sent, buffer);
+    rest.sent += result.sent;
+    return rest;
 }
 
 bool TcpStream::sendAllWithin(ByteView bytes, std::chrono::milliseconds limit) {

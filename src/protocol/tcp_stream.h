@@ -26,6 +26,12 @@ public:
 
     bool sendAll(ByteView bytes) override;
     bool sendAllWithin(ByteView bytes, std::chrono::milliseconds limit) override;
+    // Hands the file's pages to the system (sendfile), with the same stall limit as sendAll(); a
+    // file the system cannot send that way is read into `buffer` and sent as the base class does.
+    // While it runs the socket is non-blocking (with a stall limit set), so no other thread may
+    // read it meanwhile.
+    FileSendResult sendFileRange(int fd, off_t offset, std::size_t count,
+                                 std::span<std::uint8_t> buffer) override;
     long receive(std::span<std::uint8_t> buffer) override;
     long receiveFor(std::span<std::uint8_t> buffer, std::chrono::milliseconds limit) override;
     void shutdown() override;
