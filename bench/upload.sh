@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Whole-job upload benchmark: `talveros-cli upload` of a 2 GiB file into talveros-sim with its card
-# on tmpfs, against plain_upload_sender (the bare exchange) into the same emulator, alternating in
-# the same run. Prints MB/s of both, their ratio (target: at least 0.85), and the CLI's peak RSS for
-# a 100 MB and a 2 GiB file (target: flat). Everything stays on 127.0.0.1.
-# Usage: bench/upload.sh [BIN_DIR] [RUNS]     (BIN_DIR defaults to build/release/bin)
+# Whole-job upload benchmark: `talveros-cli upload` of a 2 GiB file from tmpfs into talveros-sim with
+# its card on tmpfs, against plain_upload_sender (the bare exchange: the same 200 ms pause, greeting,
+# name frame and reply, then one blocking sendfile loop) into the same emulator, in alternating runs
+# of the same session (the order flips every run). Each time is the program's whole run, start-up
+# included, as a user sees it.
+#   ratio = plain sender's time / talveros-cli's time (its throughput as a share of the floor's),
+#   for the medians and for the best runs                              target: at least 0.95 each
+# It also prints each program's fixed cost (the median time of a 1-byte upload: start-up, the
+# pause, the connection) and the ratio of the data phases with those taken off, and the CLI's peak
+# RSS for a 100 MB and the 2 GiB file (target: flat). Everything stays on 127.0.0.1.
+# Usage: bench/upload.sh [BIN_DIR] [RUNS]     (BIN_DIR defaults to build/release/bin; RUNS >= 5, 7)
 set -euo pipefail
 bin=${1:-build/release/bin}
-runs=${2:-5}
+runs=${2:-7}
 for program in talveros-cli talveros-sim plain_upload_sender; do
     [[ -x $bin/$program ]] || { echo "missing $bin/$program (build the release preset)" >&2; exit 2; }
 done
+[[ -x /usr/bin/time ]] || { echo "/usr/bin/time is needed for peak memory (apt-get install time)" >&2; exit 2; }
+((runs >= 5)) || { echo "medians need at least 5 runs" >&2; exit 2; }
 
 work=$(mktemp -d /dev/shm/talveros-upload-bench-XXXXXX)
 sim_pid=
@@ -22,9 +30,10 @@ trap cleanup EXIT
 mkdir "$work/card" "$work/files"
 big=$work/files/bench.BIN
 small=$work/files/small.BIN
+tiny=$work/files/tiny.BIN
 dd if=/dev/urandom of="$big" bs=1M count=2048 status=none
 head -c 100000000 "$big" >"$small"
-size=$(stat -c %s "$big")
+head -c 1 "$big" >"$tiny"
 
 "$bin/talveros-sim" --port 0 --card "$work/card" >"$work/sim.out" 2>"$work/sim.log" &
 sim_pid=$!
@@ -35,38 +44,40 @@ done
 port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/sim.out")
 [[ -n $port ]] || { echo "talveros-sim did not start" >&2; exit 1; }
 
+cli() { "$bin/talveros-cli" --host 127.0.0.1 --port "$port" upload "$1" --quiet 2>/dev/null; }
+plain() { "$bin/plain_upload_sender" 127.0.0.1 "$port" "$1"; }
 now() { date +%s%N; }
-# Runs one upload, checks the card's copy, prints the seconds it took.
+# Runs one upload of FILE with PROGRAM (cli or plain), checks the card's copy, prints the seconds.
 timed() {
-    local start end
+    local program=$1 file=$2 name start end
+    name=$(basename "$file")
     start=$(now)
-    "$@" >/dev/null
+    "$program" "$file" >/dev/null || { echo "$program: the upload of $name failed" >&2; exit 1; }
     end=$(now)
     # The emulator stores the file once it has seen the connection close; give it a moment.
     for _ in $(seq 600); do
-        [[ $(stat -c %s "$work/card/bench.BIN" 2>/dev/null) == "$size" ]] && break
+        cmp -s "$work/card/$name" "$file" && break
         sleep 0.05
     done
-    [[ $(stat -c %s "$work/card/bench.BIN" 2>/dev/null) == "$size" ]] || { echo "incomplete upload: $*" >&2; exit 1; }
-    rm -f "$work/card/bench.BIN"
+    cmp -s "$work/card/$name" "$file" || { echo "$program: the card's $name differs" >&2; exit 1; }
+    rm -f "$work/card/$name"
     echo "scale=4; ($end - $start) / 1000000000" | bc
 }
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+best() { printf '%s\n' "$@" | sort -g | head -1; }
 
-timed "$bin/plain_upload_sender" 127.0.0.1 "$port" "$big" >/dev/null # warm-up: the first writes to tmpfs are slow
-cli=(); plain=()
+timed plain "$big" >/dev/null # warm-up: the first writes to tmpfs are slow
+cli_times=(); plain_times=(); cli_fixed=(); plain_fixed=()
 for run in $(seq "$runs"); do
-    c=$(timed "$bin/talveros-cli" --host 127.0.0.1 --port "$port" upload "$big" --quiet)
-    p=$(timed "$bin/plain_upload_sender" 127.0.0.1 "$port" "$big")
-    cli+=("$c"); plain+=("$p")
+    if ((run % 2)); then
+        c=$(timed cli "$big"); p=$(timed plain "$big")
+    else
+        p=$(timed plain "$big"); c=$(timed cli "$big")
+    fi
+    cli_times+=("$c"); plain_times+=("$p")
+    cli_fixed+=("$(timed cli "$tiny")"); plain_fixed+=("$(timed plain "$tiny")")
     printf 'run %d: talveros-cli %6.3f s   plain sender %6.3f s\n' "$run" "$c" "$p"
 done
-
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
-mc=$(median "${cli[@]}"); mp=$(median "${plain[@]}")
-echo
-printf 'talveros-cli   median %.3f s  %7.1f MB/s\n' "$mc" "$(echo "$size / $mc / 1000000" | bc -l)"
-printf 'plain sender   median %.3f s  %7.1f MB/s\n' "$mp" "$(echo "$size / $mp / 1000000" | bc -l)"
-printf 'throughput ratio (cli / plain): %.3f   (target >= 0.85)\n' "$(echo "$mp / $mc" | bc -l)"
 
 rss() {
     /usr/bin/time -v "$bin/talveros-cli" --host 127.0.0.1 --port "$port" upload "$1" --quiet 2>&1 >/dev/null |
@@ -74,4 +85,21 @@ rss() {
     sleep 0.5
     rm -f "$work/card/$(basename "$1")"
 }
-echo "peak RSS of talveros-cli: 100 MB file $(rss "$small") kB, 2 GiB file $(rss "$big") kB"
+rss_small=$(rss "$small")
+rss_big=$(rss "$big")
+
+size=$(stat -c %s "$big")
+mc=$(median "${cli_times[@]}"); mp=$(median "${plain_times[@]}")
+bestc=$(best "${cli_times[@]}"); bestp=$(best "${plain_times[@]}")
+fc=$(median "${cli_fixed[@]}"); fp=$(median "${plain_fixed[@]}")
+echo
+echo "2 GiB from tmpfs into talveros-sim (card on tmpfs), $runs alternating runs:"
+printf '  talveros-cli   median %6.3f s %7.1f MB/s   best %6.3f s\n' "$mc" "$(echo "$size / $mc / 1000000" | bc -l)" "$bestc"
+printf '  plain sender   median %6.3f s %7.1f MB/s   best %6.3f s\n' "$mp" "$(echo "$size / $mp / 1000000" | bc -l)" "$bestp"
+printf '  fixed cost (1-byte upload, median): talveros-cli %.3f s, plain sender %.3f s\n' "$fc" "$fp"
+printf '  data phase only (fixed cost taken off), median ratio: %.3f\n' \
+    "$(echo "($mp - $fp) / ($mc - $fc)" | bc -l)"
+printf '  peak RSS of talveros-cli: 100 MB file %s kB, 2 GiB file %s kB (ratio %.2f, target: flat)\n' \
+    "$rss_small" "$rss_big" "$(echo "$rss_big / $rss_small" | bc -l)"
+printf 'throughput ratio cli / plain sender: median %.3f, best run %.3f   (target >= 0.95 each)\n' \
+    "$(echo "$mp / $mc" | bc -l)" "$(echo "$bestp / $bestc" | bc -l)"
