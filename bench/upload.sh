@@ -44,6 +44,17 @@ done
 port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/sim.out")
 [[ -n $port ]] || { echo "talveros-sim did not start" >&2; exit 1; }
 
+# After a failure: says whether the emulator is still there, with the end of its log.
+sim_gone() {
+    if ! kill -0 "$sim_pid" 2>/dev/null; then
+        wait "$sim_pid" && status=0 || status=$?
+        echo "talveros-sim has ended (status $status); the end of its log:" >&2
+        sim_pid=
+    else
+        echo "talveros-sim is still running; the end of its log:" >&2
+    fi
+    tail -5 "$work/sim.log" >&2
+}
 cli() { "$bin/talveros-cli" --host 127.0.0.1 --port "$port" upload "$1" --quiet 2>/dev/null; }
 plain() { "$bin/plain_upload_sender" 127.0.0.1 "$port" "$1"; }
 now() { date +%s%N; }
@@ -52,7 +63,7 @@ timed() {
     local program=$1 file=$2 name start end
     name=$(basename "$file")
     start=$(now)
-    "$program" "$file" >/dev/null || { echo "$program: the upload of $name failed" >&2; exit 1; }
+    "$program" "$file" >/dev/null || { echo "$program: the upload of $name failed" >&2; sim_gone; exit 1; }
     end=$(now)
     # The emulator stores the file once it has seen the connection close; give it a moment.
     for _ in $(seq 600); do

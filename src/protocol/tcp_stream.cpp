@@ -13,6 +13,7 @@
 #include <sys/ioctl.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace talveros {
@@ -96,40 +97,11 @@ private:
     int queued_ = -1; // unacknowledged bytes at the last look, -1 before the first
 };
 
-// Makes a blocking socket non-blocking for its lifetime (when `wanted`): sendfile has no flag of its
-// own for that, as send has MSG_DONTWAIT.
-class NonBlockingWhile {
-public:
-    NonBlockingWhile(int fd, bool wanted) : fd_(fd) {
-        if (!wanted) {
-            return;
-        }
-        flags_ = ::fcntl(fd, F_GETFL, 0);
-        if (flags_ < 0 || ((flags_ & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, flags_ | O_NONBLOCK) != 0)) {
-            failed_ = true;
-            flags_ = -1;
-        }
-    }
-    ~NonBlockingWhile() {
-        if (flags_ >= 0 && (flags_ & O_NONBLOCK) == 0) {
-            ::fcntl(fd_, F_SETFL, flags_);
-        }
-    }
-    NonBlockingWhile(const NonBlockingWhile&) = delete;
-    NonBlockingWhile& operator=(const NonBlockingWhile&) = delete;
-
-    bool failed() const { return failed_; }
-
-private:
-    int fd_;
-    int flags_ = -1;
-    bool failed_ = false;
-};
-
 // Keeps SIGPIPE from this thread for its lifetime: sendfile has no MSG_NOSIGNAL, and a connection
-// the peer has closed must show as a failed send, not end the process. A SIGPIPE raised meanwhile is
-// taken back before the signal is let through again. (Its error need not reach the caller: a
-// sendfile that had sent some bytes before the failure returns their count.)
+// the peer has closed must show as a failed send, not end the process. After a failure a SIGPIPE it
+// raised is taken back before the signal is let through again. (The failure need not be the one
+// that raised it: a sendfile that had sent some bytes first returns their count, and the next one
+// fails.)
 class PipeSignalHeld {
 public:
     PipeSignalHeld() {
@@ -143,7 +115,7 @@ public:
             return; // not ours to touch: it was held before, or could not be
         }
         sigset_t pending;
-        if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+        if (failed_ && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
             const timespec none{};
             while (sigtimedwait(&pipe_, nullptr, &none) < 0 && errno == EINTR) {
             }
@@ -153,9 +125,13 @@ public:
     PipeSignalHeld(const PipeSignalHeld&) = delete;
     PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
 
+    // The send failed: it may have raised the signal.
+    void failed() { failed_ = true; }
+
 private:
     sigset_t pipe_{};
     bool held_ = false;
+    bool failed_ = false;
 };
 
 // After a failed sendfile: whether the file still reads at `offset` (then the connection failed).
@@ -254,15 +230,18 @@ FileSendResult TcpStream::sendFileRange(int fd, off_t offset, std::size_t count,
                                         std::span<std::uint8_t> buffer) {
     using End = FileSendResult::End;
     FileSendResult result;
+    bool fromFile = true; // false once the system has said it cannot send from this file
     {
+        // A blocking sendfile waits for room inside the system, with the pages it has read at hand;
+        // with a stall limit the socket's send time-out (setSendStallLimit) ends that wait every
+        // 100 ms, so that what the peer acknowledges can be looked at.
         const bool bounded = sendStallLimit_.count() > 0;
-        const NonBlockingWhile nonBlocking(fd_, bounded);
-        const PipeSignalHeld pipeSignal;
+        PipeSignalHeld pipeSignal;
         StallWatch stall(sendStallLimit_);
-        while (result.sent < count) {
-            if (fd_ < 0 || shutDown_ || nonBlocking.failed()) {
+        while (result.sent < count && result.end == End::Sent) {
+            if (fd_ < 0 || shutDown_) {
                 result.end = End::SendFailed;
-                return result;
+                break;
             }
             off_t at = offset + static_cast<off_t>(result.sent);
             const ssize_t n = ::sendfile(fd_, fd, &at, count - result.sent);
@@ -271,36 +250,42 @@ FileSendResult TcpStream::sendFileRange(int fd, off_t offset, std::size_t count,
                 stall.sent();
                 continue;
             }
+            const int error = errno;
             if (n == 0) {
                 result.end = End::FileEnded;
-                return result;
-            }
-            const int error = errno;
-            if (error == EINTR) {
+            } else if (error == EINTR) {
                 continue;
-            }
-            if (error == EINVAL || error == ENOSYS || error == ESPIPE) {
-                break; // a file the system cannot send from (at an offset): read it below
-            }
-            if (bounded && (error == EAGAIN || error == EWOULDBLOCK)) {
+            } else if (error == EINVAL || error == ENOSYS || error == ESPIPE) {
+                fromFile = false; // a file the system cannot send from (at an offset): read it below
+                break;
+            } else if (bounded && (error == EAGAIN || error == EWOULDBLOCK)) {
                 if (!stall.waitForRoom(fd_)) {
                     result.end = End::SendFailed;
-                    return result;
                 }
-                continue;
+            } else {
+                // Either side may have failed; the file tells which.
+                result.end = fileReads(fd, at, result.error) ? End::SendFailed : End::ReadFailed;
             }
-            // Either side may have failed; the file tells which.
-            result.end = fileReads(fd, at, result.error) ? End::SendFailed : End::ReadFailed;
-            return result;
         }
-        if (result.sent == count) {
-            return result;
+        if (result.end != End::Sent) {
+            pipeSignal.failed();
         }
+    }
+    if (fromFile) {
+        return result;
     }
     FileSendResult rest =
         Stream::sendFileRange(fd, offset + static_cast<off_t>(result.sent), count - result.sent, buffer);
     rest.sent += result.sent;
     return rest;
+}
+
+void TcpStream::setSendStallLimit(std::chrono::milliseconds limit) {
+    sendStallLimit_ = limit;
+    // Only a blocking send waits for it (sendfile); the others pass MSG_DONTWAIT under a limit.
+    const auto wait = limit.count() > 0 ? std::min(limit, std::chrono::milliseconds(100)) : limit;
+    const timeval timeout{0, static_cast<suseconds_t>(wait.count() * 1000)};
+    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
 }
 
 bool TcpStream::sendAllWithin(ByteView bytes, std::chrono::milliseconds limit) {
