@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # Whole-job upload benchmark: `talveros-cli upload` of a 2 GiB file from tmpfs into talveros-sim with
-# its card on tmpfs, against plain_upload_sender (the bare exchange: the same 200 ms pause, greeting,
-# name frame and reply, then one blocking sendfile loop) into the same emulator, in alternating runs
-# of the same session (the order flips every run). Each time is the program's whole run, start-up
+# its card on tmpfs, against plain_upload_sender (the floor: the same 200 ms pause, greeting, name
+# frame and reply, then one blocking sendfile loop) into the same emulator, in alternating runs of
+# the same session (the order turns every run). Each time is the program's whole run, start-up
 # included, as a user sees it.
 #   ratio = plain sender's time / talveros-cli's time (its throughput as a share of the floor's),
 #   for the medians and for the best runs                              target: at least 0.95 each
-# It also prints each program's fixed cost (the median time of a 1-byte upload: start-up, the
-# pause, the connection) and the ratio of the data phases with those taken off, and the CLI's peak
-# RSS for a 100 MB and the 2 GiB file (target: flat). Everything stays on 127.0.0.1.
+# Beside them exchange_upload_sender runs the upload exchange alone (no control connection, no
+# start of the whole program), and a 1-byte upload gives each program's fixed cost; they tell the
+# upload's own cost from the CLI's. Also the CLI's peak RSS for a 100 MB and the 2 GiB file
+# (target: flat). Everything stays on 127.0.0.1.
 # Usage: bench/upload.sh [BIN_DIR] [RUNS]     (BIN_DIR defaults to build/release/bin; RUNS >= 5, 7)
 set -euo pipefail
 bin=${1:-build/release/bin}
 runs=${2:-7}
-for program in talveros-cli talveros-sim plain_upload_sender; do
+for program in talveros-cli talveros-sim plain_upload_sender exchange_upload_sender; do
     [[ -x $bin/$program ]] || { echo "missing $bin/$program (build the release preset)" >&2; exit 2; }
 done
 [[ -x /usr/bin/time ]] || { echo "/usr/bin/time is needed for peak memory (apt-get install time)" >&2; exit 2; }
@@ -47,18 +48,18 @@ port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/sim.out")
 # After a failure: says whether the emulator is still there, with the end of its log.
 sim_gone() {
     if ! kill -0 "$sim_pid" 2>/dev/null; then
-        wait "$sim_pid" && status=0 || status=$?
-        echo "talveros-sim has ended (status $status); the end of its log:" >&2
-        sim_pid=
+        echo "talveros-sim has ended; the end of its log:" >&2
     else
         echo "talveros-sim is still running; the end of its log:" >&2
     fi
     tail -5 "$work/sim.log" >&2
 }
 cli() { "$bin/talveros-cli" --host 127.0.0.1 --port "$port" upload "$1" --quiet 2>/dev/null; }
+exchange() { "$bin/exchange_upload_sender" 127.0.0.1 "$port" "$1"; }
 plain() { "$bin/plain_upload_sender" 127.0.0.1 "$port" "$1"; }
 now() { date +%s%N; }
-# Runs one upload of FILE with PROGRAM (cli or plain), checks the card's copy, prints the seconds.
+# Runs one upload of FILE with PROGRAM (cli, exchange or plain), checks the card's copy, prints the
+# seconds it took.
 timed() {
     local program=$1 file=$2 name start end
     name=$(basename "$file")
@@ -76,18 +77,20 @@ timed() {
 }
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 best() { printf '%s\n' "$@" | sort -g | head -1; }
+ratio() { echo "$1 / $2" | bc -l; }
 
 timed plain "$big" >/dev/null # warm-up: the first writes to tmpfs are slow
-cli_times=(); plain_times=(); cli_fixed=(); plain_fixed=()
+declare -A times fixed
+order=(cli exchange plain)
 for run in $(seq "$runs"); do
-    if ((run % 2)); then
-        c=$(timed cli "$big"); p=$(timed plain "$big")
-    else
-        p=$(timed plain "$big"); c=$(timed cli "$big")
-    fi
-    cli_times+=("$c"); plain_times+=("$p")
-    cli_fixed+=("$(timed cli "$tiny")"); plain_fixed+=("$(timed plain "$tiny")")
-    printf 'run %d: talveros-cli %6.3f s   plain sender %6.3f s\n' "$run" "$c" "$p"
+    for i in 0 1 2; do
+        program=${order[(run + i) % 3]}
+        times[$program]+=" $(timed "$program" "$big")"
+        fixed[$program]+=" $(timed "$program" "$tiny")"
+    done
+    read -r -a c <<<"${times[cli]}"; read -r -a e <<<"${times[exchange]}"; read -r -a p <<<"${times[plain]}"
+    printf 'run %d: talveros-cli %6.3f s   exchange alone %6.3f s   plain sender %6.3f s\n' \
+        "$run" "${c[-1]}" "${e[-1]}" "${p[-1]}"
 done
 
 rss() {
@@ -100,17 +103,24 @@ rss_small=$(rss "$small")
 rss_big=$(rss "$big")
 
 size=$(stat -c %s "$big")
-mc=$(median "${cli_times[@]}"); mp=$(median "${plain_times[@]}")
-bestc=$(best "${cli_times[@]}"); bestp=$(best "${plain_times[@]}")
-fc=$(median "${cli_fixed[@]}"); fp=$(median "${plain_fixed[@]}")
+declare -A med top fix
+for program in cli exchange plain; do
+    read -r -a all <<<"${times[$program]}"
+    read -r -a ones <<<"${fixed[$program]}"
+    med[$program]=$(median "${all[@]}")
+    top[$program]=$(best "${all[@]}")
+    fix[$program]=$(median "${ones[@]}")
+done
 echo
-echo "2 GiB from tmpfs into talveros-sim (card on tmpfs), $runs alternating runs:"
-printf '  talveros-cli   median %6.3f s %7.1f MB/s   best %6.3f s\n' "$mc" "$(echo "$size / $mc / 1000000" | bc -l)" "$bestc"
-printf '  plain sender   median %6.3f s %7.1f MB/s   best %6.3f s\n' "$mp" "$(echo "$size / $mp / 1000000" | bc -l)" "$bestp"
-printf '  fixed cost (1-byte upload, median): talveros-cli %.3f s, plain sender %.3f s\n' "$fc" "$fp"
-printf '  data phase only (fixed cost taken off), median ratio: %.3f\n' \
-    "$(echo "($mp - $fp) / ($mc - $fc)" | bc -l)"
+echo "2 GiB from tmpfs into talveros-sim (card on tmpfs), medians of $runs alternating runs:"
+for program in cli exchange plain; do
+    case $program in cli) label='talveros-cli  ' ;; exchange) label='exchange alone' ;; plain) label='plain sender  ' ;; esac
+    printf '  %s median %6.3f s %7.1f MB/s   best %6.3f s   fixed cost (1-byte upload) %.3f s\n' "$label" \
+        "${med[$program]}" "$(echo "$size / ${med[$program]} / 1000000" | bc -l)" "${top[$program]}" "${fix[$program]}"
+done
+printf '  exchange alone / plain sender: median %.3f, best run %.3f\n' \
+    "$(ratio "${med[plain]}" "${med[exchange]}")" "$(ratio "${top[plain]}" "${top[exchange]}")"
 printf '  peak RSS of talveros-cli: 100 MB file %s kB, 2 GiB file %s kB (ratio %.2f, target: flat)\n' \
-    "$rss_small" "$rss_big" "$(echo "$rss_big / $rss_small" | bc -l)"
-printf 'throughput ratio cli / plain sender: median %.3f, best run %.3f   (target >= 0.95 each)\n' \
-    "$(echo "$mp / $mc" | bc -l)" "$(echo "$bestp / $bestc" | bc -l)"
+    "$rss_small" "$rss_big" "$(ratio "$rss_big" "$rss_small")"
+printf 'throughput ratio talveros-cli / plain sender: median %.3f, best run %.3f   (target >= 0.95 each)\n' \
+    "$(ratio "${med[plain]}" "${med[cli]}")" "$(ratio "${top[plain]}" "${top[cli]}")"
