@@ -1,6 +1,8 @@
 // The floor the upload benchmark measures talveros-cli against: the bare upload exchange with
-// nothing around it (no control connection, no progress, no state). Usage: plain_upload_sender
-// HOST PORT FILE [--rate]. Exit 0 when the fan accepted the name and every byte went out.
+// nothing around it (no control connection, no progress, no state, no stall limit): the same 200 ms
+// pause before the connect, greeting, name frame and reply, then the whole file in one blocking
+// sendfile loop and the closing greeting. Usage: plain_upload_sender HOST PORT FILE [--rate]. Exit 0
+// when the fan accepted the name and every byte went out.
 // With --rate it waits for the fan to close the connection (the emulator has then stored the file)
 // and prints the data rate from the first data byte to that close (bench/sim_upload.sh).
 #include "protocol/frame_codec.h"
@@ -8,15 +10,17 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <netinet/in.h>
 #include <string>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -40,6 +44,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: plain_upload_sender HOST PORT FILE [--rate]\n");
         return 2;
     }
+    std::signal(SIGPIPE, SIG_IGN); // a fan that closes shows as a failed send
     const int file = ::open(argv[3], O_RDONLY | O_CLOEXEC);
     if (file < 0) {
         std::perror(argv[3]);
@@ -74,11 +79,18 @@ int main(int argc, char** argv) {
     if (talveros::checkUploadReply(reply).result != talveros::upload_result::ok) {
         return 1;
     }
-    std::vector<std::uint8_t> buffer(1 << 20);
+    struct stat info {};
+    if (::fstat(file, &info) != 0) {
+        std::perror(argv[3]);
+        return 1;
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
     const auto start = std::chrono::steady_clock::now();
     std::size_t total = 0;
-    for (ssize_t n; (n = ::read(file, buffer.data(), buffer.size())) != 0;) {
-        if (n < 0 || !sendAll(fd, buffer.data(), static_cast<std::size_t>(n))) {
+    while (total < size) {
+        const ssize_t n = ::sendfile(fd, file, nullptr, size - total);
+        if (n <= 0) {
+            std::perror("sendfile");
             return 1;
         }
         total += static_cast<std::size_t>(n);
@@ -86,10 +98,12 @@ int main(int argc, char** argv) {
     const bool ok = sendAll(fd, greeting.data(), greeting.size());
     if (ok && reportRate) {
         ::shutdown(fd, SHUT_WR);
-        while (::recv(fd, buffer.data(), buffer.size(), 0) > 0) {
+        for (std::uint8_t rest[4096]; ::recv(fd, rest, sizeof rest, 0) > 0;) {
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%.0f MB/s (%zu bytes in %.2f s)\n", static_cast<double>(total) / seconds / 1e6, total, seconds);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%.0f MB/s (%zu bytes in %.2f s)\n", static_cast<double>(total) / seconds / 1e6, total,
+                    seconds);
     }
     ::close(fd);
     ::close(file);

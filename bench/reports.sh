@@ -1,17 +1,34 @@
 #!/bin/sh
-# What a fan that sends 50 list reports per second costs the host (target: under 5% of one core).
-# Starts talveros-sim on 127.0.0.1 with 100 videos and a report every 20 ms, follows it with
-# `talveros-cli watch` for a while, and reads the watcher's CPU time from /proc.
+# What a fan that sends 50 list reports per second costs the host. Two emulators on 127.0.0.1 with
+# the same 100 videos, one reporting every 20 ms, one every 60 s, each followed by
+# `talveros-cli watch` over the same SECONDS; the watchers' CPU time comes from /proc (in
+# nanoseconds where the system keeps scheduler statistics, else in clock ticks).
+#   ratio = the busy watcher's CPU share / the budget of 5% of one core      target: at most 1
+# The idle watcher, measured beside it, is the floor: what watching costs without reports.
 #   bench/reports.sh [BIN_DIR] [SECONDS]      (default: build/release/bin, 10 s)
 set -eu
 bin=${1:-build/release/bin}
 seconds=${2:-10}
 work=$(mktemp -d)
-sim_pid=
-watch_pid=
+watchers=
+sims=
+# The watchers first, while their emulators still answer: SIGTERM, and SIGKILL for one that has not
+# ended a couple of seconds later (the figures are taken by then).
 cleanup() {
-    [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null || true
-    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
+    for pid in $watchers; do
+        kill -TERM "$pid" 2>/dev/null || true
+    done
+    tries=0
+    for pid in $watchers; do
+        while kill -0 "$pid" 2>/dev/null && [ $tries -lt 20 ]; do
+            tries=$((tries + 1))
+            sleep 0.1
+        done
+        kill -KILL "$pid" 2>/dev/null || true
+    done
+    for pid in $sims; do
+        kill -TERM "$pid" 2>/dev/null || true
+    done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
@@ -24,37 +41,56 @@ while [ $i -lt 100 ]; do
     i=$((i + 1))
 done
 
-"$bin/talveros-sim" --listen 127.0.0.1 --port 0 --card "$work/card" --report-interval 20 \
-    >"$work/sim.out" 2>"$work/sim.err" &
-sim_pid=$!
-tries=0
-until grep -q '^listening on ' "$work/sim.out"; do
-    tries=$((tries + 1))
-    [ $tries -lt 300 ] || { echo "talveros-sim did not start" >&2; exit 1; }
-    sleep 0.1
-done
-port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/sim.out")
-
-"$bin/talveros-cli" --host 127.0.0.1 --port "$port" watch >"$work/watch.out" 2>"$work/watch.err" &
-watch_pid=$!
+# Starts an emulator reporting every $2 ms and a watcher on it; sets sim_$1 and watch_$1.
+start() {
+    "$bin/talveros-sim" --listen 127.0.0.1 --port 0 --card "$work/card" --report-interval "$2" \
+        >"$work/sim-$1.out" 2>"$work/sim-$1.err" &
+    eval "sim_$1=$!"
+    sims="$sims $!"
+    tries=0
+    until grep -q '^listening on ' "$work/sim-$1.out"; do
+        tries=$((tries + 1))
+        [ $tries -lt 300 ] || { echo "talveros-sim did not start" >&2; exit 1; }
+        sleep 0.1
+    done
+    port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/sim-$1.out")
+    "$bin/talveros-cli" --host 127.0.0.1 --port "$port" watch >"$work/watch-$1.out" 2>"$work/watch-$1.err" &
+    eval "watch_$1=$!"
+    watchers="$watchers $!"
+}
+start busy 20
+start idle 60000
 sleep 1 # connected and the first list printed: measure the steady state only
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$watch_pid/stat"; } # utime + stime in clock ticks
 hz=$(getconf CLK_TCK)
-start_ticks=$(ticks)
+# CPU time of process $1 so far, in nanoseconds: the sum over its threads' scheduler statistics,
+# or utime + stime from its stat.
+cpu_ns() {
+    if [ -r "/proc/$1/schedstat" ]; then
+        cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%.0f", sum }'
+    else
+        awk -v hz="$hz" '{ printf "%.0f", ($14 + $15) * 1e9 / hz }' "/proc/$1/stat"
+    fi
+}
+busy0=$(cpu_ns "$watch_busy")
+idle0=$(cpu_ns "$watch_idle")
 start_ns=$(date +%s%N)
 sleep "$seconds"
-end_ticks=$(ticks)
+busy1=$(cpu_ns "$watch_busy")
+idle1=$(cpu_ns "$watch_idle")
 end_ns=$(date +%s%N)
 
-kill -0 "$sim_pid" 2>/dev/null || { echo "talveros-sim ended early:" >&2; cat "$work/sim.err" >&2; exit 1; }
-grep -q 'clip 99' "$work/watch.out" || { echo "the watcher never showed the list" >&2; exit 1; }
-kill -INT "$watch_pid"
-wait "$watch_pid" || true
-watch_pid=
+for which in busy idle; do
+    eval "sim=\$sim_$which; watcher=\$watch_$which"
+    kill -0 "$sim" 2>/dev/null || { echo "talveros-sim ($which) ended early:" >&2; cat "$work/sim-$which.err" >&2; exit 1; }
+    kill -0 "$watcher" 2>/dev/null || { echo "the $which watcher ended early:" >&2; cat "$work/watch-$which.err" >&2; exit 1; }
+    grep -q 'clip 99' "$work/watch-$which.out" || { echo "the $which watcher never showed the list" >&2; exit 1; }
+done
 
-awk -v t0="$start_ticks" -v t1="$end_ticks" -v n0="$start_ns" -v n1="$end_ns" -v hz="$hz" 'BEGIN {
-    cpu = (t1 - t0) / hz; wall = (n1 - n0) / 1e9;
-    printf "talveros-cli watch, 100 videos, a report every 20 ms: %.3f s CPU in %.1f s = %.2f%% of one core\n",
-           cpu, wall, 100 * cpu / wall
+awk -v b0="$busy0" -v b1="$busy1" -v i0="$idle0" -v i1="$idle1" -v n0="$start_ns" -v n1="$end_ns" 'BEGIN {
+    wall = (n1 - n0) / 1e9; busy = (b1 - b0) / 1e9; idle = (i1 - i0) / 1e9;
+    printf "talveros-cli watch, 100 videos, over %.1f s: a report every 20 ms %.1f ms CPU, a report every 60 s (the floor) %.1f ms CPU\n",
+           wall, 1000 * busy, 1000 * idle
+    printf "watcher at 50 reports/s: %.2f%% of one core (idle watcher %.3f%%) = %.3f of the 5%% budget (target <= 1)\n",
+           100 * busy / wall, 100 * idle / wall, (busy / wall) / 0.05
 }'

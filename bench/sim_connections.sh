@@ -45,5 +45,5 @@ rss=$(field VmRSS)
 ticks=$(getconf CLK_TCK)
 echo "connections opened:  $opened in $((SECONDS - started)) s"
 echo "emulator threads:    $(field Threads)"
-echo "resident memory:     $rss kB ($(awk -v a="$rss" -v b="$idle_rss" 'BEGIN { printf "%.1f", a / b }') x the idle emulator's $idle_rss kB)"
 echo "processor time:      $(awk -v t=$((after - before)) -v hz="$ticks" 'BEGIN { printf "%.2f", t / hz }') s over 3 s idle"
+echo "resident memory:     $rss kB ($(awk -v a="$rss" -v b="$idle_rss" 'BEGIN { printf "%.1f", a / b }') x the idle emulator's $idle_rss kB)"

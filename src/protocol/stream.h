@@ -5,8 +5,23 @@
 
 #include <chrono>
 #include <cstddef>
+#include <span>
+#include <sys/types.h>
 
 namespace talveros {
+
+// How a sendFileRange() ended, and how many bytes of the range went out before that.
+struct FileSendResult {
+    enum class End {
+        Sent,       // the whole range
+        FileEnded,  // the file ended inside the range
+        ReadFailed, // the file could not be read (`error` says why)
+        SendFailed, // the connection failed (as sendAll() fails)
+    };
+    End end = End::Sent;
+    std::size_t sent = 0;
+    int error = 0; // errno of a failed read
+};
 
 class Stream {
 public:
@@ -22,6 +37,14 @@ public:
         static_cast<void>(limit);
         return sendAll(bytes);
     }
+
+    // Sends `count` bytes of the open file `fd` from `offset` on, leaving the file's own position
+    // alone (a pipe, which has no positions, is read where it is), and fails as sendAll() does. This one
+    // reads the file into `buffer` piece by piece and sends each piece with sendAll(), one send per piece; a
+    // piece the file ends inside is not sent. A stream that can hand file bytes to the system directly
+    // (TcpStream) overrides it.
+    virtual FileSendResult sendFileRange(int fd, off_t offset, std::size_t count,
+                                         std::span<std::uint8_t> buffer);
 
     // Blocks until some bytes arrive and returns how many were stored in `buffer`; 0 when the peer
     // closed the connection, -1 on an error, a time-out or after shutdown().

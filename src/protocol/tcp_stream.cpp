@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace talveros {
@@ -60,6 +64,88 @@ bool waitConnected(int fd, std::chrono::milliseconds limit, const std::stop_toke
 int unacknowledgedBytes(int fd) {
     int count = 0;
     return ::ioctl(fd, SIOCOUTQ, &count) == 0 ? count : -1;
+}
+
+// The stall limit of a send that waits for room: it fails once the peer has acknowledged no byte
+// for the limit. The stall is measured by what the peer acknowledges, not by room: the system
+// reports room only once a third of a send buffer of several megabytes is free, which a slow but
+// steady link (tens of kilobytes a second) takes far longer than the limit to drain.
+class StallWatch {
+public:
+    explicit StallWatch(std::chrono::milliseconds limit) : limit_(limit), progressAt_(Clock::now()) {}
+
+    // Some bytes were taken by the system.
+    void sent() {
+        progressAt_ = Clock::now();
+        queued_ = -1;
+    }
+
+    // The send buffer is full: waits a little for room; false once the stall limit has passed.
+    bool waitForRoom(int fd) {
+        waitFor(fd, POLLOUT, std::min(limit_, std::chrono::milliseconds(100)));
+        const int now = unacknowledgedBytes(fd);
+        if (queued_ >= 0 && now >= 0 && now < queued_) {
+            progressAt_ = Clock::now();
+        }
+        queued_ = now;
+        return Clock::now() - progressAt_ < limit_;
+    }
+
+private:
+    std::chrono::milliseconds limit_;
+    Clock::time_point progressAt_;
+    int queued_ = -1; // unacknowledged bytes at the last look, -1 before the first
+};
+
+// Keeps SIGPIPE from this thread for its lifetime: sendfile has no MSG_NOSIGNAL, and a connection
+// the peer has closed must show as a failed send, not end the process. After a failure a SIGPIPE it
+// raised is taken back before the signal is let through again. (The failure need not be the one
+// that raised it: a sendfile that had sent some bytes first returns their count, and the next one
+// fails.)
+class PipeSignalHeld {
+public:
+    PipeSignalHeld() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t previous;
+        held_ = pthread_sigmask(SIG_BLOCK, &pipe_, &previous) == 0 && sigismember(&previous, SIGPIPE) == 0;
+    }
+    ~PipeSignalHeld() {
+        if (!held_) {
+            return; // not ours to touch: it was held before, or could not be
+        }
+        sigset_t pending;
+        if (failed_ && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec none{};
+            while (sigtimedwait(&pipe_, nullptr, &none) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_UNBLOCK, &pipe_, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+    // The send failed: it may have raised the signal.
+    void failed() { failed_ = true; }
+
+private:
+    sigset_t pipe_{};
+    bool held_ = false;
+    bool failed_ = false;
+};
+
+// After a failed sendfile: whether the file still reads at `offset` (then the connection failed).
+bool fileReads(int fd, off_t offset, int& error) {
+    std::uint8_t byte = 0;
+    for (;;) {
+        if (::pread(fd, &byte, 1, offset) >= 0) {
+            return true;
+        }
+        if (errno != EINTR) {
+            error = errno;
+            return false;
+        }
+    }
 }
 
 } // namespace
@@ -117,8 +203,7 @@ bool TcpStream::sendAll(ByteView bytes) {
     // With a stall limit the send must not block: a blocking send of a large buffer waits for room
     // for all of it, so a peer that stops reading mid-buffer would hold it without end.
     const bool bounded = sendStallLimit_.count() > 0;
-    auto progressAt = Clock::now();
-    int queued = -1; // unacknowledged bytes at the last look, -1 before the first
+    StallWatch stall(sendStallLimit_);
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         if (fd_ < 0 || shutDown_) {
@@ -128,30 +213,79 @@ bool TcpStream::sendAll(ByteView bytes) {
                                  MSG_NOSIGNAL | (bounded ? MSG_DONTWAIT : 0));
         if (n >= 0) {
             sent += static_cast<std::size_t>(n);
-            progressAt = Clock::now();
-            queued = -1;
+            stall.sent();
             continue;
         }
         if (errno == EINTR) {
             continue;
         }
-        if (!bounded || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-            return false;
-        }
-        // The buffer is full. The stall is measured by what the peer acknowledges, not by room: the
-        // system reports room only once a third of a send buffer of several megabytes is free, which
-        // a slow but steady link (tens of kilobytes a second) takes far longer than the limit to drain.
-        waitFor(fd_, POLLOUT, std::min(sendStallLimit_, std::chrono::milliseconds(100)));
-        const int now = unacknowledgedBytes(fd_);
-        if (queued >= 0 && now >= 0 && now < queued) {
-            progressAt = Clock::now();
-        }
-        queued = now;
-        if (Clock::now() - progressAt >= sendStallLimit_) {
+        if (!bounded || (errno != EAGAIN && errno != EWOULDBLOCK) || !stall.waitForRoom(fd_)) {
             return false;
         }
     }
     return true;
+}
+
+FileSendResult TcpStream::sendFileRange(int fd, off_t offset, std::size_t count,
+                                        std::span<std::uint8_t> buffer) {
+    using End = FileSendResult::End;
+    FileSendResult result;
+    bool fromFile = true; // false once the system has said it cannot send from this file
+    {
+        // A blocking sendfile waits for room inside the system, with the pages it has read at hand;
+        // with a stall limit the socket's send time-out (setSendStallLimit) ends that wait every
+        // 100 ms, so that what the peer acknowledges can be looked at.
+        const bool bounded = sendStallLimit_.count() > 0;
+        PipeSignalHeld pipeSignal;
+        StallWatch stall(sendStallLimit_);
+        while (result.sent < count && result.end == End::Sent) {
+            if (fd_ < 0 || shutDown_) {
+                result.end = End::SendFailed;
+                break;
+            }
+            off_t at = offset + static_cast<off_t>(result.sent);
+            const ssize_t n = ::sendfile(fd_, fd, &at, count - result.sent);
+            if (n > 0) {
+                result.sent += static_cast<std::size_t>(n);
+                stall.sent();
+                continue;
+            }
+            const int error = errno;
+            if (n == 0) {
+                result.end = End::FileEnded;
+            } else if (error == EINTR) {
+                continue;
+            } else if (error == EINVAL || error == ENOSYS || error == ESPIPE) {
+                fromFile = false; // a file the system cannot send from (at an offset): read it below
+                break;
+            } else if (bounded && (error == EAGAIN || error == EWOULDBLOCK)) {
+                if (!stall.waitForRoom(fd_)) {
+                    result.end = End::SendFailed;
+                }
+            } else {
+                // Either side may have failed; the file tells which.
+                result.end = fileReads(fd, at, result.error) ? End::SendFailed : End::ReadFailed;
+            }
+        }
+        if (result.end != End::Sent) {
+            pipeSignal.failed();
+        }
+    }
+    if (fromFile) {
+        return result;
+    }
+    FileSendResult rest =
+        Stream::sendFileRange(fd, offset + static_cast<off_t>(result.sent), count - result.sent, buffer);
+    rest.sent += result.sent;
+    return rest;
+}
+
+void TcpStream::setSendStallLimit(std::chrono::milliseconds limit) {
+    sendStallLimit_ = limit;
+    // Only a blocking send waits for it (sendfile); the others pass MSG_DONTWAIT under a limit.
+    const auto wait = limit.count() > 0 ? std::min(limit, std::chrono::milliseconds(100)) : limit;
+    const timeval timeout{0, static_cast<suseconds_t>(wait.count() * 1000)};
+    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
 }
 
 bool TcpStream::sendAllWithin(ByteView bytes, std::chrono::milliseconds limit) {

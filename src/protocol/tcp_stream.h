@@ -26,13 +26,17 @@ public:
 
     bool sendAll(ByteView bytes) override;
     bool sendAllWithin(ByteView bytes, std::chrono::milliseconds limit) override;
+    // Hands the file's pages to the system (sendfile), with the same stall limit as sendAll(); a
+    // file the system cannot send that way is read into `buffer` and sent as the base class does.
+    FileSendResult sendFileRange(int fd, off_t offset, std::size_t count,
+                                 std::span<std::uint8_t> buffer) override;
     long receive(std::span<std::uint8_t> buffer) override;
     long receiveFor(std::span<std::uint8_t> buffer, std::chrono::milliseconds limit) override;
     void shutdown() override;
 
     // A send fails once the peer has acknowledged no byte for this long (zero: wait as long as the
     // system does). A slow peer that keeps taking bytes never reaches it, however full the buffers.
-    void setSendStallLimit(std::chrono::milliseconds limit) { sendStallLimit_ = limit; }
+    void setSendStallLimit(std::chrono::milliseconds limit);
 
     // Closes the socket now (also done by the destructor); safe to call twice.
     void close();

@@ -11,31 +11,18 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace talveros {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Reads `size` bytes into `buffer` unless the file ends first; the count read, or -1 on a read error.
-long readChunk(int fd, std::uint8_t* buffer, std::size_t size) {
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, buffer + got, size - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    return static_cast<long>(got);
+// The length of the open file now; `fallback` when the system cannot tell.
+std::int64_t currentLength(int fd, std::int64_t fallback) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : fallback;
 }
 
 // The same folder and base name with the extension ".mp3", as the decoder writes it beside a video.
@@ -177,31 +164,44 @@ UploadExchange::DataOutcome UploadExchange::sendData(Stream& stream, int fd, std
                                                      std::int64_t total, bool honourCancel) {
     // Exactly the length the upload began with goes out: bytes that end before it mean the file was
     // cut short meanwhile (the fan must not take it as whole), and bytes added meanwhile stay home.
+    // The stream takes the bytes from the file itself where it can (no copy through this buffer).
+    using End = FileSendResult::End;
     DataOutcome outcome;
+    const std::span<std::uint8_t> buffer(chunk_.get(), uploadChunkSize);
     std::int64_t fullChunks = 0;
-    while (outcome.read < total) {
+    while (outcome.sent < total) {
         if (aborted_) {
             outcome.end = DataEnd::Aborted;
             return outcome;
         }
         const std::size_t wanted =
-            static_cast<std::size_t>(std::min<std::int64_t>(total - outcome.read, uploadChunkSize));
-        const long n = readChunk(fd, chunk_.get(), wanted);
-        if (n < 0) {
-            outcome.error = errno;
-            outcome.end = DataEnd::ReadFailed;
-            return outcome;
-        }
-        outcome.read += n;
-        if (static_cast<std::size_t>(n) < wanted) {
+            static_cast<std::size_t>(std::min<std::int64_t>(total - outcome.sent, uploadChunkSize));
+        // A chunk the file no longer holds whole is not started: nothing of it goes out.
+        if (const std::int64_t length = currentLength(fd, total);
+            length < outcome.sent + static_cast<std::int64_t>(wanted)) {
             outcome.end = DataEnd::CutShort;
+            outcome.fileLength = length;
             return outcome;
         }
-        if (!stream.sendAll(ByteView(chunk_.get(), wanted))) {
+        const FileSendResult sent =
+            stream.sendFileRange(fd, static_cast<off_t>(outcome.sent), wanted, buffer);
+        outcome.sent += static_cast<std::int64_t>(sent.sent);
+        switch (sent.end) {
+        case End::Sent:
+            break;
+        case End::FileEnded:
+            outcome.end = DataEnd::CutShort;
+            outcome.fileLength = currentLength(fd, outcome.sent);
+            return outcome;
+        case End::ReadFailed:
+            outcome.end = DataEnd::ReadFailed;
+            outcome.error = sent.error;
+            return outcome;
+        case End::SendFailed:
             outcome.end = aborted_ ? DataEnd::Aborted : DataEnd::SendFailed;
             return outcome;
         }
-        ui_.onProgress(name, outcome.read, total);
+        ui_.onProgress(name, outcome.sent, total);
         if (wanted < uploadChunkSize) {
             break; // the short last chunk
         }
@@ -230,7 +230,7 @@ std::uint8_t UploadExchange::dataResult(const DataOutcome& outcome, const std::s
             upload_text::cannotReadMessage(path, std::generic_category().message(outcome.error));
         return upload_result::cannotOpenFile;
     case DataEnd::CutShort:
-        failureMessage_ = upload_text::cutShortMessage(path, outcome.read, total);
+        failureMessage_ = upload_text::cutShortMessage(path, outcome.fileLength, total);
         return upload_result::cannotOpenFile;
     case DataEnd::Cancelled:
         state_.uploadCancelRequested = false;

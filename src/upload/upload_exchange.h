@@ -70,8 +70,9 @@ private:
     enum class DataEnd { Complete, SendFailed, ReadFailed, CutShort, Cancelled, Aborted };
     struct DataOutcome {
         DataEnd end = DataEnd::Complete;
-        std::int64_t read = 0; // bytes read from the file
-        int error = 0;         // errno of a failed read
+        std::int64_t sent = 0;       // bytes of the file sent
+        std::int64_t fileLength = 0; // CutShort: the length the file was found with
+        int error = 0;               // errno of a failed read
     };
 
     Connection openUploadConnection(const std::string& host, int port);
@@ -91,7 +92,8 @@ private:
     UploadConnector connector_;
     const WireLog* wire_;
     std::string failureMessage_;
-    // The one chunk buffer, shared by a file and its companion: no allocation per chunk.
+    // The one chunk buffer, shared by a file and its companion: no allocation per chunk. Only a
+    // stream that cannot send from the file itself (see Stream::sendFileRange) reads into it.
     std::unique_ptr<std::uint8_t[]> chunk_;
 
     // abort(): the flag, the wait before a connect, and the stream of the connection of the moment,
