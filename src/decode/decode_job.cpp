@@ -329,7 +329,9 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
                    : endDecodeFailed(decodeState, ui, result.error);
     }
 
-    // The companion is complete before "Finished.", and a cancel while waiting for it still cancels.
+    // The .BIN goes to disk while ffmpeg finishes. The companion is complete before "Finished.", and a
+    // cancel while waiting for it still cancels.
+    bin->startFlush();
     const bool audioReady =
         audio && audio->finish([&] { return decodeState.load() == decode_state::decoding; });
     if (decodeState.load() != decode_state::decoding) {
