@@ -24,9 +24,7 @@ VideoFileSource::VideoFileSource(const std::filesystem::path& path) {
     if (!capture_.isOpened()) {
         return;
     }
-    const cv::Size size(static_cast<int>(capture_.get(cv::CAP_PROP_FRAME_WIDTH)),
-                        static_cast<int>(capture_.get(cv::CAP_PROP_FRAME_HEIGHT)));
-    const int threads = readerThreads(size, processors);
+    const int threads = readerThreads(frameSize(), processors);
     if (threads < processors) {
         capture_.release();
         open(name, threads);
@@ -40,6 +38,11 @@ void VideoFileSource::open(const std::string& name, int threads) {
     } catch (const cv::Exception&) {
         capture_.release();
     }
+}
+
+cv::Size VideoFileSource::frameSize() const {
+    return {static_cast<int>(capture_.get(cv::CAP_PROP_FRAME_WIDTH)),
+            static_cast<int>(capture_.get(cv::CAP_PROP_FRAME_HEIGHT))};
 }
 
 float VideoFileSource::frameRate() const {

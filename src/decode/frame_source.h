@@ -16,6 +16,8 @@ public:
     virtual ~FrameSource() = default;
     virtual bool grab() = 0;
     virtual bool retrieve(cv::Mat& frame) = 0;
+    // No more frames are wanted: what the source holds to make them may go now.
+    virtual void release() {}
 };
 
 // Bytes of pictures the video reader's decoding threads may hold, at one picture (8-bit, 3
@@ -35,9 +37,11 @@ public:
     explicit VideoFileSource(const std::filesystem::path& path);
     bool isOpened() const { return capture_.isOpened(); }
     float frameRate() const;         // as the reader reports it, in single precision
+    cv::Size frameSize() const;      // as the file gives it; the frames themselves may differ
     std::int64_t frameCount() const; // 0 when the reader does not know
     bool grab() override { return capture_.grab(); }
     bool retrieve(cv::Mat& frame) override { return capture_.retrieve(frame); }
+    void release() override { capture_.release(); }
     bool read(cv::Mat& frame) { return capture_.read(frame); }
 
 private:
