@@ -295,10 +295,15 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
         audio.emplace(runner, source, std::move(*audioFile), ui);
     }
 
+    // An end before the frames: ffmpeg is stopped and its file removed before the message shows.
+    const auto endEarly = [&](DecodeOutcome outcome, std::string_view text) {
+        audio.reset();
+        return endWith(decodeState, ui, outcome, text);
+    };
     RegionSelection selection;
     bool previewShown = false;
     if (!runPreview(decodeState, source, ui, selection, previewShown)) {
-        return endWith(decodeState, ui, DecodeOutcome::OpenFailed, decode_text::openFailed);
+        return endEarly(DecodeOutcome::OpenFailed, decode_text::openFailed);
     }
     if (decodeState.load() != decode_state::decoding) {
         audio.reset();
@@ -307,11 +312,11 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
 
     auto bin = PendingFile::create(binPath, error);
     if (!bin) {
-        return endWith(decodeState, ui, DecodeOutcome::OutputFailed, decode_text::outputFailed);
+        return endEarly(DecodeOutcome::OutputFailed, decode_text::outputFailed);
     }
     VideoFileSource reader(source);
     if (!reader.isOpened()) {
-        return endWith(decodeState, ui, DecodeOutcome::OpenFailed, decode_text::openFailed);
+        return endEarly(DecodeOutcome::OpenFailed, decode_text::openFailed);
     }
     if (audio) {
         audio->reportStartFailure();

@@ -68,7 +68,8 @@ EncodePipelineResult runEncodePipeline(FrameSource& source, FrameRateReduction& 
     for (auto& slot : slots) {
         slot.frame = std::make_unique_for_overwrite<std::uint8_t[]>(frameBytes);
     }
-    // The first frame's slot is free at once; the others once their pictures are made.
+    // The first frame's slot is free at once, and the reader's first pop takes it; the others are
+    // free once their pictures are made.
     BoundedQueue<std::size_t> freeSlots(slotCount);
     slots[0].source = std::move(firstFrame);
     freeSlots.push(0, {});
