@@ -13,7 +13,7 @@ namespace {
 
 // A file flushes while it grows once it holds this much, and again after each further step: the
 // final flush then has about one step, or what was written during the last flush, left to write.
-constexpr std::uintmax_t flushStep = std::uintmax_t{8} << 20;
+constexpr std::uintmax_t flushStep = std::uintmax_t{4} << 20;
 
 std::string randomSuffix() {
     static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
