@@ -30,8 +30,9 @@ int readerThreads(cv::Size frameSize, int processors);
 
 // A video file through OpenCV's FFmpeg reader. The path is made absolute first, so a file name
 // that looks like an option or a protocol ("concat:...") is read as the file it names. The file is
-// decoded with readerThreads() threads: opened with one per allowed processor, and opened again with
-// fewer when its frames are large.
+// decoded with readerThreads() threads, chosen as the decoder opens (DecoderThreadChoice); where
+// that cannot be done, it is opened with one per allowed processor, and again with fewer when its
+// frames are large.
 class VideoFileSource final : public FrameSource {
 public:
     explicit VideoFileSource(const std::filesystem::path& path);
