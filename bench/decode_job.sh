@@ -2,11 +2,13 @@
 # Whole-job decode benchmark on a generated 1920 x 1080, 30 fps, 20 s clip with sound, runs
 # alternating in the same session:
 #   talveros-cli decode --no-audio  against the floor (decode_floor: grab() every frame, retrieve()
-#                                   the kept ones)                          target: at most 1.3x
-#   talveros-cli decode (with .mp3) against max(floor, ffmpeg extracting the sound alone)  at most 1.3x
+#                                   the kept ones)                          target: at most 1.15x
+#   talveros-cli decode (with .mp3) against max(floor, ffmpeg extracting the sound alone) at most 1.15x
 # and the CLI's peak memory (/usr/bin/time -v) on that clip and on a 10-minute one made by repeating
-# it (stream copy, so making it takes seconds)                      target: under 400 MB and flat.
-# Each run starts without an earlier NAME.BIN, like the floor, which writes nothing.
+# it (stream copy, so making it takes seconds)                      target: under 300 MB and flat.
+# Each run starts without an earlier NAME.BIN, like the floor, which writes nothing; the decode's
+# times include flushing the .BIN (189 MB) to disk before it is renamed into place.
+# The last line sums up: both ratios and both peaks.
 # Usage: bench/decode_job.sh [BIN_DIR] [RUNS]     (BIN_DIR defaults to build/release/bin)
 set -euo pipefail
 bin=${1:-build/release/bin}
@@ -55,10 +57,13 @@ peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident s
 short_mb=$(peak "$bin/talveros-cli" decode "$clip" --name out --type 4 --mode colorful --output-dir "$work" --quiet)
 long_mb=$(peak "$bin/talveros-cli" decode "$long" --name out --type 4 --mode colorful --output-dir "$work" --quiet)
 
+silent_ratio=$(printf '%.2f' "$(echo "$s / $f" | bc -l)")
+sound_ratio=$(printf '%.2f' "$(echo "$w / $bound" | bc -l)")
 echo "medians of $runs alternating runs, 1920x1080 30 fps 20 s, type 4, colorful:"
 printf '  floor (grab all, retrieve kept)   %6.3f s\n' "$f"
-printf '  decode --no-audio                 %6.3f s   %.2fx the floor       (target <= 1.30)\n' "$s" "$(echo "$s / $f" | bc -l)"
+printf '  decode --no-audio                 %6.3f s   %sx the floor          (target <= 1.15)\n' "$s" "$silent_ratio"
 printf '  ffmpeg sound alone                %6.3f s\n' "$a"
-printf '  decode with sound                 %6.3f s   %.2fx max(floor, ffmpeg) (target <= 1.30)\n' "$w" "$(echo "$w / $bound" | bc -l)"
-printf '  peak memory, 20 s clip            %6d MB\n' "$short_mb"
-printf '  peak memory, 10 min clip          %6d MB   (target < 400 MB, no more than the 20 s clip)\n' "$long_mb"
+printf '  decode with sound                 %6.3f s   %sx max(floor, ffmpeg) (target <= 1.15)\n' "$w" "$sound_ratio"
+printf '  peak memory, 20 s clip            %6d MB   (target < 300 MB)\n' "$short_mb"
+printf '  peak memory, 10 min clip          %6d MB   (target < 300 MB, no more than the 20 s clip)\n' "$long_mb"
+echo "decode ${silent_ratio}x the floor, with sound ${sound_ratio}x max(floor, ffmpeg); peak ${short_mb} MB (20 s), ${long_mb} MB (10 min)"

@@ -3,6 +3,7 @@
 #include "decode/decode_options.h"
 #include "decode/decode_texts.h"
 #include "decode/encode_pipeline.h"
+#include "decode/frame_picture.h"
 #include "decode/frame_rate_reduction.h"
 #include "decode/frame_source.h"
 #include "decode/kept_file.h"
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -135,7 +137,8 @@ bool runPreview(std::atomic<int>& decodeState, const std::filesystem::path& path
     return true;
 }
 
-// The sound companion: ffmpeg writing a temporary file alongside the frame loop.
+// The sound companion: ffmpeg writing a temporary file from the start of the job, while the region is
+// chosen and the video decoded.
 class AudioCompanion {
 public:
     AudioCompanion(ProcessRunner& runner, const std::filesystem::path& source, PendingFile file, DecodeUi& ui)
@@ -143,11 +146,25 @@ public:
         std::string error;
         child_ = runner.start(audioCompanionCommand(source, file_->temporaryPath()), error);
         if (!child_) {
-            giveUp(error);
+            file_.reset();
+            startFailure_ = std::move(error);
+        }
+    }
+    AudioCompanion(const AudioCompanion&) = delete;
+    AudioCompanion& operator=(const AudioCompanion&) = delete;
+    ~AudioCompanion() { stop(); }
+
+    // Tells the front end if ffmpeg could not be started; called once the video has opened, so that
+    // a file that is no video gets only the message that says so.
+    void reportStartFailure() {
+        if (startFailure_) {
+            ui_.audioCompanionMissing(*startFailure_);
+            startFailure_.reset();
         }
     }
 
     // Waits for ffmpeg while `keepWaiting` holds; true when the companion is ready to be committed.
+    // Its flush to disk starts at once.
     template <typename Predicate> bool finish(Predicate keepWaiting) {
         if (!child_) {
             return false;
@@ -169,6 +186,7 @@ public:
             giveUp("ffmpeg wrote no sound");
             return false;
         }
+        file_->startFlush();
         return true;
     }
 
@@ -190,8 +208,24 @@ private:
 
     std::optional<PendingFile> file_;
     std::unique_ptr<ChildProcess> child_;
+    std::optional<std::string> startFailure_;
     DecodeUi& ui_;
 };
+
+// The circle sampled in frames of `frameSize`: the one chosen in the preview, else the one the job
+// was given, else the default circle of such a frame.
+Region regionFor(cv::Size frameSize, const RegionSelection& selection, bool previewShown,
+                 const DecodeJobSettings& settings) {
+    if (previewShown) {
+        return selection.toSourceRegion();
+    }
+    if (settings.region) {
+        return *settings.region;
+    }
+    RegionSelection whole;
+    whole.reset(frameSize, frameSize);
+    return whole.toSourceRegion();
+}
 
 } // namespace
 
@@ -249,27 +283,7 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
     const auto binPath = folder / (options.fileName() + ".BIN");
     const auto audioPath = folder / (options.fileName() + ".mp3");
 
-    RegionSelection selection;
-    bool previewShown = false;
-    if (!runPreview(decodeState, source, ui, selection, previewShown)) {
-        return endWith(decodeState, ui, DecodeOutcome::OpenFailed, decode_text::openFailed);
-    }
-    if (decodeState.load() != decode_state::decoding) {
-        return endStopped(decodeState, ui);
-    }
-
     std::string error;
-    auto bin = PendingFile::create(binPath, error);
-    if (!bin) {
-        return endWith(decodeState, ui, DecodeOutcome::OutputFailed, decode_text::outputFailed);
-    }
-    VideoFileSource reader(source);
-    if (!reader.isOpened()) {
-        return endWith(decodeState, ui, DecodeOutcome::OpenFailed, decode_text::openFailed);
-    }
-    const float frameRate = reader.frameRate();
-    const std::int64_t expectedFrames = FrameRateReduction::keptFrames(frameRate, reader.frameCount());
-
     std::optional<AudioCompanion> audio;
     if (settings.audio) {
         auto audioFile = PendingFile::create(audioPath, error);
@@ -281,34 +295,70 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
         audio.emplace(runner, source, std::move(*audioFile), ui);
     }
 
+    // An end before the frames: ffmpeg is stopped and its file removed before the message shows.
+    const auto endEarly = [&](DecodeOutcome outcome, std::string_view text) {
+        audio.reset();
+        return endWith(decodeState, ui, outcome, text);
+    };
+    RegionSelection selection;
+    bool previewShown = false;
+    if (!runPreview(decodeState, source, ui, selection, previewShown)) {
+        return endEarly(DecodeOutcome::OpenFailed, decode_text::openFailed);
+    }
+    if (decodeState.load() != decode_state::decoding) {
+        audio.reset();
+        return endStopped(decodeState, ui);
+    }
+
+    auto bin = PendingFile::create(binPath, error);
+    if (!bin) {
+        return endEarly(DecodeOutcome::OutputFailed, decode_text::outputFailed);
+    }
+    VideoFileSource reader(source);
+    if (!reader.isOpened()) {
+        return endEarly(DecodeOutcome::OpenFailed, decode_text::openFailed);
+    }
+    if (audio) {
+        audio->reportStartFailure();
+    }
+    const float frameRate = reader.frameRate();
+    const std::int64_t expectedFrames = FrameRateReduction::keptFrames(frameRate, reader.frameCount());
+
+    // While the reader decodes the first frame, the encoder's maps are built for the frame size the
+    // file gives (a first frame of another size that changes the circle gets maps of its own), and a
+    // picture is made for the frame to be copied into.
+    const cv::Size announcedSize = reader.frameSize();
+    const Region announced = regionFor(announcedSize, selection, previewShown, settings);
+    auto building = std::async(std::launch::async,
+                               [&] { return FrameEncoder(geometry, settings.deviceType, *mode, announced); });
+    auto makingPicture = std::async(std::launch::async, [&] { return newFramePicture(announcedSize); });
     FrameRateReduction reduction(frameRate);
     cv::Mat first;
     bool haveFirst = false;
     try {
-        haveFirst = reader.read(first) && !first.empty();
+        if (reader.grab()) {
+            first = makingPicture.get();
+            haveFirst = reader.retrieve(first) && !first.empty();
+        }
     } catch (const cv::Exception&) {
         haveFirst = false;
     }
     EncodePipelineResult result;
     if (haveFirst) {
         reduction.keepNext(); // the first frame is always kept
-        Region region;
-        if (previewShown) {
-            region = selection.toSourceRegion();
-        } else if (settings.region) {
-            region = *settings.region;
-        } else {
-            RegionSelection whole;
-            whole.reset(first.size(), first.size());
-            region = whole.toSourceRegion();
+        FrameEncoder encoder = building.get();
+        if (const Region region = regionFor(first.size(), selection, previewShown, settings);
+            region != encoder.region()) {
+            encoder = FrameEncoder(geometry, settings.deviceType, *mode, region);
         }
-        const FrameEncoder encoder(geometry, settings.deviceType, *mode, region);
         EncodePipelineHooks hooks;
         hooks.keepGoing = [&] { return decodeState.load() == decode_state::decoding; };
         hooks.write = [&](std::span<const std::uint8_t> frame) { return bin->append(frame); };
         hooks.progress = [&](const cv::Mat& frame, std::int64_t done) {
             ui.showProgress(frame, done, std::max(expectedFrames, done));
         };
+        // The .BIN goes to disk while the pipeline winds down and ffmpeg finishes.
+        hooks.allWritten = [&] { bin->startFlush(); };
         const int threads = settings.encoderThreads > 0 ? settings.encoderThreads : defaultEncoderThreads();
         result = runEncodePipeline(reader, reduction, std::move(first), encoder, threads, hooks);
     } else if (decodeState.load() != decode_state::decoding) {

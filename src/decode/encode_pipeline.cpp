@@ -1,6 +1,7 @@
 #include "decode/encode_pipeline.h"
 
 #include "decode/bounded_queue.h"
+#include "decode/frame_picture.h"
 #include "decode/processor_count.h"
 
 #include <algorithm>
@@ -14,11 +15,12 @@
 namespace talveros {
 namespace {
 
-// One frame in flight: its picture, its index among the kept frames and its encoded bytes.
+// One frame in flight: its picture, its index among the kept frames and its encoded bytes (left
+// uninitialised until the encoder writes every one of them).
 struct Slot {
     cv::Mat source;
     std::int64_t index = 0;
-    std::vector<std::uint8_t> frame;
+    std::unique_ptr<std::uint8_t[]> frame;
 };
 
 // Asks every thread to stop before the first one is joined, on every way out of the pipeline.
@@ -63,16 +65,17 @@ EncodePipelineResult runEncodePipeline(FrameSource& source, FrameRateReduction& 
     const cv::Size firstSize = firstFrame.size();
     const auto slotCount = picturesInFlight(workers, firstSize, budget);
     std::vector<Slot> slots(slotCount);
-    BoundedQueue<std::size_t> freeSlots(slotCount);
-    for (std::size_t i = 0; i < slotCount; ++i) {
-        slots[i].frame.resize(frameBytes);
-        freeSlots.push(i, {});
+    for (auto& slot : slots) {
+        slot.frame = std::make_unique_for_overwrite<std::uint8_t[]>(frameBytes);
     }
+    // The first frame's slot is free at once, and the reader's first pop takes it; the others are
+    // free once their pictures are made.
+    BoundedQueue<std::size_t> freeSlots(slotCount);
+    slots[0].source = std::move(firstFrame);
+    freeSlots.push(0, {});
     std::vector<std::unique_ptr<BoundedQueue<std::size_t>>> workQueues;
-    std::vector<cv::Mat> polarImages;
     for (int w = 0; w < workers; ++w) {
         workQueues.push_back(std::make_unique<BoundedQueue<std::size_t>>(slotCount));
-        polarImages.push_back(encoder.newPolarImage());
     }
 
     std::mutex mutex;
@@ -87,20 +90,28 @@ EncodePipelineResult runEncodePipeline(FrameSource& source, FrameRateReduction& 
     ThreadGroup threads;
     for (int w = 0; w < workers; ++w) {
         threads.start([&, w](std::stop_token stop) {
-            while (const auto slot = workQueues[static_cast<std::size_t>(w)]->pop(stop)) {
-                Slot& item = slots[*slot];
-                try {
-                    encoder.encodeFrameAt(item.source, item.index, polarImages[static_cast<std::size_t>(w)],
-                                          item.frame);
-                } catch (const std::exception& e) {
-                    std::lock_guard lock(mutex);
-                    encoderFailed = true;
-                    failure = e.what();
-                    changed.notify_all();
-                    return;
+            try {
+                // The pictures of the slots other than the first frame's are made here, shared out
+                // among the encoders while they wait for their first frames, rather than by the
+                // reader's first retrieve() into each: the first touch of fresh memory is slow.
+                for (auto i = static_cast<std::size_t>(w) + 1; i < slotCount;
+                     i += static_cast<std::size_t>(workers)) {
+                    slots[i].source = newFramePicture(firstSize);
+                    freeSlots.push(i, {});
                 }
+                cv::Mat polarImage = encoder.newPolarImage();
+                while (const auto slot = workQueues[static_cast<std::size_t>(w)]->pop(stop)) {
+                    Slot& item = slots[*slot];
+                    encoder.encodeFrameAt(item.source, item.index, polarImage,
+                                          {item.frame.get(), frameBytes});
+                    std::lock_guard lock(mutex);
+                    encoded.emplace(item.index, *slot);
+                    changed.notify_all();
+                }
+            } catch (const std::exception& e) {
                 std::lock_guard lock(mutex);
-                encoded.emplace(item.index, *slot);
+                encoderFailed = true;
+                failure = e.what();
                 changed.notify_all();
             }
         });
@@ -146,9 +157,7 @@ EncodePipelineResult runEncodePipeline(FrameSource& source, FrameRateReduction& 
                     return;
                 }
                 Slot& item = slots[*slot];
-                if (first) {
-                    item.source = std::move(firstFrame);
-                } else if (!source.retrieve(item.source) || item.source.empty()) {
+                if (!first && (!source.retrieve(item.source) || item.source.empty())) {
                     freeSlots.push(*slot, stop);
                     break;
                 }
@@ -166,14 +175,18 @@ EncodePipelineResult runEncodePipeline(FrameSource& source, FrameRateReduction& 
             end = End::ReadFailed;
             error = e.what();
         }
-        std::lock_guard lock(mutex);
-        readerDone = true;
-        readerEnd = end;
-        keptFrames = index;
-        if (!error.empty()) {
-            failure = error;
+        {
+            std::lock_guard lock(mutex);
+            readerDone = true;
+            readerEnd = end;
+            keptFrames = index;
+            if (!error.empty()) {
+                failure = error;
+            }
+            changed.notify_all();
         }
-        changed.notify_all();
+        // While the last frames are encoded and written, not after.
+        source.release();
     });
 
     EncodePipelineResult result;
@@ -197,7 +210,7 @@ EncodePipelineResult runEncodePipeline(FrameSource& source, FrameRateReduction& 
             slot = found->second;
             encoded.erase(found);
         }
-        if (!hooks.write(slots[slot].frame)) {
+        if (!hooks.write({slots[slot].frame.get(), frameBytes})) {
             result.end = End::WriteFailed;
             break;
         }
@@ -206,6 +219,9 @@ EncodePipelineResult runEncodePipeline(FrameSource& source, FrameRateReduction& 
             hooks.progress(slots[slot].source, result.framesWritten);
         }
         freeSlots.push(slot, {});
+    }
+    if (result.end == End::Finished && hooks.allWritten) {
+        hooks.allWritten();
     }
     return result;
 }

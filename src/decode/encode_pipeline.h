@@ -20,6 +20,8 @@ struct EncodePipelineHooks {
     std::function<bool()> keepGoing;                                // asked before every frame is read
     std::function<bool(std::span<const std::uint8_t> frame)> write; // false: the output failed
     std::function<void(const cv::Mat& source, std::int64_t framesDone)> progress; // after each write
+    std::function<void()> allWritten; // after the last frame of a finished run is written, while the
+                                      // pipeline winds down (its threads end, its memory is freed)
 };
 
 struct EncodePipelineResult {
@@ -44,7 +46,7 @@ std::size_t picturesInFlight(int encoderThreads, cv::Size frameSize,
 // instead of a copy) and every frame after it that `reduction` keeps, and hands each frame's bytes to
 // hooks.write in order. At most picturesInFlight(encoderThreads, first frame's size, budget) source
 // pictures are held at once. Stops at the end of the source, when hooks.keepGoing() turns false, or
-// when hooks.write fails.
+// when hooks.write fails; the source is released as soon as no more frames are read from it.
 EncodePipelineResult runEncodePipeline(FrameSource& source, FrameRateReduction& reduction, cv::Mat firstFrame,
                                        const FrameEncoder& encoder, int encoderThreads,
                                        const EncodePipelineHooks& hooks,

@@ -1,5 +1,6 @@
 #include "decode/frame_source.h"
 
+#include "decode/decoder_threads.h"
 #include "decode/processor_count.h"
 
 #include <algorithm>
@@ -20,13 +21,17 @@ VideoFileSource::VideoFileSource(const std::filesystem::path& path) {
     const auto absolute = std::filesystem::absolute(path, error);
     const std::string name = error ? path.string() : absolute.string();
     const int processors = allowedProcessors();
-    open(name, processors);
-    if (!capture_.isOpened()) {
-        return;
+    {
+        // The decoder's threads are chosen as it opens, once its frame size is known.
+        const DecoderThreadChoice choice(
+            [processors](cv::Size size) { return readerThreads(size, processors); });
+        open(name, processors);
+        if (!capture_.isOpened() || choice.applied()) {
+            return;
+        }
     }
-    const cv::Size size(static_cast<int>(capture_.get(cv::CAP_PROP_FRAME_WIDTH)),
-                        static_cast<int>(capture_.get(cv::CAP_PROP_FRAME_HEIGHT)));
-    const int threads = readerThreads(size, processors);
+    // The choice could not reach the decoder: open again with fewer threads if the frames are large.
+    const int threads = readerThreads(frameSize(), processors);
     if (threads < processors) {
         capture_.release();
         open(name, threads);
@@ -40,6 +45,11 @@ void VideoFileSource::open(const std::string& name, int threads) {
     } catch (const cv::Exception&) {
         capture_.release();
     }
+}
+
+cv::Size VideoFileSource::frameSize() const {
+    return {static_cast<int>(capture_.get(cv::CAP_PROP_FRAME_WIDTH)),
+            static_cast<int>(capture_.get(cv::CAP_PROP_FRAME_HEIGHT))};
 }
 
 float VideoFileSource::frameRate() const {

@@ -16,6 +16,8 @@ public:
     virtual ~FrameSource() = default;
     virtual bool grab() = 0;
     virtual bool retrieve(cv::Mat& frame) = 0;
+    // No more frames are wanted: what the source holds to make them may go now.
+    virtual void release() {}
 };
 
 // Bytes of pictures the video reader's decoding threads may hold, at one picture (8-bit, 3
@@ -28,16 +30,19 @@ int readerThreads(cv::Size frameSize, int processors);
 
 // A video file through OpenCV's FFmpeg reader. The path is made absolute first, so a file name
 // that looks like an option or a protocol ("concat:...") is read as the file it names. The file is
-// decoded with readerThreads() threads: opened with one per allowed processor, and opened again with
-// fewer when its frames are large.
+// decoded with readerThreads() threads, chosen as the decoder opens (DecoderThreadChoice); where
+// that cannot be done, it is opened with one per allowed processor, and again with fewer when its
+// frames are large.
 class VideoFileSource final : public FrameSource {
 public:
     explicit VideoFileSource(const std::filesystem::path& path);
     bool isOpened() const { return capture_.isOpened(); }
     float frameRate() const;         // as the reader reports it, in single precision
+    cv::Size frameSize() const;      // as the file gives it; the frames themselves may differ
     std::int64_t frameCount() const; // 0 when the reader does not know
     bool grab() override { return capture_.grab(); }
     bool retrieve(cv::Mat& frame) override { return capture_.retrieve(frame); }
+    void release() override { capture_.release(); }
     bool read(cv::Mat& frame) { return capture_.read(frame); }
 
 private:

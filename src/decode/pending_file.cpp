@@ -11,6 +11,10 @@
 namespace talveros {
 namespace {
 
+// A file flushes while it grows once it holds this much, and again after each further step: the
+// final flush then has about one step, or what was written during the last flush, left to write.
+constexpr std::uintmax_t flushStep = std::uintmax_t{4} << 20;
+
 std::string randomSuffix() {
     static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 generator{std::random_device{}()};
@@ -50,7 +54,7 @@ PendingFile::PendingFile(int fd, std::filesystem::path temporaryPath, std::files
     : fd_(fd), temporaryPath_(std::move(temporaryPath)), finalPath_(std::move(finalPath)) {}
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
-    : fd_(other.fd_), done_(other.done_), written_(other.written_), flushStarted_(other.flushStarted_),
+    : fd_(other.fd_), done_(other.done_), written_(other.written_), flusher_(std::move(other.flusher_)),
       temporaryPath_(std::move(other.temporaryPath_)), finalPath_(std::move(other.finalPath_)) {
     other.fd_ = -1;
     other.done_ = true;
@@ -62,7 +66,7 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
         fd_ = other.fd_;
         done_ = other.done_;
         written_ = other.written_;
-        flushStarted_ = other.flushStarted_;
+        flusher_ = std::move(other.flusher_);
         temporaryPath_ = std::move(other.temporaryPath_);
         finalPath_ = std::move(other.finalPath_);
         other.fd_ = -1;
@@ -76,6 +80,7 @@ PendingFile::~PendingFile() {
 }
 
 void PendingFile::closeFile() {
+    flusher_.reset(); // it uses the descriptor
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
@@ -97,15 +102,14 @@ bool PendingFile::append(std::span<const std::uint8_t> bytes) {
         bytes = bytes.subspan(static_cast<std::size_t>(written));
         written_ += static_cast<std::uintmax_t>(written);
     }
-#ifdef __linux__
-    // Start writing large files out while they grow, so commit()'s flush has little left to wait for.
-    constexpr std::uintmax_t flushStep = 8u << 20;
-    if (written_ - flushStarted_ >= flushStep) {
-        ::sync_file_range(fd_, static_cast<off_t>(flushStarted_),
-                          static_cast<off_t>(written_ - flushStarted_), SYNC_FILE_RANGE_WRITE);
-        flushStarted_ = written_;
+    // Starting the disk's own flushes early matters as much as starting the writes: a disk with a
+    // write cache (a virtual machine's, say) may otherwise hold most of the file until the last flush.
+    if (!flusher_ && written_ >= flushStep) {
+        flusher_ = std::make_unique<DiskFlusher>(fd_, flushStep);
     }
-#endif
+    if (flusher_) {
+        flusher_->wrote(written_);
+    }
     return true;
 }
 
@@ -117,14 +121,27 @@ std::optional<std::uintmax_t> PendingFile::size() const {
     return static_cast<std::uintmax_t>(info.st_size);
 }
 
+void PendingFile::startFlush() {
+    if (done_ || fd_ < 0) {
+        return;
+    }
+    if (!flusher_) {
+        flusher_ = std::make_unique<DiskFlusher>(fd_, 0);
+    }
+    flusher_->finish();
+}
+
 bool PendingFile::commit(std::string& error) {
     if (done_ || fd_ < 0) {
         error = finalPath_.string() + ": already finished";
         return false;
     }
-    // Flushed before the rename, so a crash cannot leave an empty file under the final name.
-    if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
-        error = finalPath_.string() + ": " + std::strerror(errno);
+    // Flushed before the rename, so a crash cannot leave an empty or partial file under the final name.
+    startFlush();
+    const int flushError = flusher_->wait();
+    flusher_.reset();
+    if (flushError != 0 || ::close(fd_) != 0) {
+        error = finalPath_.string() + ": " + std::strerror(flushError != 0 ? flushError : errno);
         fd_ = -1;
         discard();
         return false;

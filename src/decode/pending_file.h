@@ -1,8 +1,12 @@
 #pragma once
 // An output file written under a temporary name in its final folder and renamed over the final
 // name only by commit(), so a job that is cancelled or fails never destroys the user's earlier file.
+// A large file goes to disk while it grows, on a thread of its own, so that commit() waits little.
+#include "decode/disk_flusher.h"
+
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,8 +32,12 @@ public:
     bool append(std::span<const std::uint8_t> bytes);
     // Bytes in the temporary file now (another program may have written it).
     std::optional<std::uintmax_t> size() const;
-    // Flushes the file to disk and renames it over the final name; false (and `error` set) if any
-    // step fails, in which case the temporary file is removed and the final name left as it was.
+    // The file is complete: its flush to disk starts now, on a thread of its own, so that it overlaps
+    // whatever the caller does before commit(). Nothing may be appended afterwards.
+    void startFlush();
+    // Flushes the file to disk (waiting for startFlush()'s flush) and renames it over the final name;
+    // false (and `error` set) if any step fails, in which case the temporary file is removed and the
+    // final name left as it was.
     bool commit(std::string& error);
     // Removes the temporary file now.
     void discard();
@@ -39,9 +47,9 @@ private:
     void closeFile();
 
     int fd_ = -1;
-    bool done_ = false;               // committed or discarded
-    std::uintmax_t written_ = 0;      // bytes append() wrote
-    std::uintmax_t flushStarted_ = 0; // of those, handed to the disk ahead of commit()
+    bool done_ = false;          // committed or discarded
+    std::uintmax_t written_ = 0; // bytes append() wrote
+    std::unique_ptr<DiskFlusher> flusher_;
     std::filesystem::path temporaryPath_;
     std::filesystem::path finalPath_;
 };

@@ -4,7 +4,9 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -29,10 +31,14 @@ ProcessStatus statusFrom(int raw) {
 
 class PosixChild final : public ChildProcess {
 public:
-    explicit PosixChild(pid_t pid) : pid_(pid) {}
+    // The child is not reaped before this object is done with it, so its pid names no other process.
+    explicit PosixChild(pid_t pid) : pid_(pid), pidFd_(openPidFd(pid)) {}
     ~PosixChild() override {
         if (!status_) {
             stop();
+        }
+        if (pidFd_ >= 0) {
+            ::close(pidFd_);
         }
     }
     PosixChild(const PosixChild&) = delete;
@@ -55,8 +61,15 @@ public:
             if (now >= deadline) {
                 break;
             }
-            std::this_thread::sleep_for(
-                std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(5)));
+            if (pidFd_ >= 0) {
+                // Readable the moment the child ends: no sleep stands between its end and the caller.
+                pollfd ended{pidFd_, POLLIN, 0};
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+                ::poll(&ended, 1, static_cast<int>(std::min<long long>(left, 1000)));
+            } else {
+                std::this_thread::sleep_for(
+                    std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(5)));
+            }
         }
         return status_;
     }
@@ -84,7 +97,17 @@ private:
         }
     }
 
+    static int openPidFd(pid_t pid) {
+#ifdef __linux__
+        return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); // -1 before Linux 5.3
+#else
+        (void)pid;
+        return -1;
+#endif
+    }
+
     pid_t pid_;
+    int pidFd_;
     std::optional<ProcessStatus> status_;
 };
 

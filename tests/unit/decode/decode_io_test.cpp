@@ -1,6 +1,8 @@
 // The pieces of the decode job that touch the outside: which frames are kept, output files that
 // replace earlier ones only when finished, and starting ffmpeg without a shell.
 #include "decode/decode_job.h"
+#include "decode/decoder_threads.h"
+#include "decode/disk_flusher.h"
 #include "decode/frame_rate_reduction.h"
 #include "decode/frame_source.h"
 #include "decode/kept_file.h"
@@ -158,6 +160,44 @@ TEST(VideoReader, AFourKVideoOpensWithAtMostThreeDecodingThreads) {
     }
 }
 
+TEST(VideoReader, TheDecoderThreadChoiceSeesTheFrameSizeOnlyOnItsThread) {
+    test::TempDir folder;
+    const auto clip = folder / "small.mp4";
+    PosixProcessRunner runner;
+    std::string error;
+    auto ffmpeg = runner.start({"ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                "testsrc=size=320x240:rate=30", "-frames:v", "2", "-c:v", "libx264",
+                                "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip.string()},
+                               error);
+    ASSERT_TRUE(ffmpeg) << error;
+    const auto made = ffmpeg->waitFor(2min);
+    ASSERT_TRUE(made && made->succeeded());
+
+    std::vector<cv::Size> asked;
+    const DecoderThreadChoice choice([&](cv::Size size) {
+        asked.push_back(size);
+        return 2;
+    });
+    // Another thread's reader is left alone.
+    std::thread([&] {
+        cv::VideoCapture elsewhere(clip.string(), cv::CAP_FFMPEG);
+        EXPECT_TRUE(elsewhere.isOpened());
+    }).join();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(choice.applied());
+
+    const int before = threadsNow();
+    cv::VideoCapture chosen(clip.string(), cv::CAP_FFMPEG);
+    ASSERT_TRUE(chosen.isOpened());
+    EXPECT_LE(threadsNow() - before, 2);
+    EXPECT_TRUE(choice.applied());
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), cv::Size(320, 240));
+    cv::Mat frame;
+    EXPECT_TRUE(chosen.read(frame));
+    EXPECT_EQ(frame.size(), cv::Size(320, 240));
+}
+
 class PendingFileTest : public testing::Test {
 protected:
     test::TempDir folder;
@@ -200,6 +240,66 @@ TEST_F(PendingFileTest, AMissingFolderIsReportedAndNothingIsCreated) {
     EXPECT_FALSE(PendingFile::create(folder / "missing" / "show.BIN", error));
     EXPECT_NE(error.find("show.BIN"), std::string::npos) << error;
     EXPECT_TRUE(folder.names().empty());
+}
+
+TEST_F(PendingFileTest, ALargeFileFlushedWhileItGrowsCommitsEveryByteOrLeavesNothing) {
+    // 20 MiB in frame-sized pieces: the file is flushed while it grows, and again as a whole.
+    std::vector<std::uint8_t> piece(783360);
+    std::vector<std::uint8_t> expected;
+    const auto writeAll = [&](PendingFile& file) {
+        expected.clear();
+        for (int n = 0; n < 27; ++n) {
+            for (std::size_t i = 0; i < piece.size(); ++i) {
+                piece[i] = static_cast<std::uint8_t>(i * 7 + static_cast<std::size_t>(n));
+            }
+            ASSERT_TRUE(file.append(piece));
+            expected.insert(expected.end(), piece.begin(), piece.end());
+        }
+    };
+    std::string error;
+    for (const bool flushStartedEarly : {false, true}) {
+        SCOPED_TRACE(flushStartedEarly);
+        auto file = PendingFile::create(final, error);
+        ASSERT_TRUE(file) << error;
+        writeAll(*file);
+        if (flushStartedEarly) {
+            file->startFlush();
+        }
+        ASSERT_TRUE(file->commit(error)) << error;
+        EXPECT_TRUE(test::readFile(final) == expected);
+        EXPECT_EQ(folder.names(), std::set<std::string>{"show.BIN"});
+    }
+    for (const bool flushStarted : {false, true}) {
+        SCOPED_TRACE(flushStarted);
+        {
+            auto abandoned = PendingFile::create(final, error);
+            ASSERT_TRUE(abandoned);
+            writeAll(*abandoned);
+            if (flushStarted) {
+                abandoned->startFlush();
+            }
+        }
+        EXPECT_EQ(folder.names(), std::set<std::string>{"show.BIN"});
+        EXPECT_TRUE(test::readFile(final) == expected);
+    }
+}
+
+TEST(DiskFlusher, ReportsAFailedFlushWithOrWithoutEarlyFlushes) {
+    // A pipe cannot be flushed: every flush of it fails with EINVAL.
+    for (const std::uintmax_t step : {std::uintmax_t{0}, std::uintmax_t{1}}) {
+        SCOPED_TRACE(step);
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        {
+            DiskFlusher flusher(ends[1], step);
+            flusher.wrote(1);
+            flusher.wrote(2);
+            EXPECT_EQ(flusher.wait(), EINVAL);
+            EXPECT_EQ(flusher.wait(), EINVAL);
+        }
+        ::close(ends[0]);
+        ::close(ends[1]);
+    }
 }
 
 TEST(AudioCompanionCommand, IsTheFixedCommandWithAbsolutePathsTakenLiterally) {

@@ -473,6 +473,42 @@ TEST_F(DecodeJobTest, WithoutFfmpegTheBinIsMadeAlone) {
     }
 }
 
+TEST_F(DecodeJobTest, TheSoundIsMadeWhileTheRegionIsChosen) {
+    bool ffmpegRanDuringThePreview = false;
+    ui.onPreview = [&](int previews, std::vector<PreviewMouseEvent>&) {
+        ffmpegRanDuringThePreview = ffmpegRanDuringThePreview || !runner.argv.empty();
+        if (previews == 3) {
+            state.store(decode_state::decoding);
+        }
+    };
+    EXPECT_EQ(run(decode_state::selectingRegion), DecodeOutcome::Finished);
+    EXPECT_TRUE(ffmpegRanDuringThePreview);
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"clip.avi", "show.BIN", "show.mp3"}));
+}
+
+TEST_F(DecodeJobTest, AFileThatIsNoVideoGetsOnlyItsOwnMessageWhateverFfmpegDoes) {
+    // ffmpeg may start before the file is known not to be a video: it is then stopped, its file
+    // removed, and a missing ffmpeg is not reported on top.
+    for (const auto behaviour : {FakeRunner::Behaviour::Writes, FakeRunner::Behaviour::Missing,
+                                 FakeRunner::Behaviour::RunsUntilStopped}) {
+        SCOPED_TRACE(static_cast<int>(behaviour));
+        for (const int startState : {decode_state::selectingRegion, decode_state::decoding}) {
+            SCOPED_TRACE(startState);
+            writeEarlierOutputs();
+            ui = FakeUi();
+            ui.source = folder / "show.mp3";
+            runner = FakeRunner();
+            runner.behaviour = behaviour;
+            EXPECT_EQ(run(startState), DecodeOutcome::OpenFailed);
+            EXPECT_EQ(ui.ends, (std::vector<std::string>{"[Decode Video]", "Failed to open the video!"}));
+            EXPECT_TRUE(ui.audioMissing.empty());
+            const bool started = !runner.argv.empty() && behaviour != FakeRunner::Behaviour::Missing;
+            EXPECT_TRUE(!started || runner.stopped) << "ffmpeg was left running";
+            expectEarlierOutputsUntouched();
+        }
+    }
+}
+
 TEST_F(DecodeJobTest, WithoutANewSoundTheEarlierOneIsKeptAsideAndNotPairedWithTheNewBin) {
     struct Case {
         std::string what;
