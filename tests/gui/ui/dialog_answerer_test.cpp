@@ -1,6 +1,7 @@
 // The program's Answerer: each question opens its window over the main window with open() (window-
 // modal, the caller goes on at once: no nested event loop), answers exactly once through `done`, and
 // a dialog's own refusals open the same way over the dialog.
+#include "gui/temporary_settings.h"
 #include "keyboard.h"
 #include "ui/control_id.h"
 #include "ui/dialog_answerer.h"
@@ -34,6 +35,8 @@ template <class Window> Window* openChild(const QWidget& parent) {
 
 class DialogAnswererTest : public QObject {
     Q_OBJECT
+    talveros::test::TemporarySettings settings_; // the file dialogs remember their folders there
+
 private slots:
     void messagesOpenWindowModalAndAnswerWhenDismissed();
     void theWifiDialogAnswersItsSettingsOrNothing();

@@ -6,6 +6,7 @@
 #include "answerer_double.h"
 #include "decode/decode_texts.h"
 #include "decode_job_test_support.h"
+#include "gui/temporary_settings.h"
 #include "host/host_texts.h"
 #include "host/remote_commands.h"
 #include "keyboard.h"
@@ -178,6 +179,8 @@ QPoint cellCentre(CTALVEROSDlg& dialog, int row, int column) {
 
 class MainWindowTest : public QObject {
     Q_OBJECT
+    talveros::test::TemporarySettings settings_; // the file dialogs remember their folders there
+
 private slots:
     void controlsSitWhereTheLayoutPutsThem();
     void startUpShowsTheConnectingRow();
@@ -565,8 +568,9 @@ void MainWindowTest::aboutEntryOpensTheAboutBox() {
     test::RefusingPort nobody;
     Window w(nobody.port());
     QMenu& menu = w.dialog->windowMenu();
-    QCOMPARE(menu.actions().size(), 1);
+    QCOMPARE(menu.actions().size(), 2); // the about entry, then "Preview on fan..."
     QCOMPARE(menu.actions().front()->text(), QString::fromUtf8("关于 TALVEROS(&A)..."));
+    QCOMPARE(menu.actions().back()->text(), QStringLiteral("Preview on fan..."));
     // A right click on the window's background opens that menu.
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 300),
                                  w.dialog->mapToGlobal(QPoint(5, 300)));
