@@ -56,6 +56,9 @@ public:
 
     HostSession& session() { return *session_; }
     Talveros_CListCtrl& videoList() { return *videoList_; }
+    // The decode job's region preview (over the list) and its progress window.
+    ui::RegionPreview& regionPreview() { return *regionPreview_; }
+    ui::DecodeProgressWindow& decodeProgressWindow() { return *decodeProgress_; }
     // The context menu of the window (its about entry); public so the keyboard and tests reach it.
     QMenu& windowMenu() { return *windowMenu_; }
     // Opens the about box (window-modal, no nested loop).
