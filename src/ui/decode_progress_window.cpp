@@ -183,6 +183,11 @@ void DecodeProgressWindow::takeLatest() {
     label_->setText(describe(done_, expected_, rate));
     view_->setFrame(frame_);
     if (!dismissed_ && !isVisible()) {
+        if (!placed_ && parentWidget() != nullptr) {
+            placed_ = true;
+            resize(sizeHint());
+            move(parentWidget()->window()->geometry().center() - rect().center());
+        }
         show();
     }
 }

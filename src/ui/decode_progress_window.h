@@ -21,7 +21,8 @@ class RepaintPacer;
 
 class DecodeProgressWindow final : public QWidget {
 public:
-    // A window of its own (over `parent` when given), hidden until the first kept frame comes.
+    // A window of its own (centred over `parent`'s window when it first shows), hidden until the
+    // first kept frame comes.
     explicit DecodeProgressWindow(QWidget* parent = nullptr);
 
     // Any thread (the decode thread's DecodeUi::showProgress), never waits for the UI thread: the
@@ -66,6 +67,7 @@ private:
     std::int64_t firstDone_ = -1; // the count with the first frame shown: the rate counts from there
     QElapsedTimer sinceFirst_;
     bool dismissed_ = false; // the user closed the window during this job
+    bool placed_ = false;    // put over the main window once; where the user moves it, it stays
     FrameView* view_;
     QProgressBar* bar_;
     QLabel* label_;

@@ -83,6 +83,23 @@ private slots:
         QCOMPARE(window.shownFrame().pixel(80, 45), qRgb(250, frames % 256, 10));
     }
 
+    // It first shows over the main window (a window manager need not place it); moved, it stays.
+    void firstShowsCentredOverTheMainWindow() {
+        QWidget main;
+        main.setGeometry(200, 150, 900, 540);
+        main.show();
+        auto* window = new DecodeProgressWindow(&main);
+        window->showProgress(frameOfColour(1), 1, 10);
+        QTRY_VERIFY(window->isVisible());
+        const QPoint off = window->geometry().center() - main.geometry().center();
+        QVERIFY2(off.manhattanLength() <= 4, qPrintable(QStringLiteral("%1, %2").arg(off.x()).arg(off.y())));
+        window->move(20, 30);
+        window->reset();
+        window->showProgress(frameOfColour(2), 1, 10);
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->pos(), QPoint(20, 30));
+    }
+
     void anUnknownLengthShowsABusyBarAndTheCount() {
         DecodeProgressWindow window;
         window.showProgress(frameOfColour(1), 7, 0);
