@@ -197,6 +197,7 @@ void CTALVEROSDlg::buildControls() {
     // Over the list, at its size: the canvas the job draws is as large as the list.
     regionPreview_->hide();
     regionPreview_->placeOver(videoList_);
+    decodeProgress_->placeOver(videoList_);
     // A hidden widget hears of its size only when shown; the job draws its first canvas before that.
     QResizeEvent placed(regionPreview_->size(), QSize());
     QCoreApplication::sendEvent(regionPreview_, &placed);

@@ -153,6 +153,16 @@ void DecodeProgressWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void DecodeProgressWindow::place() {
+    if (area_) {
+        resize(area_->size().expandedTo(minimumSizeHint()));
+        move(area_->mapToGlobal(QPoint(0, 0)));
+    } else if (parentWidget() != nullptr) {
+        resize(sizeHint());
+        move(parentWidget()->window()->geometry().center() - rect().center());
+    }
+}
+
 void DecodeProgressWindow::takeLatest() {
     {
         const std::lock_guard lock(mutex_);
@@ -183,10 +193,9 @@ void DecodeProgressWindow::takeLatest() {
     label_->setText(describe(done_, expected_, rate));
     view_->setFrame(frame_);
     if (!dismissed_ && !isVisible()) {
-        if (!placed_ && parentWidget() != nullptr) {
+        if (!placed_) {
             placed_ = true;
-            resize(sizeHint());
-            move(parentWidget()->window()->geometry().center() - rect().center());
+            place();
         }
         show();
     }

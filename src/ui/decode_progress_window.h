@@ -4,6 +4,7 @@
 // percent, time left at the rate so far).
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <opencv2/core.hpp>
@@ -21,9 +22,13 @@ class RepaintPacer;
 
 class DecodeProgressWindow final : public QWidget {
 public:
-    // A window of its own (centred over `parent`'s window when it first shows), hidden until the
-    // first kept frame comes.
+    // A window of its own over `parent`, hidden until the first kept frame comes.
     explicit DecodeProgressWindow(QWidget* parent = nullptr);
+
+    // UI thread. Where the window first shows: over `area` (the main window's video list, where the
+    // preview was), at its size, so the decode button beside it stays in view. Without an area it
+    // shows centred over its parent's window. Once shown, where the user moves it, it stays.
+    void placeOver(QWidget* area) { area_ = area; }
 
     // Any thread (the decode thread's DecodeUi::showProgress), never waits for the UI thread: the
     // window shows the latest counts and frame at the next screen frame (and shows itself with a
@@ -51,6 +56,7 @@ protected:
 
 private:
     void takeLatest();
+    void place();
 
     class FrameView;
 
@@ -67,7 +73,8 @@ private:
     std::int64_t firstDone_ = -1; // the count with the first frame shown: the rate counts from there
     QElapsedTimer sinceFirst_;
     bool dismissed_ = false; // the user closed the window during this job
-    bool placed_ = false;    // put over the main window once; where the user moves it, it stays
+    bool placed_ = false;    // put in its first place once
+    QPointer<QWidget> area_;
     FrameView* view_;
     QProgressBar* bar_;
     QLabel* label_;
