@@ -115,6 +115,9 @@ void DecodeProgressWindow::reset() {
         pendingDone_ = pendingExpected_ = 0;
         lastCopy_ = {};
     }
+    if (isVisible() && QRect(pos(), size()) != placedAt_) {
+        userPlaced_ = true;
+    }
     hide();
     frame_ = QImage();
     done_ = expected_ = 0;
@@ -161,6 +164,7 @@ void DecodeProgressWindow::place() {
         resize(sizeHint());
         move(parentWidget()->window()->geometry().center() - rect().center());
     }
+    placedAt_ = QRect(pos(), size());
 }
 
 void DecodeProgressWindow::takeLatest() {
@@ -193,8 +197,7 @@ void DecodeProgressWindow::takeLatest() {
     label_->setText(describe(done_, expected_, rate));
     view_->setFrame(frame_);
     if (!dismissed_ && !isVisible()) {
-        if (!placed_) {
-            placed_ = true;
+        if (!userPlaced_) {
             place();
         }
         show();

@@ -25,9 +25,10 @@ public:
     // A window of its own over `parent`, hidden until the first kept frame comes.
     explicit DecodeProgressWindow(QWidget* parent = nullptr);
 
-    // UI thread. Where the window first shows: over `area` (the main window's video list, where the
-    // preview was), at its size, so the decode button beside it stays in view. Without an area it
-    // shows centred over its parent's window. Once shown, where the user moves it, it stays.
+    // UI thread. Where the window shows with a job's first frame: over `area` (the main window's
+    // video list, where the preview was), at its size, so the decode button beside it stays in view;
+    // without an area, centred over its parent's window. Once the user has moved or resized it, it
+    // stays where they put it, for later jobs too.
     void placeOver(QWidget* area) { area_ = area; }
 
     // Any thread (the decode thread's DecodeUi::showProgress), never waits for the UI thread: the
@@ -72,8 +73,9 @@ private:
     std::int64_t expected_ = 0;
     std::int64_t firstDone_ = -1; // the count with the first frame shown: the rate counts from there
     QElapsedTimer sinceFirst_;
-    bool dismissed_ = false; // the user closed the window during this job
-    bool placed_ = false;    // put in its first place once
+    bool dismissed_ = false;  // the user closed the window during this job
+    bool userPlaced_ = false; // the user moved or resized it: it is no longer placed
+    QRect placedAt_;          // where place() put it last
     QPointer<QWidget> area_;
     FrameView* view_;
     QProgressBar* bar_;

@@ -104,9 +104,16 @@ private slots:
         QTRY_VERIFY(window->isVisible());
         QCOMPARE(window->pos(), list->mapToGlobal(QPoint(0, 0)));
         QCOMPARE(window->size(), list->size());
+        // The next job finds it over the list again, wherever the list has gone.
+        window->reset();
+        main.move(260, 170);
+        window->showProgress(frameOfColour(2), 1, 10);
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->pos(), list->mapToGlobal(QPoint(0, 0)));
+        // Unless the user has put it elsewhere.
         window->move(20, 30);
         window->reset();
-        window->showProgress(frameOfColour(2), 1, 10);
+        window->showProgress(frameOfColour(3), 1, 10);
         QTRY_VERIFY(window->isVisible());
         QCOMPARE(window->pos(), QPoint(20, 30));
     }
