@@ -5,12 +5,19 @@
 #include "ui/ctalverosdlg.h"
 #include "ui/select_device_type.h"
 
+#include <QCoreApplication>
+
 #include <iostream>
 
 namespace talveros::app {
 
 CTALVEROSApp::CTALVEROSApp(AppOptions options, Answerer& answerer, QObject* parent)
-    : QObject(parent), options_(std::move(options)), answerer_(answerer) {}
+    : QObject(parent), options_(std::move(options)), answerer_(answerer) {
+    // Where the settings live (~/.config/talveros/talveros.conf): the folders the file dialogs
+    // last chose from.
+    QCoreApplication::setOrganizationName(QStringLiteral("talveros"));
+    QCoreApplication::setApplicationName(QStringLiteral("talveros"));
+}
 
 CTALVEROSApp::~CTALVEROSApp() {
     delete typeDialog_;

@@ -36,7 +36,6 @@ int main(int argc, char** argv) {
     // A fan that drops the connection must not end the program through a write to a closed socket.
     std::signal(SIGPIPE, SIG_IGN);
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("talveros"));
     QApplication::setDesktopFileName(QStringLiteral("talveros"));
     QApplication::setWindowIcon(appIcon());
     QApplication::setQuitOnLastWindowClosed(false);

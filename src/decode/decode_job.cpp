@@ -392,6 +392,7 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
     if (!putInPlace(*bin, audioReady ? &audio->file() : nullptr, audioPath, ui, error)) {
         return endWith(decodeState, ui, DecodeOutcome::OutputFailed, error);
     }
+    ui.binReady(binPath, settings.deviceType);
     return endWith(decodeState, ui, DecodeOutcome::Finished, decode_text::finished);
 }
 

@@ -66,6 +66,11 @@ public:
     // .BIN. Comes before the "Finished." message; by default it is a message of its own.
     virtual void earlierAudioCompanionKept(const std::filesystem::path& earlier,
                                            const std::filesystem::path& keptAs);
+
+    // The new .BIN is in place at `bin` (its sound companion beside it, when one was made), made for
+    // a fan of `deviceType`. Comes right before the "Finished." message; a front end may offer to
+    // show or send it.
+    virtual void binReady(const std::filesystem::path& /*bin*/, std::uint8_t /*deviceType*/) {}
 };
 
 } // namespace talveros

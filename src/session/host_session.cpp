@@ -135,7 +135,8 @@ public:
         }
         return ui_.takePreviewMouseEvents();
     }
-    void showProgress(const cv::Mat& keptFrame, std::int64_t framesDone, std::int64_t expectedTotal) override {
+    void showProgress(const cv::Mat& keptFrame, std::int64_t framesDone,
+                      std::int64_t expectedTotal) override {
         if (!gate_.closed()) {
             ui_.showProgress(keptFrame, framesDone, expectedTotal);
         }
@@ -143,6 +144,19 @@ public:
     void audioCompanionMissing(std::string_view reason) override {
         if (!gate_.closed()) {
             ui_.audioCompanionMissing(reason);
+        }
+    }
+    // Passed on as they are: a front end may tell them its own way (the base class would turn the
+    // first into a message box of its own).
+    void earlierAudioCompanionKept(const std::filesystem::path& earlier,
+                                   const std::filesystem::path& keptAs) override {
+        if (!gate_.closed()) {
+            ui_.earlierAudioCompanionKept(earlier, keptAs);
+        }
+    }
+    void binReady(const std::filesystem::path& bin, std::uint8_t deviceType) override {
+        if (!gate_.closed()) {
+            ui_.binReady(bin, deviceType);
         }
     }
 

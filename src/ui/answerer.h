@@ -18,12 +18,13 @@ class QWidget;
 
 namespace talveros {
 
-// An open-file dialog: its title, its filters as Qt writes them ("Text (*.txt)"), and whether several
-// files may be chosen.
+// An open-file dialog: its title, its filters as Qt writes them ("Text (*.txt)"), whether several
+// files may be chosen, and the folder it opens in (empty: the dialog's own choice).
 struct FileQuestion {
     QString title;
     QStringList filters;
     bool multiple = false;
+    QString directory;
 };
 
 class Answerer {
@@ -32,6 +33,11 @@ public:
 
     // A message box with an OK button over `parent`; `done` runs once it is dismissed.
     virtual void showMessage(QWidget* parent, const QString& text, std::function<void()> done) = 0;
+
+    // The same box with a second button, `action`, beside OK; `done` gets true when that button
+    // closed it, false for OK, Escape or the close box.
+    virtual void offerAction(QWidget* parent, const QString& text, const QString& action,
+                             std::function<void(bool)> done) = 0;
 
     // The Wi-Fi settings dialog for a fan whose current password is `currentPassword` (CP936 bytes):
     // the new settings (CP936 bytes) after a successful Apply, nullopt when cancelled.

@@ -9,29 +9,38 @@
 #include "ui/control_id.h"
 #include "ui/decode_progress_window.h"
 #include "ui/dialog_units.h"
+#include "ui/dropped_files.h"
 #include "ui/fan_text.h"
+#include "ui/fan_view_player.h"
 #include "ui/main_window_layout.h"
+#include "ui/name_filters.h"
 #include "ui/qt_decode_ui.h"
 #include "ui/qt_host_ui.h"
 #include "ui/qt_text.h"
 #include "ui/qt_upload_ui.h"
+#include "ui/recent_folders.h"
 #include "ui/region_preview.h"
 #include "ui/talveros_clistctrl.h"
 #include "ui/ui_texts.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -46,6 +55,9 @@ const ControlPlace& place(int id) {
     }
     return mainWindowControls.front();
 }
+
+// .BIN files first: they are what a user previews.
+constexpr std::string_view previewFileFilter = "Fan videos(*.BIN)|*.BIN|All files(*.*)|*.*|";
 
 const CommandPlace* commandPlace(char letter) {
     for (const auto& command : commandButtons) {
@@ -73,6 +85,7 @@ CTALVEROSDlg::CTALVEROSDlg(MainWindowOptions options, Answerer& answerer, QWidge
     setWindowTitle(fromUtf8(main_window::caption));
     setWindowIcon(appIcon());
     setFont(dialogFont());
+    setAcceptDrops(true);
     buildControls();
     connectPorts();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -145,6 +158,9 @@ void CTALVEROSDlg::buildControls() {
     addCommand('q');
     connect(addWindowButton(control_id::decodeButton), &QPushButton::clicked, this,
             [this] { session_->pressDecodeButton(); });
+    decodeEnding_ = new QTimer(this);
+    decodeEnding_->setInterval(50);
+    connect(decodeEnding_, &QTimer::timeout, this, &CTALVEROSDlg::followEndingDecodeJob);
     connect(addWindowButton(control_id::uploadButton), &QPushButton::clicked, this,
             [this] { session_->pressUploadButton(); });
     addCommand('a');
@@ -173,6 +189,7 @@ void CTALVEROSDlg::buildControls() {
     label->setGeometry(labelPlace);
     playTimeEdit_ = new QLineEdit(this);
     setControlId(*playTimeEdit_, control_id::playTimeEdit);
+    playTimeEdit_->setAcceptDrops(false); // a file dropped there is for the window
     playTimeEdit_->setGeometry(rectOf(control_id::playTimeEdit));
     connect(playTimeEdit_, &QLineEdit::textChanged, this, &CTALVEROSDlg::onPlayTimeChanged);
     connect(addWindowButton(control_id::applyButton), &QPushButton::clicked, this, &CTALVEROSDlg::onApply);
@@ -180,6 +197,7 @@ void CTALVEROSDlg::buildControls() {
     // Over the list, at its size: the canvas the job draws is as large as the list.
     regionPreview_->hide();
     regionPreview_->placeOver(videoList_);
+    decodeProgress_->placeOver(videoList_);
     // A hidden widget hears of its size only when shown; the job draws its first canvas before that.
     QResizeEvent placed(regionPreview_->size(), QSize());
     QCoreApplication::sendEvent(regionPreview_, &placed);
@@ -187,6 +205,8 @@ void CTALVEROSDlg::buildControls() {
     windowMenu_ = new QMenu(this);
     connect(windowMenu_->addAction(fromUtf8(ui_text::aboutMenuEntry)), &QAction::triggered, this,
             &CTALVEROSDlg::showAbout);
+    connect(windowMenu_->addAction(tr("Preview on fan...")), &QAction::triggered, this,
+            &CTALVEROSDlg::choosePreviewOnFan);
     // The keys of a window menu, for a window system that has no menu of the application's own.
     for (const QKeySequence& keys :
          {QKeySequence(Qt::ALT | Qt::Key_Space), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
@@ -209,6 +229,10 @@ void CTALVEROSDlg::connectPorts() {
         regionPreview_->show();
         regionPreview_->raise();
     });
+    connect(decodeUi_.get(), &QtDecodeUi::previewOnFanRequested, this,
+            [this](const QString& bin, int deviceType) {
+                previewOnFan(bin, static_cast<std::uint8_t>(deviceType));
+            });
 }
 
 // What was already on its way to the window when it closed is dropped: its other windows are gone.
@@ -235,6 +259,18 @@ void CTALVEROSDlg::onDecodeCaption(const QString& caption) {
     }
     if (caption == fromUtf8(decode_text::buttonIdle)) {
         decodeProgress_->reset();
+        followEndingDecodeJob();
+    }
+}
+
+void CTALVEROSDlg::followEndingDecodeJob() {
+    const bool ending =
+        !closed_ && session_->decodeState() == decode_state::idle && session_->decodeRunning();
+    buttons_.at(control_id::decodeButton)->setEnabled(!ending);
+    if (ending) {
+        decodeEnding_->start();
+    } else {
+        decodeEnding_->stop();
     }
 }
 
@@ -259,6 +295,92 @@ void CTALVEROSDlg::showAbout() {
     auto* about = new CAboutDlg(this);
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->open();
+}
+
+FileQuestion CTALVEROSDlg::previewFileQuestion() {
+    return FileQuestion{tr("Please select the file to be previewed"), qtNameFilters(previewFileFilter), false,
+                        recent_folders::folder(recent_folders::Kind::binFiles)};
+}
+
+void CTALVEROSDlg::choosePreviewOnFan() {
+    if (closed_) {
+        return;
+    }
+    QPointer<CTALVEROSDlg> self(this);
+    answerer_.chooseFiles(this, previewFileQuestion(), [self](std::optional<QStringList> files) {
+        if (!self || !files || files->isEmpty()) {
+            return;
+        }
+        recent_folders::rememberFolderOf(recent_folders::Kind::binFiles, files->front());
+        self->previewOnFan(files->front(), self->session_->state().deviceType);
+    });
+}
+
+ui::FanViewPlayer* CTALVEROSDlg::fanViewPlayer() const {
+    return fanPlayer_;
+}
+
+void CTALVEROSDlg::previewOnFan(const QString& bin, std::uint8_t deviceType) {
+    if (closed_) {
+        return;
+    }
+    if (!fanPlayer_) {
+        fanPlayer_ = new ui::FanViewPlayer(this);
+    }
+    QString error;
+    if (!fanPlayer_->open(std::filesystem::path(QFile::encodeName(bin).toStdString()), deviceType, error)) {
+        fanPlayer_->hide();
+        answerer_.showMessage(this, error, {});
+        return;
+    }
+    fanPlayer_->show();
+    fanPlayer_->raise();
+    fanPlayer_->activateWindow();
+    fanPlayer_->play();
+}
+
+bool CTALVEROSDlg::dropWanted(const DroppedFiles& dropped) const {
+    if (closed_) {
+        return false;
+    }
+    switch (dropped.action) {
+    case DroppedFiles::Action::upload:
+        return !session_->state().upload.uploading;
+    case DroppedFiles::Action::decode:
+        return session_->decodeState() == decode_state::idle && !session_->decodeRunning();
+    case DroppedFiles::Action::none:
+        break;
+    }
+    return false;
+}
+
+void CTALVEROSDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls() && dropWanted(classifyDrop(event->mimeData()->urls()))) {
+        event->acceptProposedAction();
+    }
+}
+
+void CTALVEROSDlg::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData()->hasUrls() && dropWanted(classifyDrop(event->mimeData()->urls()))) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void CTALVEROSDlg::dropEvent(QDropEvent* event) {
+    DroppedFiles dropped =
+        event->mimeData()->hasUrls() ? classifyDrop(event->mimeData()->urls()) : DroppedFiles();
+    if (!dropWanted(dropped)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    if (dropped.action == DroppedFiles::Action::upload) {
+        session_->uploadFiles(std::move(dropped.files));
+    } else {
+        session_->decodeFile(std::filesystem::path(dropped.files.front()));
+    }
 }
 
 void CTALVEROSDlg::paintEvent(QPaintEvent*) {
@@ -309,6 +431,7 @@ void CTALVEROSDlg::shutDown() {
     // First the session: it releases every worker waiting on a box or a dialog and joins them all,
     // so nothing is left that could wait on the window. Then the windows that were open for them.
     session_->close();
+    decodeEnding_->stop();
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->isWindow()) {
             child->hide();

@@ -2,13 +2,16 @@
 // The program's main window: the status line, the video list, the remote-control buttons, the
 // picture play-time group, Connect and Disconnect, Decode and Upload, over the tiled background
 // picture. It owns the HostSession (the state, the connection and every worker) and the adapters
-// through which the workers reach the user, and routes each control to the session. Closing it in
-// any way (close box, Escape, Enter outside a button, the window manager) closes the session first,
-// which releases and joins every worker, then the widgets.
+// through which the workers reach the user, and routes each control to the session. Files dropped
+// on it are uploaded (.BIN) or decoded (a video); its context menu and a finished decode open the
+// fan-view player. Closing it in any way (close box, Escape, Enter outside a button, the window
+// manager) closes the session first, which releases and joins every worker, then the widgets.
 #include "session/host_session.h"
+#include "ui/answerer.h"
 
 #include <QDialog>
 #include <QPixmap>
+#include <QPointer>
 
 #include <cstdint>
 #include <map>
@@ -19,13 +22,17 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QGroupBox;
+class QTimer;
 
 namespace talveros {
 
 namespace ui {
 class DecodeProgressWindow;
+class FanViewPlayer;
 class RegionPreview;
 } // namespace ui
+
+struct DroppedFiles;
 
 class Answerer;
 class QtDecodeUi;
@@ -49,10 +56,24 @@ public:
 
     HostSession& session() { return *session_; }
     Talveros_CListCtrl& videoList() { return *videoList_; }
+    // The decode job's region preview (over the list) and its progress window.
+    ui::RegionPreview& regionPreview() { return *regionPreview_; }
+    ui::DecodeProgressWindow& decodeProgressWindow() { return *decodeProgress_; }
     // The context menu of the window (its about entry); public so the keyboard and tests reach it.
     QMenu& windowMenu() { return *windowMenu_; }
     // Opens the about box (window-modal, no nested loop).
     void showAbout();
+
+    // Plays `bin` (a local path) in the fan-view player as a fan of `deviceType` shows it: the player
+    // opens (or comes to the front) and starts playing; a file it cannot play is said in a message.
+    void previewOnFan(const QString& bin, std::uint8_t deviceType);
+    // The context menu's "Preview on fan...": asks for a .BIN file and previews it for the fan model
+    // in force.
+    void choosePreviewOnFan();
+    // The player once it has been opened (nullptr before).
+    ui::FanViewPlayer* fanViewPlayer() const;
+    // The file dialog of "Preview on fan...".
+    static FileQuestion previewFileQuestion();
 
     // Closing is done: the session is closed and every child window is gone.
     bool closed() const { return closed_; }
@@ -70,6 +91,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildControls();
@@ -77,6 +101,11 @@ private:
     void connectPorts();
     void onCaption(int controlId, const QString& caption);
     void onDecodeCaption(const QString& caption);
+    // The decode button stays disabled from a job's end until its thread is gone (its last message
+    // dismissed), since no new job can start before: it never looks pressed without effect.
+    void followEndingDecodeJob();
+    // Whether a drop of these files would start something now.
+    bool dropWanted(const DroppedFiles& dropped) const;
     void onPlayTimeChanged(const QString& text);
     void onApply();
     void shutDown();
@@ -99,6 +128,8 @@ private:
     QGroupBox* playTimeGroup_ = nullptr;
     QLineEdit* playTimeEdit_ = nullptr;
     QMenu* windowMenu_ = nullptr;
+    QTimer* decodeEnding_ = nullptr;
+    QPointer<ui::FanViewPlayer> fanPlayer_;
     bool closed_ = false;
 };
 

@@ -115,6 +115,9 @@ void DecodeProgressWindow::reset() {
         pendingDone_ = pendingExpected_ = 0;
         lastCopy_ = {};
     }
+    if (isVisible() && QRect(pos(), size()) != placedAt_) {
+        userPlaced_ = true;
+    }
     hide();
     frame_ = QImage();
     done_ = expected_ = 0;
@@ -153,6 +156,17 @@ void DecodeProgressWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void DecodeProgressWindow::place() {
+    if (area_) {
+        resize(area_->size().expandedTo(minimumSizeHint()));
+        move(area_->mapToGlobal(QPoint(0, 0)));
+    } else if (parentWidget() != nullptr) {
+        resize(sizeHint());
+        move(parentWidget()->window()->geometry().center() - rect().center());
+    }
+    placedAt_ = QRect(pos(), size());
+}
+
 void DecodeProgressWindow::takeLatest() {
     {
         const std::lock_guard lock(mutex_);
@@ -183,6 +197,9 @@ void DecodeProgressWindow::takeLatest() {
     label_->setText(describe(done_, expected_, rate));
     view_->setFrame(frame_);
     if (!dismissed_ && !isVisible()) {
+        if (!userPlaced_) {
+            place();
+        }
         show();
     }
 }

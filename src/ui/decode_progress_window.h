@@ -4,6 +4,7 @@
 // percent, time left at the rate so far).
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <opencv2/core.hpp>
@@ -21,8 +22,14 @@ class RepaintPacer;
 
 class DecodeProgressWindow final : public QWidget {
 public:
-    // A window of its own (over `parent` when given), hidden until the first kept frame comes.
+    // A window of its own over `parent`, hidden until the first kept frame comes.
     explicit DecodeProgressWindow(QWidget* parent = nullptr);
+
+    // UI thread. Where the window shows with a job's first frame: over `area` (the main window's
+    // video list, where the preview was), at its size, so the decode button beside it stays in view;
+    // without an area, centred over its parent's window. Once the user has moved or resized it, it
+    // stays where they put it, for later jobs too.
+    void placeOver(QWidget* area) { area_ = area; }
 
     // Any thread (the decode thread's DecodeUi::showProgress), never waits for the UI thread: the
     // window shows the latest counts and frame at the next screen frame (and shows itself with a
@@ -50,6 +57,7 @@ protected:
 
 private:
     void takeLatest();
+    void place();
 
     class FrameView;
 
@@ -65,7 +73,10 @@ private:
     std::int64_t expected_ = 0;
     std::int64_t firstDone_ = -1; // the count with the first frame shown: the rate counts from there
     QElapsedTimer sinceFirst_;
-    bool dismissed_ = false; // the user closed the window during this job
+    bool dismissed_ = false;  // the user closed the window during this job
+    bool userPlaced_ = false; // the user moved or resized it: it is no longer placed
+    QRect placedAt_;          // where place() put it last
+    QPointer<QWidget> area_;
     FrameView* view_;
     QProgressBar* bar_;
     QLabel* label_;

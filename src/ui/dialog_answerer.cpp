@@ -5,21 +5,46 @@
 #include "ui/talveros_password_dialog.h"
 #include "ui/ui_texts.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <memory>
 
 namespace talveros {
 
-void DialogAnswerer::showMessage(QWidget* parent, const QString& text, std::function<void()> done) {
+namespace {
+
+QMessageBox* newMessageBox(QWidget* parent, const QString& text) {
     auto* box =
         new QMessageBox(QMessageBox::NoIcon, fromUtf8(ui_text::messageTitle), text, QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // A file name in a message is shown as it is, never taken for markup.
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
+
+} // namespace
+
+void DialogAnswerer::showMessage(QWidget* parent, const QString& text, std::function<void()> done) {
+    QMessageBox* box = newMessageBox(parent, text);
     QObject::connect(box, &QDialog::finished, box, [done = std::move(done)] {
         if (done) {
             done();
         }
+    });
+    box->open();
+}
+
+void DialogAnswerer::offerAction(QWidget* parent, const QString& text, const QString& action,
+                                 std::function<void(bool)> done) {
+    QMessageBox* box = newMessageBox(parent, text);
+    QAbstractButton* actionButton = box->addButton(action, QMessageBox::AcceptRole);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Ok);
+    QObject::connect(box, &QDialog::finished, box, [box, actionButton, done = std::move(done)] {
+        done(box->clickedButton() == actionButton);
     });
     box->open();
 }
@@ -42,6 +67,9 @@ void DialogAnswerer::chooseFiles(QWidget* parent, const FileQuestion& question,
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(question.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog->setNameFilters(question.filters);
+    if (!question.directory.isEmpty()) {
+        dialog->setDirectory(question.directory);
+    }
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
         done(result == QDialog::Accepted ? std::optional<QStringList>(dialog->selectedFiles())
                                          : std::nullopt);

@@ -1,8 +1,8 @@
 #pragma once
-// The Answerer of the real program: Qt message boxes with an OK button, the Wi-Fi settings dialog,
-// non-native open-file dialogs and the decode options dialog, each opened window-modal with open()
-// over the main window and answered through its finished signal. The dialogs' own refusals ("Password
-// mistake!", ...) open the same way, so no box ever runs a nested event loop.
+// The Answerer of the real program: Qt message boxes with an OK button (and one more where an action
+// is offered), the Wi-Fi settings dialog, non-native open-file dialogs and the decode options dialog, each
+// opened window-modal with open() over the main window and answered through its finished signal. The dialogs'
+// own refusals ("Password mistake!", ...) open the same way, so no box ever runs a nested event loop.
 #include "ui/answerer.h"
 #include "ui/message_sink.h"
 
@@ -13,6 +13,8 @@ public:
     DialogAnswerer() : dialogMessages_(*this) {}
 
     void showMessage(QWidget* parent, const QString& text, std::function<void()> done) override;
+    void offerAction(QWidget* parent, const QString& text, const QString& action,
+                     std::function<void(bool)> done) override;
     void runWifiDialog(QWidget* parent, const std::string& currentPassword,
                        std::function<void(std::optional<WifiSettings>)> done) override;
     void chooseFiles(QWidget* parent, const FileQuestion& question,

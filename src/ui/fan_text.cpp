@@ -4,13 +4,17 @@
 
 namespace talveros {
 
-QString visibleText(std::string_view utf8) {
+namespace {
+
+QString shownText(std::string_view utf8, bool keepLineBreaks) {
     const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     QString shown;
     shown.reserve(text.size());
     for (const QChar c : text) {
         const char16_t code = c.unicode();
-        if (code < 0x20) {
+        if (keepLineBreaks && code == u'\n') {
+            shown.append(c);
+        } else if (code < 0x20) {
             shown.append(QChar(static_cast<char16_t>(0x2400 + code)));
         } else if (code == 0x7F) {
             shown.append(QChar(static_cast<char16_t>(0x2421)));
@@ -21,6 +25,16 @@ QString visibleText(std::string_view utf8) {
         }
     }
     return shown;
+}
+
+} // namespace
+
+QString visibleText(std::string_view utf8) {
+    return shownText(utf8, false);
+}
+
+QString messageText(std::string_view utf8) {
+    return shownText(utf8, true);
 }
 
 QString fanText(std::string_view cp936) {

@@ -5,6 +5,7 @@
 #include "ui/fan_text.h"
 #include "ui/name_filters.h"
 #include "ui/qt_host_ui.h"
+#include "ui/recent_folders.h"
 #include "ui/region_preview.h"
 #include "ui/ui_thread_call.h"
 
@@ -16,6 +17,10 @@ namespace {
 // The decode dialog lists every file under one entry, as the program always has.
 constexpr std::string_view decodeFileFilter = "The file to be decoded All Files(*.*)|*.*|";
 
+QString localPath(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
 } // namespace
 
 QtDecodeUi::QtDecodeUi(QWidget& window, Answerer& answerer, std::shared_ptr<PortGate> gate,
@@ -23,11 +28,16 @@ QtDecodeUi::QtDecodeUi(QWidget& window, Answerer& answerer, std::shared_ptr<Port
     : window_(&window), answerer_(answerer), gate_(std::move(gate)), preview_(preview), progress_(progress) {}
 
 FileQuestion QtDecodeUi::fileQuestion() {
-    return FileQuestion{visibleText(decode_text::fileDialogTitle), qtNameFilters(decodeFileFilter), false};
+    return FileQuestion{visibleText(decode_text::fileDialogTitle), qtNameFilters(decodeFileFilter), false,
+                        recent_folders::folder(recent_folders::Kind::videos)};
 }
 
 QString QtDecodeUi::audioMissingText(const QString& reason) {
     return tr("No .mp3 sound companion was made (%1); the .BIN file is made without it.").arg(reason);
+}
+
+QString QtDecodeUi::previewOnFanAction() {
+    return tr("Preview on fan");
 }
 
 std::optional<std::filesystem::path> QtDecodeUi::chooseSourceFile() {
@@ -36,7 +46,12 @@ std::optional<std::filesystem::path> QtDecodeUi::chooseSourceFile() {
     }
     const auto chosen = askAndWait<std::optional<QStringList>>(
         *this, gate_, [this](std::function<void(std::optional<QStringList>)> answer) {
-            answerer_.chooseFiles(window_, fileQuestion(), answer);
+            answerer_.chooseFiles(window_, fileQuestion(), [answer](std::optional<QStringList> files) {
+                if (files && !files->isEmpty()) {
+                    recent_folders::rememberFolderOf(recent_folders::Kind::videos, files->front());
+                }
+                answer(std::move(files));
+            });
         });
     if (!chosen || !*chosen || (*chosen)->isEmpty()) {
         return std::nullopt;
@@ -63,7 +78,31 @@ void QtDecodeUi::setDecodeButtonCaption(std::string_view caption) {
 }
 
 void QtDecodeUi::message(std::string_view text) {
-    showMessageAndWait(*this, window_, answerer_, gate_, text);
+    QString shown = messageText(text);
+    std::optional<ReadyBin> ready;
+    {
+        const std::lock_guard lock(pendingMutex_);
+        if (!notes_.isEmpty()) {
+            shown += QStringLiteral("\n\n") + notes_.join(u'\n');
+            notes_.clear();
+        }
+        if (text == decode_text::finished) {
+            ready = std::exchange(readyBin_, std::nullopt);
+        }
+    }
+    if (!ready || onThreadOf(*this)) {
+        showMessageAndWait(*this, window_, answerer_, gate_, shown);
+        return;
+    }
+    QPointer<QtDecodeUi> self(this);
+    askAndWait<bool>(*this, gate_, [this, self, shown, ready](std::function<void(bool)> answer) {
+        answerer_.offerAction(window_, shown, previewOnFanAction(), [self, ready, answer](bool preview) {
+            answer(true);
+            if (preview && self) {
+                emit self->previewOnFanRequested(ready->path, ready->deviceType);
+            }
+        });
+    });
 }
 
 cv::Size QtDecodeUi::previewCanvasSize() {
@@ -92,6 +131,30 @@ void QtDecodeUi::audioCompanionMissing(std::string_view reason) {
             answerer_.showMessage(window_, text, [] {});
         }
     });
+}
+
+void QtDecodeUi::earlierAudioCompanionKept(const std::filesystem::path& earlier,
+                                           const std::filesystem::path& keptAs) {
+    const QString note = messageText(earlierAudioCompanionKeptText(earlier, keptAs));
+    const std::lock_guard lock(pendingMutex_);
+    notes_.append(note);
+}
+
+void QtDecodeUi::binReady(const std::filesystem::path& bin, std::uint8_t deviceType) {
+    const QString path = localPath(bin);
+    {
+        const std::lock_guard lock(pendingMutex_);
+        readyBin_ = ReadyBin{path, deviceType};
+    }
+    // The next upload (or preview) dialog opens where the new file is.
+    post(*this, [path] { recent_folders::rememberFolderOf(recent_folders::Kind::binFiles, path); });
+}
+
+void QtDecodeUi::rearmPreview() {
+    previewAnnounced_ = false;
+    const std::lock_guard lock(pendingMutex_);
+    notes_.clear();
+    readyBin_.reset();
 }
 
 } // namespace talveros

@@ -7,7 +7,11 @@ namespace talveros {
 
 void showMessageAndWait(QObject& context, QPointer<QWidget> window, Answerer& answerer,
                         const std::shared_ptr<PortGate>& gate, std::string_view text) {
-    const QString shown = visibleText(text);
+    showMessageAndWait(context, std::move(window), answerer, gate, messageText(text));
+}
+
+void showMessageAndWait(QObject& context, QPointer<QWidget> window, Answerer& answerer,
+                        const std::shared_ptr<PortGate>& gate, const QString& shown) {
     if (onThreadOf(context)) {
         if (!gate->closed()) {
             answerer.showMessage(window, shown, [] {});

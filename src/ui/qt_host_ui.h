@@ -44,8 +44,10 @@ private:
 };
 
 // Shows `text` through `answerer` over `window` and, on a worker, waits until it is dismissed: the
-// message() of all three adapters.
+// message() of all three adapters. The first form shows the core's UTF-8 text with messageText().
 void showMessageAndWait(QObject& context, QPointer<QWidget> window, Answerer& answerer,
                         const std::shared_ptr<PortGate>& gate, std::string_view text);
+void showMessageAndWait(QObject& context, QPointer<QWidget> window, Answerer& answerer,
+                        const std::shared_ptr<PortGate>& gate, const QString& shown);
 
 } // namespace talveros

@@ -3,6 +3,7 @@
 #include "ui/fan_text.h"
 #include "ui/name_filters.h"
 #include "ui/qt_host_ui.h"
+#include "ui/recent_folders.h"
 #include "ui/ui_thread_call.h"
 #include "upload/upload_texts.h"
 
@@ -14,8 +15,8 @@ QtUploadUi::QtUploadUi(QWidget& window, Answerer& answerer, std::shared_ptr<Port
     : window_(&window), answerer_(answerer), gate_(std::move(gate)) {}
 
 FileQuestion QtUploadUi::fileQuestion() {
-    return FileQuestion{visibleText(upload_text::dialogTitle), qtNameFilters(upload_text::dialogFilter),
-                        true};
+    return FileQuestion{visibleText(upload_text::dialogTitle), qtNameFilters(upload_text::dialogFilter), true,
+                        recent_folders::folder(recent_folders::Kind::binFiles)};
 }
 
 void QtUploadUi::setUploadCaption(std::string_view caption) {
@@ -32,7 +33,12 @@ std::optional<std::vector<std::string>> QtUploadUi::chooseFiles() {
     }
     const auto chosen = askAndWait<std::optional<QStringList>>(
         *this, gate_, [this](std::function<void(std::optional<QStringList>)> answer) {
-            answerer_.chooseFiles(window_, fileQuestion(), answer);
+            answerer_.chooseFiles(window_, fileQuestion(), [answer](std::optional<QStringList> files) {
+                if (files && !files->isEmpty()) {
+                    recent_folders::rememberFolderOf(recent_folders::Kind::binFiles, files->front());
+                }
+                answer(std::move(files));
+            });
         });
     if (!chosen || !*chosen || (*chosen)->isEmpty()) {
         return std::nullopt;

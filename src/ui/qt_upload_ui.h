@@ -25,7 +25,7 @@ public:
     // The multiple-selection file dialog; nullopt on the UI thread, which never waits.
     std::optional<std::vector<std::string>> chooseFiles() override;
 
-    // The dialog the batch asks with.
+    // The dialog the batch asks with, opening in the folder .BIN files were last chosen from.
     static FileQuestion fileQuestion();
 
 signals:

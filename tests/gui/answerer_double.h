@@ -17,7 +17,9 @@ class AnswererDouble final : public Answerer {
 public:
     struct Message {
         QString text;
-        std::function<void()> done;
+        std::function<void()> done; // OK
+        QString action;             // the second button's caption; empty for a plain box
+        std::function<void()> act;  // that button
     };
     struct WifiRequest {
         std::string currentPassword;
@@ -48,7 +50,16 @@ public:
         if (dismissAtOnce) {
             done();
         } else {
-            openMessages.push_back({text, std::move(done)});
+            openMessages.push_back({text, std::move(done), {}, {}});
+        }
+    }
+    void offerAction(QWidget*, const QString& text, const QString& action,
+                     std::function<void(bool)> done) override {
+        shownMessages.append(text);
+        if (dismissAtOnce) {
+            done(false);
+        } else {
+            openMessages.push_back({text, [done] { done(false); }, action, [done] { done(true); }});
         }
     }
     void runWifiDialog(QWidget*, const std::string& currentPassword,
@@ -75,6 +86,27 @@ public:
             }
         }
         return false;
+    }
+    // Presses the second button of the open box with this text; false when there is none.
+    bool act(const QString& text) {
+        for (auto it = openMessages.begin(); it != openMessages.end(); ++it) {
+            if (it->text == text && it->act) {
+                auto act = std::move(it->act);
+                openMessages.erase(it);
+                act();
+                return true;
+            }
+        }
+        return false;
+    }
+    // The open box with this text, or nullptr.
+    const Message* openMessage(const QString& text) const {
+        for (const auto& message : openMessages) {
+            if (message.text == text) {
+                return &message;
+            }
+        }
+        return nullptr;
     }
     void dismissAll() {
         while (!openMessages.empty()) {

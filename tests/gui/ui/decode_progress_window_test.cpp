@@ -83,6 +83,41 @@ private slots:
         QCOMPARE(window.shownFrame().pixel(80, 45), qRgb(250, frames % 256, 10));
     }
 
+    // It first shows where it was told, over the list, at the list's size (a window manager need
+    // not place it, and the buttons beside the list stay in view); without a place, centred over the
+    // main window. Moved, it stays where the user put it.
+    void firstShowsOverTheListOrTheMainWindow() {
+        QWidget main;
+        main.setGeometry(200, 150, 900, 540);
+        auto* list = new QWidget(&main);
+        list->setGeometry(40, 50, 580, 400);
+        main.show();
+        auto* centred = new DecodeProgressWindow(&main);
+        centred->showProgress(frameOfColour(1), 1, 10);
+        QTRY_VERIFY(centred->isVisible());
+        const QPoint off = centred->geometry().center() - main.geometry().center();
+        QVERIFY2(off.manhattanLength() <= 4, qPrintable(QStringLiteral("%1, %2").arg(off.x()).arg(off.y())));
+
+        auto* window = new DecodeProgressWindow(&main);
+        window->placeOver(list);
+        window->showProgress(frameOfColour(1), 1, 10);
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->pos(), list->mapToGlobal(QPoint(0, 0)));
+        QCOMPARE(window->size(), list->size());
+        // The next job finds it over the list again, wherever the list has gone.
+        window->reset();
+        main.move(260, 170);
+        window->showProgress(frameOfColour(2), 1, 10);
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->pos(), list->mapToGlobal(QPoint(0, 0)));
+        // Unless the user has put it elsewhere.
+        window->move(20, 30);
+        window->reset();
+        window->showProgress(frameOfColour(3), 1, 10);
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->pos(), QPoint(20, 30));
+    }
+
     void anUnknownLengthShowsABusyBarAndTheCount() {
         DecodeProgressWindow window;
         window.showProgress(frameOfColour(1), 7, 0);

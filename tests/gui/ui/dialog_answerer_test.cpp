@@ -1,12 +1,14 @@
 // The program's Answerer: each question opens its window over the main window with open() (window-
 // modal, the caller goes on at once: no nested event loop), answers exactly once through `done`, and
 // a dialog's own refusals open the same way over the dialog.
+#include "gui/temporary_settings.h"
 #include "keyboard.h"
 #include "ui/control_id.h"
 #include "ui/dialog_answerer.h"
 #include "ui/input_decode_file_name.h"
 #include "ui/qt_decode_ui.h"
 #include "ui/qt_upload_ui.h"
+#include "ui/recent_folders.h"
 #include "ui/talveros_password_dialog.h"
 
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,11 +37,16 @@ template <class Window> Window* openChild(const QWidget& parent) {
 
 class DialogAnswererTest : public QObject {
     Q_OBJECT
+    talveros::test::TemporarySettings settings_; // the file dialogs remember their folders there
+
 private slots:
     void messagesOpenWindowModalAndAnswerWhenDismissed();
     void theWifiDialogAnswersItsSettingsOrNothing();
     void fileDialogsAnswerTheChosenFiles();
     void theDecodeOptionsDialogAnswersWhatItWasLeftWith();
+    void anOfferedActionAnswersWhichButtonClosedTheBox();
+    void messagesShowNamesAsPlainTextOnTheirOwnLines();
+    void fileDialogsOpenInTheFolderLastChosenFrom();
 };
 
 void DialogAnswererTest::messagesOpenWindowModalAndAnswerWhenDismissed() {
@@ -163,6 +171,79 @@ void DialogAnswererTest::theDecodeOptionsDialogAnswersWhatItWasLeftWith() {
     dialog->close();
     QCOMPARE(answers.size(), std::size_t{2});
     QVERIFY(!answers[1].colourMode());
+}
+
+void DialogAnswererTest::anOfferedActionAnswersWhichButtonClosedTheBox() {
+    QWidget window;
+    window.show();
+    DialogAnswerer answerer;
+    std::vector<bool> answers;
+    for (int round = 0; round < 3; ++round) {
+        answerer.offerAction(&window, QStringLiteral("Finished."), QStringLiteral("Preview on fan"),
+                             [&](bool chosen) { answers.push_back(chosen); });
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = openChild<QMessageBox>(window)) != nullptr);
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        QCOMPARE(box->text(), QStringLiteral("Finished."));
+        QCOMPARE(box->buttons().size(), 2);
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Ok));
+        if (round == 0) {
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == QStringLiteral("Preview on fan")) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                }
+            }
+        } else if (round == 1) {
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        } else {
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+        QTRY_VERIFY(openChild<QMessageBox>(window) == nullptr);
+    }
+    QCOMPARE(answers, (std::vector<bool>{true, false, false}));
+}
+
+void DialogAnswererTest::messagesShowNamesAsPlainTextOnTheirOwnLines() {
+    QWidget window;
+    window.show();
+    DialogAnswerer answerer;
+    const QString text =
+        QStringLiteral("Failed to open the file!\n/tmp/<b>bold</b>.BIN: No such file or directory");
+    answerer.showMessage(&window, text, {});
+    auto* box = openChild<QMessageBox>(window);
+    QVERIFY(box != nullptr);
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QCOMPARE(box->text(), text);
+    box->accept();
+}
+
+// The upload and decode dialogs open where a file was last chosen for them, also in a later run (the
+// settings live in the temporary folder of this test).
+void DialogAnswererTest::fileDialogsOpenInTheFolderLastChosenFrom() {
+    QTemporaryDir videos;
+    QTemporaryDir bins;
+    QCOMPARE(QtUploadUi::fileQuestion().directory, QString());
+    recent_folders::rememberFolderOf(recent_folders::Kind::videos,
+                                     videos.filePath(QStringLiteral("clip.mp4")));
+    recent_folders::rememberFolderOf(recent_folders::Kind::binFiles,
+                                     bins.filePath(QStringLiteral("clip.BIN")));
+    QCOMPARE(QtDecodeUi::fileQuestion().directory, videos.path());
+    QCOMPARE(QtUploadUi::fileQuestion().directory, bins.path());
+    QVERIFY(QFile::exists(QSettings().fileName()));
+    QVERIFY(QSettings().fileName().startsWith(settings_.path()));
+
+    QWidget window;
+    window.show();
+    DialogAnswerer answerer;
+    answerer.chooseFiles(&window, QtUploadUi::fileQuestion(), [](std::optional<QStringList>) {});
+    auto* dialog = openChild<QFileDialog>(window);
+    QVERIFY(dialog != nullptr);
+    QCOMPARE(dialog->directory().absolutePath(), QDir(bins.path()).absolutePath());
+    dialog->reject();
+
+    // A folder that has gone is forgotten: the dialog chooses for itself.
+    bins.remove();
+    QCOMPARE(recent_folders::folder(recent_folders::Kind::binFiles), QString());
 }
 
 QTEST_MAIN(DialogAnswererTest)

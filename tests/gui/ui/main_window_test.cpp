@@ -6,10 +6,12 @@
 #include "answerer_double.h"
 #include "decode/decode_texts.h"
 #include "decode_job_test_support.h"
+#include "gui/temporary_settings.h"
 #include "host/host_texts.h"
 #include "host/remote_commands.h"
 #include "keyboard.h"
 #include "layout_checks.h"
+#include "main_window_fixture.h"
 #include "recording_sink.h"
 #include "sim_process.h"
 #include "temp_dir.h"
@@ -42,41 +44,13 @@
 
 using namespace talveros;
 using talveros::test::AnswererDouble;
+using talveros::test::Fan;
+using talveros::test::qt;
 using talveros::test::SimProcess;
 using talveros::test::TempDir;
+using talveros::test::Window;
 
 namespace {
-
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// An emulated fan whose card holds a few videos, one with a Chinese name; it reports every 50 ms.
-struct Fan {
-    TempDir dir;
-    std::unique_ptr<SimProcess> sim;
-
-    explicit Fan(std::vector<std::string> extra = {}) {
-        const auto card = dir / "card";
-        std::filesystem::create_directories(card);
-        for (const char* name : {"Alpha.BIN", "Beta.BIN", "生日快乐.BIN"}) {
-            std::ofstream(card / name, std::ios::binary) << std::string(4096, 'x');
-        }
-        std::vector<std::string> args{"--card", card.string(), "--report-interval", "50"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        sim = std::make_unique<SimProcess>(args);
-    }
-    int port() const { return sim->port(); }
-    std::string log() const { return sim->stderrText(); }
-    int count(const std::string& text) const {
-        const std::string all = log();
-        int found = 0;
-        for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) {
-            ++found;
-        }
-        return found;
-    }
-};
 
 // A fan that takes the connection and never reads a byte of it.
 class DeafFan {
@@ -104,62 +78,6 @@ private:
     int port_ = 0;
 };
 
-struct Window {
-    AnswererDouble answerer;
-    std::unique_ptr<CTALVEROSDlg> dialog;
-
-    explicit Window(int port, SessionOptions session = SessionOptions()) {
-        MainWindowOptions options;
-        options.session = std::move(session);
-        options.settings.deviceHost = "127.0.0.1";
-        options.settings.controlPort = port;
-        options.settings.uploadPort = port;
-        options.deviceType = 0;
-        dialog = std::make_unique<CTALVEROSDlg>(std::move(options), answerer);
-        dialog->show();
-    }
-    ~Window() {
-        if (dialog) {
-            dialog->close();
-        }
-    }
-
-    template <class T = QPushButton> T* control(int id) const { return findControl<T>(*dialog, id); }
-    QPushButton* command(char letter) const {
-        for (const auto& place : commandButtons) {
-            if (place.letter == letter) {
-                return control(place.id);
-            }
-        }
-        return nullptr;
-    }
-    QString cell(int row, int column) const {
-        return dialog->videoList().model()->index(row, column).data().toString();
-    }
-    int rows() const { return dialog->videoList().model()->rowCount(); }
-    bool connected() const { return dialog->session().state().connected.load(); }
-    bool listShown() const { return rows() == 3 && cell(2, 3) == QString::fromUtf8("生日快乐"); }
-    // The region preview and the progress window go by their titles.
-    QWidget* childTitled(const QString& title) const {
-        for (QWidget* child : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (child->windowTitle() == title) {
-                return child;
-            }
-        }
-        return nullptr;
-    }
-    QString statusLine() const { return control<QLabel>(control_id::statusLine)->text(); }
-    QLineEdit* playTime() const { return control<QLineEdit>(control_id::playTimeEdit); }
-
-    // Closes the window and says how long it took.
-    qint64 closeTimed() {
-        QElapsedTimer timer;
-        timer.start();
-        dialog->close();
-        return timer.elapsed();
-    }
-};
-
 QString captionOf(char letter) {
     for (const RemoteCommand& command : remoteCommands()) {
         if (command.letter == letter) {
@@ -178,6 +96,8 @@ QPoint cellCentre(CTALVEROSDlg& dialog, int row, int column) {
 
 class MainWindowTest : public QObject {
     Q_OBJECT
+    talveros::test::TemporarySettings settings_; // the file dialogs remember their folders there
+
 private slots:
     void controlsSitWhereTheLayoutPutsThem();
     void startUpShowsTheConnectingRow();
@@ -565,8 +485,9 @@ void MainWindowTest::aboutEntryOpensTheAboutBox() {
     test::RefusingPort nobody;
     Window w(nobody.port());
     QMenu& menu = w.dialog->windowMenu();
-    QCOMPARE(menu.actions().size(), 1);
+    QCOMPARE(menu.actions().size(), 2); // the about entry, then "Preview on fan..."
     QCOMPARE(menu.actions().front()->text(), QString::fromUtf8("关于 TALVEROS(&A)..."));
+    QCOMPARE(menu.actions().back()->text(), QStringLiteral("Preview on fan..."));
     // A right click on the window's background opens that menu.
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 300),
                                  w.dialog->mapToGlobal(QPoint(5, 300)));

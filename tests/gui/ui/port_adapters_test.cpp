@@ -2,6 +2,7 @@
 // for its own answer only, that nothing waits on the UI thread, and that closing the gate releases
 // every waiting worker.
 #include "answerer_double.h"
+#include "gui/temporary_settings.h"
 #include "ui/decode_progress_window.h"
 #include "ui/qt_decode_ui.h"
 #include "ui/qt_host_ui.h"
@@ -62,6 +63,8 @@ struct Fixture {
 
 class PortAdaptersTest : public QObject {
     Q_OBJECT
+    talveros::test::TemporarySettings settings_; // the file dialogs remember their folders there
+
 private slots:
     void eachWorkerWaitsForItsOwnBox_data();
     void eachWorkerWaitsForItsOwnBox();

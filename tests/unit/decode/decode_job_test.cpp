@@ -70,6 +70,15 @@ public:
         keptAside.emplace_back(earlier, keptAs);
     }
     std::vector<std::pair<fs::path, fs::path>> keptAside;
+    void binReady(const fs::path& bin, std::uint8_t deviceType) override {
+        ready.push_back({bin, deviceType, messages.size()});
+    }
+    struct Ready {
+        fs::path bin;
+        std::uint8_t deviceType;
+        std::size_t messagesBefore;
+    };
+    std::vector<Ready> ready;
 
 private:
     std::vector<PreviewMouseEvent> pending_;
@@ -212,6 +221,11 @@ TEST_F(DecodeJobTest, FinishedJobReplacesBothFilesWithTheWholeVideo) {
     EXPECT_EQ(folder.names(), (std::set<std::string>{"clip.avi", "show.BIN", "show.mp3"}));
     EXPECT_EQ(ui.lastDone, FrameRateReduction::keptFrames(30.0f, frameCount));
     EXPECT_EQ(ui.lastTotal, ui.lastDone);
+    // The front end hears where the new file is, for the type it was made for, before "Finished.".
+    ASSERT_EQ(ui.ready.size(), 1u);
+    EXPECT_EQ(ui.ready[0].bin, folder / "show.BIN");
+    EXPECT_EQ(ui.ready[0].deviceType, settings.deviceType);
+    EXPECT_EQ(ui.ready[0].messagesBefore, 0u);
 
     // ffmpeg wrote a temporary file in the output folder, not the final name.
     ASSERT_EQ(runner.argv.size(), 8u);
@@ -260,6 +274,7 @@ TEST_F(DecodeJobTest, FailuresReportAndLeaveEarlierFilesUntouched) {
         c.arrange(*this);
         EXPECT_EQ(run(), c.outcome);
         EXPECT_EQ(ui.ends, c.ends);
+        EXPECT_TRUE(ui.ready.empty());
         EXPECT_EQ(state.load(), decode_state::idle);
         expectEarlierOutputsUntouched();
     }

@@ -1,0 +1,29 @@
+#include "ui/recent_folders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace talveros::recent_folders {
+namespace {
+
+QString key(Kind kind) {
+    return kind == Kind::videos ? QStringLiteral("recentFolders/videos")
+                                : QStringLiteral("recentFolders/bins");
+}
+
+} // namespace
+
+QString folder(Kind kind) {
+    const QString folder = QSettings().value(key(kind)).toString();
+    return !folder.isEmpty() && QDir(folder).exists() ? folder : QString();
+}
+
+void rememberFolderOf(Kind kind, const QString& file) {
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!file.isEmpty() && !folder.isEmpty()) {
+        QSettings().setValue(key(kind), folder);
+    }
+}
+
+} // namespace talveros::recent_folders
