@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS)
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: run test bootstrap build release package asan fuzz test-dev test-asan test-fuzz test-package format clean
+.PHONY: run test bootstrap build release package asan fuzz test-dev test-asan test-fuzz test-package format format-check clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -45,10 +45,14 @@ test-fuzz: bootstrap
 test-package: package
 	@scripts/check-package build/release
 
-test: test-dev test-asan test-fuzz test-package
+test: format-check test-dev test-asan test-fuzz test-package
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Every tracked source as .clang-format has it; `make format` mends what this finds.
+format-check: bootstrap
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf build

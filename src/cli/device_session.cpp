@@ -128,8 +128,8 @@ SessionOptions optionsFor(const CliContext& context) {
 } // namespace
 
 DeviceSession::DeviceSession(CliContext& context)
-    : ui(context.err), workerUi_(ui), session(context.settings, SessionPorts{ui, workerUi_, workerUi_, gate_},
-                                              optionsFor(context)),
+    : ui(context.err), workerUi_(ui),
+      session(context.settings, SessionPorts{ui, workerUi_, workerUi_, gate_}, optionsFor(context)),
       state(session.state()), connection(session.connection()) {}
 
 bool DeviceSession::connect() {

@@ -8,8 +8,7 @@ InterruptWatcher::InterruptWatcher(std::function<void()> onInterrupt, std::initi
     : InterruptWatcher([onInterrupt = std::move(onInterrupt)](int) { onInterrupt(); }, signals) {}
 
 InterruptWatcher::InterruptWatcher(std::function<void(int signal)> onSignal,
-                                   std::initializer_list<int> signals)
-{
+                                   std::initializer_list<int> signals) {
     sigemptyset(&set_);
     sigaddset(&set_, SIGINT); // also how the destructor wakes the watcher
     for (const int signal : signals) {

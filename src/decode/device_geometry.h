@@ -27,8 +27,8 @@ struct DeviceGeometry {
     friend bool operator==(const DeviceGeometry&, const DeviceGeometry&) = default;
 };
 
-inline constexpr int lineOffsetCapacity = 2048;   // largest L any type may have
-inline constexpr int frameBufferBytes = 1048576;  // largest frame any type may have
+inline constexpr int lineOffsetCapacity = 2048;  // largest L any type may have
+inline constexpr int frameBufferBytes = 1048576; // largest frame any type may have
 
 // The geometry of a listed type with writeCursor 0; nullopt for unlisted types.
 std::optional<DeviceGeometry> geometryForType(std::uint8_t type);

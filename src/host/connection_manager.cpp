@@ -271,8 +271,8 @@ bool ConnectionManager::sendControlFrame(ByteView payload) {
             std::unique_lock lock(sendMutex_, std::defer_lock);
             if (lock.try_lock_until(deadline)) {
                 wire_.logControlFrame("sent", *frame);
-                const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline -
-                                                                               std::chrono::steady_clock::now());
+                const auto left =
+                    std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
                 sent = left.count() > 0 && stream->sendAllWithin(*frame, left);
             }
         }

@@ -2,11 +2,11 @@
 // The one object that holds what the front end shows and the workers share: the connection flags,
 // the upload flags, the chosen device type, the status line, the last list report and the video
 // list. The main window owns one and shows it; the CLI owns one too.
-#include "protocol/bytes.h"
-#include "protocol/device_types.h"
 #include "host/host_settings.h"
 #include "host/upload_state.h"
 #include "host/video_list.h"
+#include "protocol/bytes.h"
+#include "protocol/device_types.h"
 
 #include <atomic>
 #include <cstdint>

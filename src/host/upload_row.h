@@ -5,7 +5,8 @@
 
 namespace talveros {
 
-// Called from the upload thread only; never blocks. The upload row of the video list. Byte counts are 64-bit: files of 2 GiB and more are common.
+// Called from the upload thread only; never blocks. The upload row of the video list. Byte counts are 64-bit:
+// files of 2 GiB and more are common.
 class UploadRow {
 public:
     virtual ~UploadRow() = default;

@@ -1,7 +1,7 @@
 #pragma once
 // The upload row port on the host's video list model.
-#include "host/video_list.h"
 #include "host/upload_row.h"
+#include "host/video_list.h"
 
 namespace talveros {
 

@@ -42,7 +42,8 @@ std::optional<ControlFrame> ControlFrameReader::next() {
         }
         const std::uint8_t* frame = buffer_.data() + start_;
         const int claimed = decodeLengthCode(frame[12], frame[13], frame[14]) - 1754;
-        if (claimed < static_cast<int>(controlFrameOverhead) || claimed > static_cast<int>(controlReceiveLimit)) {
+        if (claimed < static_cast<int>(controlFrameOverhead) ||
+            claimed > static_cast<int>(controlReceiveLimit)) {
             ++start_; // not a frame start (a greeting, garbage, or an oversized claim)
             continue;
         }
@@ -52,7 +53,8 @@ std::optional<ControlFrame> ControlFrameReader::next() {
             return std::nullopt; // at most controlReceiveLimit bytes wait here
         }
         auto valid = validateControlFrame(ByteView(frame, size));
-        const bool wellFormed = std::memcmp(frame + size - endMarker.size(), endMarker.data(), endMarker.size()) == 0;
+        const bool wellFormed =
+            std::memcmp(frame + size - endMarker.size(), endMarker.data(), endMarker.size()) == 0;
         if (!wellFormed) {
             ++start_; // the claimed end is not an end marker: resynchronise on the next start marker
             continue;

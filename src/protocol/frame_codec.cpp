@@ -13,9 +13,13 @@ bool startsWith(ByteView bytes, std::string_view marker) {
     return bytes.size() >= marker.size() && std::memcmp(bytes.data(), marker.data(), marker.size()) == 0;
 }
 
-void append(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
+void append(Bytes& out, std::string_view text) {
+    out.insert(out.end(), text.begin(), text.end());
+}
 
-int asSigned(std::uint8_t b) { return static_cast<std::int8_t>(b); }
+int asSigned(std::uint8_t b) {
+    return static_cast<std::int8_t>(b);
+}
 
 } // namespace
 
@@ -25,8 +29,12 @@ int decodeUploadLengthCode(std::uint8_t u1, std::uint8_t u2, std::uint8_t u3) {
     return (asSigned(u1) * 5 + asSigned(u2)) * 3 + asSigned(u3);
 }
 
-ByteView controlGreeting() { return asBytes(controlGreetingText); }
-ByteView uploadGreeting() { return asBytes(uploadGreetingText); }
+ByteView controlGreeting() {
+    return asBytes(controlGreetingText);
+}
+ByteView uploadGreeting() {
+    return asBytes(uploadGreetingText);
+}
 
 std::optional<Bytes> encodeControlFrame(ByteView payload, std::size_t limit) {
     const std::size_t n = payload.size();

@@ -3,7 +3,9 @@
 namespace talveros {
 namespace {
 
-bool isLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+bool isLeadByte(unsigned char c) {
+    return c >= 0x81 && c <= 0xFE;
+}
 
 // Applies `perChar` to each single-byte character; double-byte characters pass unchanged.
 template <typename F> std::string mapSingleBytes(std::string_view text, F perChar) {
@@ -20,7 +22,9 @@ template <typename F> std::string mapSingleBytes(std::string_view text, F perCha
     return out;
 }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string folded(std::string_view text) {
     return mapSingleBytes(text, [](std::string& out, char c) { out += upper(c); });

@@ -19,7 +19,8 @@ Bytes encodeWifiPasswordReportData(std::string_view password) {
 }
 
 std::optional<Bytes> encodeWifiSettingsPayload(const WifiSettings& settings) {
-    if (settings.name.size() > 255 || 2 + settings.name.size() + settings.password.size() > maxWifiSettingsPayload) {
+    if (settings.name.size() > 255 ||
+        2 + settings.name.size() + settings.password.size() > maxWifiSettingsPayload) {
         return std::nullopt;
     }
     Bytes payload{wifiSettingsLetter, static_cast<std::uint8_t>(settings.name.size())};

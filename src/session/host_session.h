@@ -26,8 +26,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <string>
 #include <stop_token>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -43,11 +43,11 @@ struct SessionPorts {
 };
 
 struct SessionOptions {
-    WireLog wire;                                     // wire dump, off by default
+    WireLog wire; // wire dump, off by default
     ConnectionManager::Connector connector = ConnectionManager::tcpConnector();
     UploadLimits uploadLimits;
     UploadConnector uploadConnector = tcpUploadConnector();
-    ProcessRunner* processRunner = nullptr;           // ffmpeg runner for decode jobs; default posix_spawn
+    ProcessRunner* processRunner = nullptr; // ffmpeg runner for decode jobs; default posix_spawn
     std::optional<std::filesystem::path> decodeOutputFolder; // default: beside the source video
     bool decodeAudio = true;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // What an upload touches outside itself, as small interfaces the front ends implement: the upload
-// row of the video list (host/upload_row.h), and the user's side (the button's caption, messages, the choice of files,
-// progress for a front end that shows more than the list).
+// row of the video list (host/upload_row.h), and the user's side (the button's caption, messages, the choice
+// of files, progress for a front end that shows more than the list).
 #include "host/upload_row.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to everything that parses what a fan sends: the frame reassembler (with the
 // input cut into reads at positions taken from the input itself), the list report, the Wi-Fi password
 // report and the upload reply check.
+#include "host/status_line.h"
 #include "protocol/control_frame_reader.h"
 #include "protocol/list_report.h"
-#include "host/status_line.h"
 #include "protocol/upload_reply.h"
 #include "protocol/wifi_settings.h"
 

@@ -1,9 +1,9 @@
 // HostSession against the real emulator: close() returns within its limit whatever a worker is doing,
 // and a button's send to a fan that stopped reading gives up quickly.
 #include "decode_job_test_support.h"
+#include "e2e/sim_process.h"
 #include "host/host_texts.h"
 #include "session/host_session.h"
-#include "e2e/sim_process.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -133,13 +133,25 @@ TEST(HostSessionClose, WithinTheLimitInEveryUploadWait) {
         // True once the upload is where the case wants it.
         std::function<bool(Fixture&)> reached;
     } const cases[] = {
-        {"in the wait before the upload connection", {}, 10s, 1000,
+        {"in the wait before the upload connection",
+         {},
+         10s,
+         1000,
          [](Fixture& f) { return f.session.uploadRunning(); }},
-        {"waiting for the fan's reply", {"--fault", "no-reply"}, 0ms, 1000,
+        {"waiting for the fan's reply",
+         {"--fault", "no-reply"},
+         0ms,
+         1000,
          [](Fixture& f) { return f.sim.stderrText().find("upload") != std::string::npos; }},
-        {"blocked in a send to a fan that stopped reading", {"--fault", "stall-upload-after=1000000"}, 0ms,
-         std::uintmax_t{512} << 20, [](Fixture& f) { return f.ports.uploadedBytes > 1000000; }},
-        {"mid-chunk of a 2 GiB file", {}, 0ms, std::uintmax_t{2} << 30,
+        {"blocked in a send to a fan that stopped reading",
+         {"--fault", "stall-upload-after=1000000"},
+         0ms,
+         std::uintmax_t{512} << 20,
+         [](Fixture& f) { return f.ports.uploadedBytes > 1000000; }},
+        {"mid-chunk of a 2 GiB file",
+         {},
+         0ms,
+         std::uintmax_t{2} << 30,
          [](Fixture& f) { return f.ports.uploadedBytes > 0; }},
     };
     for (const auto& c : cases) {
@@ -158,8 +170,9 @@ TEST(HostSessionClose, WithinTheLimitInEveryUploadWait) {
 
 TEST(HostSessionClose, WithinTheLimitDuringADecodePreviewAndWithAMessageBoxOpen) {
     Fixture f({});
-    ASSERT_TRUE(test::writeMjpgVideo(f.dir.path() / "clip.avi", 48, 24, {160, 120},
-                               [](int i) { return test::movingPicture({160, 120}, i); }));
+    ASSERT_TRUE(test::writeMjpgVideo(f.dir.path() / "clip.avi", 48, 24, {160, 120}, [](int i) {
+        return test::movingPicture({160, 120}, i);
+    }));
     f.ports.source = f.dir.path() / "clip.avi";
     ASSERT_TRUE(f.session.pressDecodeButton());
     ASSERT_TRUE(waitUntil([&] { return f.ports.previews > 3; }));
@@ -194,7 +207,8 @@ TEST(HostSessionSend, AButtonGivesUpOnAFanThatStoppedReading) {
     for (int i = 0; i < 100000 && !refused; ++i) {
         const auto began = Clock::now();
         refused = !f.session.sendControlFrame(payload);
-        slowest = std::max(slowest, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began));
+        slowest =
+            std::max(slowest, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began));
     }
     ASSERT_TRUE(refused);
     EXPECT_LT(slowest, HostSession::buttonSendLimit + 150ms);

@@ -1,9 +1,9 @@
 #include "host/device_reports.h"
 
 #include "host/host_texts.h"
-#include "protocol/list_report.h"
 #include "host/status_line.h"
 #include "link_fakes.h"
+#include "protocol/list_report.h"
 
 #include <gtest/gtest.h>
 

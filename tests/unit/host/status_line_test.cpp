@@ -23,11 +23,12 @@ TEST(StatusLine, Examples) {
         ListReport report;
         std::string text;
     } cases[] = {
-        {reportWith(4, 1, 0, 1, 0, 1), label + " Audio version " + "Brightness: medium " + "single loop " + "paused" +
-                                           std::string(17, ' ')},
+        {reportWith(4, 1, 0, 1, 0, 1), label + " Audio version " + "Brightness: medium " + "single loop " +
+                                           "paused" + std::string(17, ' ')},
         {reportWith(4, 0, 0, 0, 1, 0),
          label + " " + "Brightness: high " + "list loop " + "playing" + std::string(18, ' ')},
-        {reportWith(4, 0, 0, 7, 1, 0), label + " " + "Brightness: low " + "list loop " + "playing" + std::string(18, ' ')},
+        {reportWith(4, 0, 0, 7, 1, 0),
+         label + " " + "Brightness: low " + "list loop " + "playing" + std::string(18, ' ')},
         {reportWith(4, 1, 1, 0, 1, 1), label + " Audio version " + " Sleeping" + std::string(64, ' ')},
         {reportWith(4, 0, 3, 2, 0, 0), label + " " + " Sleeping" + std::string(64, ' ')},
     };

@@ -1,5 +1,5 @@
-#include "protocol/control_frame_reader.h"
 #include "link_test_support.h"
+#include "protocol/control_frame_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,9 @@ namespace {
 
 using test::concat;
 
-Bytes frameOf(std::string_view payload) { return *encodeControlFrame(asBytes(payload)); }
+Bytes frameOf(std::string_view payload) {
+    return *encodeControlFrame(asBytes(payload));
+}
 
 // Feeds `stream` in reads of `readSize` bytes and collects every payload (letter + data) handed out.
 std::vector<std::string> readAll(ByteView stream, std::size_t readSize) {
@@ -59,7 +61,8 @@ TEST(ControlFrameReader, WrongEndMarkerResynchronisesInsideBufferedBytes) {
     // The first frame claims 100 payload bytes but its end is not where the length says: the reader
     // must not lose the real frames that arrived meanwhile.
     Bytes broken = concat({asBytes(controlStartMarker), asBytes("\x00\x64\x65"), asBytes("i")});
-    const Bytes stream = concat({broken, frameOf("ione"), frameOf("itwo"), Bytes(200, 'z'), frameOf("ithree")});
+    const Bytes stream =
+        concat({broken, frameOf("ione"), frameOf("itwo"), Bytes(200, 'z'), frameOf("ithree")});
     EXPECT_EQ(readAll(stream, 4096), (std::vector<std::string>{"ione", "itwo", "ithree"}));
 }
 

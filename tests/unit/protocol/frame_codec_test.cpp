@@ -1,5 +1,5 @@
-#include "protocol/frame_codec.h"
 #include "link_test_support.h"
+#include "protocol/frame_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,10 @@ TEST(ControlFrame, LengthBytesAndLengthCode) {
 TEST(ControlFrame, OneLetterGoldenBytes) {
     const auto frame = encodeControlFrame(asBytes("a"));
     ASSERT_TRUE(frame);
-    EXPECT_EQ(toHex(*frame), "413746333545393143303444" "006363" "61" "443642324538413443334631");
+    EXPECT_EQ(toHex(*frame), "413746333545393143303444"
+                             "006363"
+                             "61"
+                             "443642324538413443334631");
 }
 
 TEST(ControlFrame, RefusesEmptyAndOversizedPayloads) {
@@ -96,8 +99,8 @@ TEST(ControlFrame, EmptyPayloadPassesLengthButHasNoTypeLetter) {
 }
 
 TEST(UploadFrame, LengthBytes) {
-    const LengthCase cases[] = {{1, 0, 106, 100}, {15, 1, 106, 99}, {16, 1, 106, 100}, {18, 1, 107, 99},
-                                {5, 0, 107, 101}, {0, 0, 106, 99}};
+    const LengthCase cases[] = {{1, 0, 106, 100}, {15, 1, 106, 99}, {16, 1, 106, 100},
+                                {18, 1, 107, 99}, {5, 0, 107, 101}, {0, 0, 106, 99}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
         const auto frame = encodeUploadFrame(Bytes(c.n, 'n'));
@@ -112,8 +115,10 @@ TEST(UploadFrame, LengthBytes) {
 }
 
 TEST(UploadFrame, NameFrameGoldenBytes) {
-    EXPECT_EQ(toHex(*encodeUploadFrame(asBytes("A.BIN"))),
-              "4534413143374239" "006B65" "412E42494E" "443642324538413443334631");
+    EXPECT_EQ(toHex(*encodeUploadFrame(asBytes("A.BIN"))), "4534413143374239"
+                                                           "006B65"
+                                                           "412E42494E"
+                                                           "443642324538413443334631");
 }
 
 TEST(UploadFrame, ParseFromStream) {

@@ -59,7 +59,8 @@ TEST(ListReport, MalformedInputsAreSafe) {
         {"empty", {}, std::nullopt},
         {"15 bytes", Bytes(15, 0), std::nullopt},
         {"no videos", withStatus({}), std::vector<std::string>{}},
-        {"negative length ends the walk", withStatus({2, 'o', 'k', 0x80, 'x'}), std::vector<std::string>{"ok"}},
+        {"negative length ends the walk", withStatus({2, 'o', 'k', 0x80, 'x'}),
+         std::vector<std::string>{"ok"}},
         {"record running into the status block", withStatus({2, 'o', 'k', 9, 'a', 'b'}),
          std::vector<std::string>{"ok"}},
         {"name longer than 99 bytes is cut", withStatus([] {

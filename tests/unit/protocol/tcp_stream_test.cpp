@@ -27,7 +27,9 @@ public:
     }
     ~Listener() { ::close(fd_); }
     int port() const { return port_; }
-    std::unique_ptr<TcpStream> accept() { return std::make_unique<TcpStream>(::accept(fd_, nullptr, nullptr)); }
+    std::unique_ptr<TcpStream> accept() {
+        return std::make_unique<TcpStream>(::accept(fd_, nullptr, nullptr));
+    }
 
 private:
     int fd_;
@@ -40,7 +42,10 @@ TEST(TcpStream, SendsAndReceivesOverLoopback) {
     ASSERT_TRUE(client);
     auto server = listener.accept();
     const Bytes big(3 << 20, 0x5a);
-    std::thread sender([&] { EXPECT_TRUE(client->sendAll(big)); client->close(); });
+    std::thread sender([&] {
+        EXPECT_TRUE(client->sendAll(big));
+        client->close();
+    });
     std::size_t received = 0;
     std::uint8_t buffer[65536];
     for (long n; (n = server->receive(buffer)) > 0;) {

@@ -1,5 +1,5 @@
-#include "protocol/upload_reply.h"
 #include "link_test_support.h"
+#include "protocol/upload_reply.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,10 @@ namespace talveros {
 namespace {
 
 TEST(UploadReply, GoldenBytes) {
-    EXPECT_EQ(test::toHex(encodeUploadReply(0x80, 0)),
-              "4534413143374239" "006B65" "8000000000" "443642324538413443334631");
+    EXPECT_EQ(test::toHex(encodeUploadReply(0x80, 0)), "4534413143374239"
+                                                       "006B65"
+                                                       "8000000000"
+                                                       "443642324538413443334631");
 }
 
 TEST(UploadReply, Check) {

@@ -1,8 +1,8 @@
 #include "protocol/wire_log.h"
 
+#include "link_test_support.h"
 #include "protocol/frame_codec.h"
 #include "protocol/wifi_settings.h"
-#include "link_test_support.h"
 
 #include <gtest/gtest.h>
 
