@@ -1,5 +1,7 @@
 #include "cli/ffmpeg_video_writer.h"
 
+#include "decode/process_runner.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -10,13 +12,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace talveros::cli {
 namespace {
@@ -65,21 +64,6 @@ int anonymousFile(std::string& error) {
 }
 
 // Owns the posix_spawn attribute objects for the length of one start().
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
-    }
-    ~SpawnSetup() {
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
-
 } // namespace
 
 std::optional<VideoFormat> videoFormatFor(const std::filesystem::path& output) {
@@ -144,31 +128,8 @@ std::unique_ptr<FfmpegVideoWriter> FfmpegVideoWriter::start(const std::vector<st
         return nullptr;
     }
 
-    SpawnSetup setup;
-    posix_spawn_file_actions_adddup2(&setup.actions, pipeEnds[0], STDIN_FILENO);
-    posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, errors, STDERR_FILENO);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGPIPE, SIGCHLD}) {
-        sigaddset(&defaults, signal);
-    }
-    sigset_t noMask;
-    sigemptyset(&noMask);
-    posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-    posix_spawnattr_setsigmask(&setup.attributes, &noMask);
-    posix_spawnattr_setpgroup(&setup.attributes, 0);
-    posix_spawnattr_setflags(&setup.attributes,
-                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const auto& arg : argv) {
-        args.push_back(const_cast<char*>(arg.c_str()));
-    }
-    args.push_back(nullptr);
     pid_t pid = 0;
-    const int failed = ::posix_spawnp(&pid, args[0], &setup.actions, &setup.attributes, args.data(), environ);
+    const int failed = spawnInOwnGroup(argv, pipeEnds[0], -1, errors, pid);
     ::close(pipeEnds[0]);
     if (failed != 0) {
         ::close(pipeEnds[1]);

@@ -129,17 +129,22 @@ struct SpawnSetup {
 
 } // namespace
 
-std::unique_ptr<ChildProcess> PosixProcessRunner::start(const std::vector<std::string>& argv,
-                                                        std::string& error) {
-    if (argv.empty() || argv.front().empty()) {
-        error = "no program to run";
-        return nullptr;
-    }
+int spawnInOwnGroup(const std::vector<std::string>& argv, int in, int out, int err, pid_t& pid) {
     SpawnSetup setup;
-    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto attach = [&](int fd, int target, int flags) {
+        if (fd >= 0) {
+            posix_spawn_file_actions_adddup2(&setup.actions, fd, target);
+        } else {
+            posix_spawn_file_actions_addopen(&setup.actions, target, "/dev/null", flags, 0);
+        }
+    };
+    attach(in, STDIN_FILENO, O_RDONLY);
+    attach(out, STDOUT_FILENO, O_WRONLY);
+    attach(err, STDERR_FILENO, O_WRONLY);
 
+    // The child starts with what a program expects: default handling and no blocked signals, whatever
+    // this process's watcher threads have blocked; in a group of its own, so stopping it reaches
+    // whatever it starts.
     sigset_t defaults;
     sigemptyset(&defaults);
     for (const int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGPIPE, SIGCHLD}) {
@@ -159,9 +164,17 @@ std::unique_ptr<ChildProcess> PosixProcessRunner::start(const std::vector<std::s
         args.push_back(const_cast<char*>(arg.c_str()));
     }
     args.push_back(nullptr);
+    return ::posix_spawnp(&pid, args[0], &setup.actions, &setup.attributes, args.data(), environ);
+}
 
+std::unique_ptr<ChildProcess> PosixProcessRunner::start(const std::vector<std::string>& argv,
+                                                        std::string& error) {
+    if (argv.empty() || argv.front().empty()) {
+        error = "no program to run";
+        return nullptr;
+    }
     pid_t pid = 0;
-    const int failed = ::posix_spawnp(&pid, args[0], &setup.actions, &setup.attributes, args.data(), environ);
+    const int failed = spawnInOwnGroup(argv, -1, -1, -1, pid);
     if (failed != 0) {
         error = argv.front() + ": " + std::strerror(failed);
         return nullptr;

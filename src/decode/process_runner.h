@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace talveros {
 
 // How a child process ended.
@@ -41,5 +43,10 @@ class PosixProcessRunner final : public ProcessRunner {
 public:
     std::unique_ptr<ChildProcess> start(const std::vector<std::string>& argv, std::string& error) override;
 };
+
+// Starts argv[0] (looked up on PATH) with `in`, `out` and `err` as its standard input, output and
+// error (-1: /dev/null), default signal handling and no blocked signals, in a process group of its
+// own. 0 with the child's pid, or the error number of the failure.
+int spawnInOwnGroup(const std::vector<std::string>& argv, int in, int out, int err, pid_t& pid);
 
 } // namespace talveros
