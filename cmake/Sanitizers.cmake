@@ -3,6 +3,11 @@
 if(TALVEROS_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+    # GCC 12 reports copies of an optional<std::filesystem::path> as "maybe uninitialized" once the
+    # sanitizers' instrumentation is inlined; the dev build keeps the warning.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_compile_options(-Wno-maybe-uninitialized)
+    endif()
 endif()
 
 if(TALVEROS_FUZZ)
