@@ -54,8 +54,9 @@ PendingFile::PendingFile(int fd, std::filesystem::path temporaryPath, std::files
     : fd_(fd), temporaryPath_(std::move(temporaryPath)), finalPath_(std::move(finalPath)) {}
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
-    : fd_(other.fd_), done_(other.done_), written_(other.written_), flusher_(std::move(other.flusher_)),
-      temporaryPath_(std::move(other.temporaryPath_)), finalPath_(std::move(other.finalPath_)) {
+    : fd_(other.fd_), done_(other.done_), written_(other.written_), flushing_(other.flushing_),
+      flusher_(std::move(other.flusher_)), temporaryPath_(std::move(other.temporaryPath_)),
+      finalPath_(std::move(other.finalPath_)) {
     other.fd_ = -1;
     other.done_ = true;
 }
@@ -66,6 +67,7 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
         fd_ = other.fd_;
         done_ = other.done_;
         written_ = other.written_;
+        flushing_ = other.flushing_;
         flusher_ = std::move(other.flusher_);
         temporaryPath_ = std::move(other.temporaryPath_);
         finalPath_ = std::move(other.finalPath_);
@@ -88,7 +90,7 @@ void PendingFile::closeFile() {
 }
 
 bool PendingFile::append(std::span<const std::uint8_t> bytes) {
-    if (fd_ < 0) {
+    if (fd_ < 0 || flushing_) {
         return false;
     }
     while (!bytes.empty()) {
@@ -125,6 +127,7 @@ void PendingFile::startFlush() {
     if (done_ || fd_ < 0) {
         return;
     }
+    flushing_ = true;
     if (!flusher_) {
         flusher_ = std::make_unique<DiskFlusher>(fd_, 0);
     }

@@ -33,7 +33,7 @@ public:
     // Bytes in the temporary file now (another program may have written it).
     std::optional<std::uintmax_t> size() const;
     // The file is complete: its flush to disk starts now, on a thread of its own, so that it overlaps
-    // whatever the caller does before commit(). Nothing may be appended afterwards.
+    // whatever the caller does before commit(). append() refuses bytes from then on.
     void startFlush();
     // Flushes the file to disk (waiting for startFlush()'s flush) and renames it over the final name;
     // false (and `error` set) if any step fails, in which case the temporary file is removed and the
@@ -49,6 +49,7 @@ private:
     int fd_ = -1;
     bool done_ = false;          // committed or discarded
     std::uintmax_t written_ = 0; // bytes append() wrote
+    bool flushing_ = false;      // startFlush() was called
     std::unique_ptr<DiskFlusher> flusher_;
     std::filesystem::path temporaryPath_;
     std::filesystem::path finalPath_;

@@ -264,6 +264,7 @@ TEST_F(PendingFileTest, ALargeFileFlushedWhileItGrowsCommitsEveryByteOrLeavesNot
         writeAll(*file);
         if (flushStartedEarly) {
             file->startFlush();
+            EXPECT_FALSE(file->append(piece)) << "bytes after the flush began would go unflushed";
         }
         ASSERT_TRUE(file->commit(error)) << error;
         EXPECT_TRUE(test::readFile(final) == expected);

@@ -21,7 +21,9 @@ public:
         mostInFlight = std::max(mostInFlight, 1 + retrieved - written.load());
         return true;
     }
+    void release() override { released = true; }
     std::atomic<int> written{0};
+    std::atomic<bool> released{false};
     int mostInFlight = 1;
     // The job reads the first frame itself before the pipeline starts.
     cv::Mat first() {
@@ -64,6 +66,8 @@ struct Collected {
     std::vector<std::uint8_t> bytes;
     int retrieved = 0;
     int mostInFlight = 0;
+    bool released = false;                  // the source, by the pipeline
+    std::vector<std::int64_t> allWrittenAt; // frames written when hooks.allWritten came
 };
 
 Collected runPipeline(const std::vector<cv::Mat>& source, float fps, const FrameEncoder& encoder, int threads,
@@ -86,9 +90,11 @@ Collected runPipeline(const std::vector<cv::Mat>& source, float fps, const Frame
         collected.bytes.insert(collected.bytes.end(), frame.begin(), frame.end());
         return true;
     };
+    hooks.allWritten = [&] { collected.allWrittenAt.push_back(writes); };
     collected.result = runEncodePipeline(memory, reduction, first, encoder, threads, hooks, budget);
     collected.retrieved = memory.retrieved;
     collected.mostInFlight = memory.mostInFlight;
+    collected.released = memory.released;
     return collected;
 }
 
@@ -123,6 +129,9 @@ TEST(EncodePipeline, GivesTheBytesOfTheSequentialLoop) {
             << "type " << int(c.type) << ", " << c.threads << " threads, " << c.sizes.size() << " frames";
         // Only the kept frames after the first one are made into pictures.
         EXPECT_EQ(got.retrieved, got.result.framesWritten - 1);
+        // The source goes once read; the writer says when the last frame is out.
+        EXPECT_TRUE(got.released);
+        EXPECT_EQ(got.allWrittenAt, std::vector<std::int64_t>{got.result.framesWritten});
     }
 }
 
@@ -168,6 +177,7 @@ TEST(EncodePipeline, StopsWhenAskedOrWhenWritingFails) {
     const auto stoppedAtOnce = runPipeline(source, 24.0f, encoder, 3, [](std::int64_t) { return false; });
     EXPECT_EQ(stoppedAtOnce.result.end, EncodePipelineResult::End::Stopped);
     EXPECT_EQ(stoppedAtOnce.result.framesWritten, 0);
+    EXPECT_TRUE(stoppedAtOnce.released);
 
     const auto stoppedHalfway =
         runPipeline(source, 24.0f, encoder, 3, [](std::int64_t written) { return written < 5; });
@@ -181,6 +191,10 @@ TEST(EncodePipeline, StopsWhenAskedOrWhenWritingFails) {
     const auto failed = runPipeline(source, 24.0f, encoder, 2, {}, 3);
     EXPECT_EQ(failed.result.end, EncodePipelineResult::End::WriteFailed);
     EXPECT_EQ(failed.bytes.size(), 3 * frameBytes);
+    // Only a run that wrote every frame says so: an unfinished file is never flushed to be kept.
+    EXPECT_TRUE(stoppedAtOnce.allWrittenAt.empty());
+    EXPECT_TRUE(stoppedHalfway.allWrittenAt.empty());
+    EXPECT_TRUE(failed.allWrittenAt.empty());
 }
 
 } // namespace
