@@ -39,7 +39,9 @@ Run runWithoutDisplay(const QStringList& arguments) {
         environment.remove(QString::fromLatin1(name));
     }
     process.setProcessEnvironment(environment);
-    process.start(program(), arguments);
+    // Always the loopback fan first: even a command line the program wrongly took could reach no
+    // other address (a later --host, as in the empty-host case, still wins).
+    process.start(program(), QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.1")} + arguments);
     if (!process.waitForFinished(10000)) {
         process.kill();
         process.waitForFinished();
@@ -97,7 +99,7 @@ void AppTest::refusedCommandLines_data() {
     QTest::newRow("no type 255") << QStringList{"--type", "255"} << "--type";
     QTest::newRow("empty host") << QStringList{"--host", " "} << "--host";
     QTest::newRow("unknown option") << QStringList{"--fan"} << "fan";
-    QTest::newRow("stray argument") << QStringList{"192.168.4.1"} << "192.168.4.1";
+    QTest::newRow("stray argument") << QStringList{"fan"} << "fan";
     QTest::newRow("missing value") << QStringList{"--port"} << "port";
 }
 
