@@ -1,5 +1,7 @@
 #include "app/ctalverosapp.h"
 
+#include "app/window_close_filter.h"
+
 #include "protocol/device_types.h"
 #include "protocol/wire_log.h"
 #include "ui/ctalverosdlg.h"
@@ -56,6 +58,8 @@ void CTALVEROSApp::openMainWindow(std::uint8_t deviceType) {
         emit finished();
     });
     window_->show();
+    closeFilter_ = std::make_unique<WindowCloseFilter>(*window_);
+    qApp->installNativeEventFilter(closeFilter_.get());
 }
 
 void CTALVEROSApp::requestStop() {

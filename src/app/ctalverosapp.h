@@ -18,6 +18,8 @@ class CTALVEROSDlg;
 
 namespace talveros::app {
 
+class WindowCloseFilter;
+
 class CTALVEROSApp final : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +46,7 @@ private:
     Answerer& answerer_;
     QPointer<Select_Device_Type> typeDialog_;
     std::unique_ptr<CTALVEROSDlg> window_;
+    std::unique_ptr<WindowCloseFilter> closeFilter_;
     bool finished_ = false;
 };
 
