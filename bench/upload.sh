@@ -10,6 +10,10 @@
 # start of the whole program), and a 1-byte upload gives each program's fixed cost; they tell the
 # upload's own cost from the CLI's. Also the CLI's peak RSS for a 100 MB and the 2 GiB file
 # (target: flat). Everything stays on 127.0.0.1.
+# With four processors or more the emulator runs on two of them and each sender on two others, the
+# same for every program: left to the scheduler, where the two ends of the connection happened to
+# land split the plain sender's own runs into a 1.0 s and a 1.85 s group, so the ratio measured the
+# placement more than the programs. UPLOAD_BENCH_PIN=0 leaves the placement to the scheduler.
 # Usage: bench/upload.sh [BIN_DIR] [RUNS]     (BIN_DIR defaults to build/release/bin; RUNS >= 5, 7)
 set -euo pipefail
 bin=${1:-build/release/bin}
@@ -19,6 +23,30 @@ for program in talveros-cli talveros-sim plain_upload_sender exchange_upload_sen
 done
 [[ -x /usr/bin/time ]] || { echo "/usr/bin/time is needed for peak memory (apt-get install time)" >&2; exit 2; }
 ((runs >= 5)) || { echo "medians need at least 5 runs" >&2; exit 2; }
+
+# The processors this shell may use, one number a word ("0-3,8" -> "0 1 2 3 8").
+allowed_cpus() {
+    local list part parts=() out=()
+    list=$(taskset -cp $$ | sed 's/.*: //')
+    IFS=, read -r -a parts <<<"$list"
+    for part in "${parts[@]}"; do
+        if [[ $part == *-* ]]; then
+            out+=($(seq "${part%-*}" "${part#*-}"))
+        else
+            out+=("$part")
+        fi
+    done
+    echo "${out[@]}"
+}
+sim_on=() sender_on=()
+read -r -a cpus <<<"$(allowed_cpus 2>/dev/null || true)"
+if [[ ${UPLOAD_BENCH_PIN:-1} != 0 ]] && ((${#cpus[@]} >= 4)); then
+    sim_on=(taskset -c "${cpus[-4]},${cpus[-3]}")
+    sender_on=(taskset -c "${cpus[-2]},${cpus[-1]}")
+    placement="emulator on processors ${cpus[-4]},${cpus[-3]}, senders on ${cpus[-2]},${cpus[-1]}"
+else
+    placement="placed by the scheduler"
+fi
 
 work=$(mktemp -d /dev/shm/talveros-upload-bench-XXXXXX)
 sim_pid=
@@ -36,7 +64,7 @@ dd if=/dev/urandom of="$big" bs=1M count=2048 status=none
 head -c 100000000 "$big" >"$small"
 head -c 1 "$big" >"$tiny"
 
-"$bin/talveros-sim" --port 0 --card "$work/card" >"$work/sim.out" 2>"$work/sim.log" &
+"${sim_on[@]}" "$bin/talveros-sim" --port 0 --card "$work/card" >"$work/sim.out" 2>"$work/sim.log" &
 sim_pid=$!
 for _ in $(seq 100); do
     grep -q '^listening on ' "$work/sim.out" && break
@@ -54,9 +82,9 @@ sim_gone() {
     fi
     tail -5 "$work/sim.log" >&2
 }
-cli() { "$bin/talveros-cli" --host 127.0.0.1 --port "$port" upload "$1" --quiet 2>/dev/null; }
-exchange() { "$bin/exchange_upload_sender" 127.0.0.1 "$port" "$1"; }
-plain() { "$bin/plain_upload_sender" 127.0.0.1 "$port" "$1"; }
+cli() { "${sender_on[@]}" "$bin/talveros-cli" --host 127.0.0.1 --port "$port" upload "$1" --quiet 2>/dev/null; }
+exchange() { "${sender_on[@]}" "$bin/exchange_upload_sender" 127.0.0.1 "$port" "$1"; }
+plain() { "${sender_on[@]}" "$bin/plain_upload_sender" 127.0.0.1 "$port" "$1"; }
 now() { date +%s%N; }
 # Runs one upload of FILE with PROGRAM (cli, exchange or plain), checks the card's copy, prints the
 # seconds it took.
@@ -112,7 +140,7 @@ for program in cli exchange plain; do
     fix[$program]=$(median "${ones[@]}")
 done
 echo
-echo "2 GiB from tmpfs into talveros-sim (card on tmpfs), medians of $runs alternating runs:"
+echo "2 GiB from tmpfs into talveros-sim (card on tmpfs), medians of $runs alternating runs, $placement:"
 for program in cli exchange plain; do
     case $program in cli) label='talveros-cli  ' ;; exchange) label='exchange alone' ;; plain) label='plain sender  ' ;; esac
     printf '  %s median %6.3f s %7.1f MB/s   best %6.3f s   fixed cost (1-byte upload) %.3f s\n' "$label" \

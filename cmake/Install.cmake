@@ -1,5 +1,6 @@
-# What `cmake --install` puts where (GNU directory names): the programs, the desktop entry, the
-# AppStream metainfo, the icons, the man pages, the bash completions, the changelog and copyright.
+# What `cmake --install` puts where (GNU directory names): the programs and their media library, the
+# desktop entry, the AppStream metainfo, the icons, the man pages, the bash completions, the changelog
+# and copyright.
 # The .deb of cmake/Packaging.cmake is made from the same rules.
 include(GNUInstallDirs)
 
@@ -26,9 +27,11 @@ add_custom_target(talveros_docs ALL DEPENDS ${TALVEROS_DOC_FILES})
 
 # Everything the install rules take from the build: `make package` builds only this.
 add_custom_target(talveros_installed)
-add_dependencies(talveros_installed talveros-cli talveros-sim talveros_docs)
+add_dependencies(talveros_installed talveros-cli talveros-sim talveros_media talveros_docs)
 
 install(TARGETS talveros-cli talveros-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The video reader and picture codecs, which the programs load beside themselves (media_library.h).
+install(TARGETS talveros_media LIBRARY DESTINATION ${TALVEROS_MEDIA_DIR})
 install(FILES ${PROJECT_BINARY_DIR}/man/talveros-cli.1.gz ${PROJECT_BINARY_DIR}/man/talveros-sim.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/completions/talveros-cli ${PROJECT_SOURCE_DIR}/completions/talveros-sim

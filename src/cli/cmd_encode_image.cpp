@@ -2,12 +2,11 @@
 #include "cli/decode_options.h"
 #include "decode/file_output.h"
 #include "decode/frame_encoder.h"
+#include "decode/media_library.h"
 #include "decode/region_selection.h"
 
 #include <opencv2/core/utils/logger.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
 
 #include <filesystem>
 #include <ostream>
@@ -18,13 +17,17 @@ namespace {
 // The picture as 8-bit blue-green-red: anything the image codecs read, else the first frame the video
 // reader gets from it.
 cv::Mat readPicture(const std::string& path) {
+    const MediaLibrary* media = mediaLibrary();
+    if (!media) {
+        return {};
+    }
     cv::Mat picture;
     try {
-        picture = cv::imread(path, cv::IMREAD_COLOR);
+        picture = media->readPicture(path);
         if (picture.empty()) {
-            cv::VideoCapture capture(path, cv::CAP_FFMPEG);
-            if (capture.isOpened()) {
-                capture.read(picture);
+            auto capture = media->newCapture();
+            if (capture->open(path)) {
+                capture->read(picture);
             }
         }
     } catch (const cv::Exception&) {

@@ -2,8 +2,7 @@
 #include "cli/decode_options.h"
 #include "decode/bin_file.h"
 #include "decode/file_output.h"
-
-#include <opencv2/imgcodecs.hpp>
+#include "decode/media_library.h"
 
 #include <ostream>
 
@@ -39,7 +38,8 @@ int runInspect(CliContext& context, const std::vector<std::string>& args) {
         return exit_code::usage;
     }
     std::vector<std::uint8_t> encoded;
-    if (!cv::imencode(".png", BinFile::renderRound(*polar), encoded) ||
+    const MediaLibrary* media = mediaLibrary();
+    if (!media || !media->encodePicture(".png", BinFile::renderRound(*polar), encoded) ||
         !writeFileReplacing(png, encoded, error)) {
         context.err << "talveros-cli inspect: " << (error.empty() ? "cannot encode the picture" : error)
                     << '\n';

@@ -17,6 +17,11 @@ int readerThreads(cv::Size frameSize, int processors) {
 }
 
 VideoFileSource::VideoFileSource(const std::filesystem::path& path) {
+    const MediaLibrary* media = mediaLibrary();
+    if (!media) {
+        return;
+    }
+    capture_ = media->newCapture();
     std::error_code error;
     const auto absolute = std::filesystem::absolute(path, error);
     const std::string name = error ? path.string() : absolute.string();
@@ -26,14 +31,14 @@ VideoFileSource::VideoFileSource(const std::filesystem::path& path) {
         const DecoderThreadChoice choice(
             [processors](cv::Size size) { return readerThreads(size, processors); });
         open(name, processors);
-        if (!capture_.isOpened() || choice.applied()) {
+        if (!capture_->isOpened() || choice.applied()) {
             return;
         }
     }
     // The choice could not reach the decoder: open again with fewer threads if the frames are large.
     const int threads = readerThreads(frameSize(), processors);
     if (threads < processors) {
-        capture_.release();
+        capture_->release();
         open(name, threads);
     }
 }
@@ -41,23 +46,25 @@ VideoFileSource::VideoFileSource(const std::filesystem::path& path) {
 void VideoFileSource::open(const std::string& name, int threads) {
     const ProcessorCountCap cap(threads);
     try {
-        capture_.open(name, cv::CAP_FFMPEG);
+        capture_->open(name);
     } catch (const cv::Exception&) {
-        capture_.release();
+        capture_->release();
     }
 }
 
 cv::Size VideoFileSource::frameSize() const {
-    return {static_cast<int>(capture_.get(cv::CAP_PROP_FRAME_WIDTH)),
-            static_cast<int>(capture_.get(cv::CAP_PROP_FRAME_HEIGHT))};
+    if (!capture_) {
+        return {};
+    }
+    return {static_cast<int>(capture_->frameWidth()), static_cast<int>(capture_->frameHeight())};
 }
 
 float VideoFileSource::frameRate() const {
-    return static_cast<float>(capture_.get(cv::CAP_PROP_FPS));
+    return capture_ ? static_cast<float>(capture_->frameRate()) : 0.0f;
 }
 
 std::int64_t VideoFileSource::frameCount() const {
-    const double count = capture_.get(cv::CAP_PROP_FRAME_COUNT);
+    const double count = capture_ ? capture_->frameCount() : 0.0;
     return std::isfinite(count) && count > 0 ? static_cast<std::int64_t>(count) : 0;
 }
 

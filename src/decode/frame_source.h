@@ -1,12 +1,14 @@
 #pragma once
 // Where the decode job's frames come from: grab() moves to the next frame without making a picture
 // of it, retrieve() makes the picture of the frame just grabbed. Skipped frames are only grabbed.
+#include "decode/media_library.h"
+
 #include <opencv2/core.hpp>
-#include <opencv2/videoio.hpp>
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace talveros {
@@ -32,23 +34,28 @@ int readerThreads(cv::Size frameSize, int processors);
 // that looks like an option or a protocol ("concat:...") is read as the file it names. The file is
 // decoded with readerThreads() threads, chosen as the decoder opens (DecoderThreadChoice); where
 // that cannot be done, it is opened with one per allowed processor, and again with fewer when its
-// frames are large.
+// frames are large. The reader is the media library's (media_library.h): where that cannot be
+// loaded, no file opens.
 class VideoFileSource final : public FrameSource {
 public:
     explicit VideoFileSource(const std::filesystem::path& path);
-    bool isOpened() const { return capture_.isOpened(); }
+    bool isOpened() const { return capture_ && capture_->isOpened(); }
     float frameRate() const;         // as the reader reports it, in single precision
     cv::Size frameSize() const;      // as the file gives it; the frames themselves may differ
     std::int64_t frameCount() const; // 0 when the reader does not know
-    bool grab() override { return capture_.grab(); }
-    bool retrieve(cv::Mat& frame) override { return capture_.retrieve(frame); }
-    void release() override { capture_.release(); }
-    bool read(cv::Mat& frame) { return capture_.read(frame); }
+    bool grab() override { return capture_ && capture_->grab(); }
+    bool retrieve(cv::Mat& frame) override { return capture_ && capture_->retrieve(frame); }
+    void release() override {
+        if (capture_) {
+            capture_->release();
+        }
+    }
+    bool read(cv::Mat& frame) { return capture_ && capture_->read(frame); }
 
 private:
     void open(const std::string& name, int threads);
 
-    cv::VideoCapture capture_;
+    std::unique_ptr<MediaCapture> capture_; // null when the media library cannot be loaded
 };
 
 } // namespace talveros

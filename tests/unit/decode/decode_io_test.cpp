@@ -1,7 +1,6 @@
 // The pieces of the decode job that touch the outside: which frames are kept, output files that
 // replace earlier ones only when finished, and starting ffmpeg without a shell.
 #include "decode/decode_job.h"
-#include "decode/decoder_threads.h"
 #include "decode/disk_flusher.h"
 #include "decode/frame_rate_reduction.h"
 #include "decode/frame_source.h"
@@ -158,44 +157,6 @@ TEST(VideoReader, AFourKVideoOpensWithAtMostThreeDecodingThreads) {
         EXPECT_EQ(frame.size(), cv::Size(3840, 2160));
         EXPECT_EQ(cv::countNonZero(frame.reshape(1) != expected.reshape(1)), 0) << "frame " << f;
     }
-}
-
-TEST(VideoReader, TheDecoderThreadChoiceSeesTheFrameSizeOnlyOnItsThread) {
-    test::TempDir folder;
-    const auto clip = folder / "small.mp4";
-    PosixProcessRunner runner;
-    std::string error;
-    auto ffmpeg = runner.start({"ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i",
-                                "testsrc=size=320x240:rate=30", "-frames:v", "2", "-c:v", "libx264",
-                                "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip.string()},
-                               error);
-    ASSERT_TRUE(ffmpeg) << error;
-    const auto made = ffmpeg->waitFor(2min);
-    ASSERT_TRUE(made && made->succeeded());
-
-    std::vector<cv::Size> asked;
-    const DecoderThreadChoice choice([&](cv::Size size) {
-        asked.push_back(size);
-        return 2;
-    });
-    // Another thread's reader is left alone.
-    std::thread([&] {
-        cv::VideoCapture elsewhere(clip.string(), cv::CAP_FFMPEG);
-        EXPECT_TRUE(elsewhere.isOpened());
-    }).join();
-    EXPECT_TRUE(asked.empty());
-    EXPECT_FALSE(choice.applied());
-
-    const int before = threadsNow();
-    cv::VideoCapture chosen(clip.string(), cv::CAP_FFMPEG);
-    ASSERT_TRUE(chosen.isOpened());
-    EXPECT_LE(threadsNow() - before, 2);
-    EXPECT_TRUE(choice.applied());
-    ASSERT_FALSE(asked.empty());
-    EXPECT_EQ(asked.back(), cv::Size(320, 240));
-    cv::Mat frame;
-    EXPECT_TRUE(chosen.read(frame));
-    EXPECT_EQ(frame.size(), cv::Size(320, 240));
 }
 
 class PendingFileTest : public testing::Test {

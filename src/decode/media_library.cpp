@@ -1,0 +1,67 @@
+#include "decode/media_library.h"
+
+#include <dlfcn.h>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#ifndef TALVEROS_MEDIA_FROM_BIN
+#error "TALVEROS_MEDIA_FROM_BIN: the media library's folder relative to the programs' folder"
+#endif
+
+namespace talveros {
+namespace {
+
+struct Loaded {
+    const MediaLibrary* library = nullptr;
+    std::string problem;
+};
+
+Loaded load() {
+    Loaded loaded;
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        loaded.problem = "the program's own path cannot be read: " + error.message();
+        return loaded;
+    }
+    const std::string path = mediaLibraryPathFor(program.string());
+    // Global, so that this program's avcodec_open2 finds FFmpeg's own behind it (decoder_threads.cpp).
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (!handle) {
+        const char* reason = ::dlerror();
+        loaded.problem = reason ? reason : path + " cannot be loaded";
+        return loaded;
+    }
+    // The library stays loaded to the end: its code runs in every capture it made.
+    const auto entry = reinterpret_cast<MediaLibraryEntry>(::dlsym(handle, mediaLibraryEntry));
+    loaded.library = entry ? entry(mediaLibraryVersion) : nullptr;
+    if (!loaded.library) {
+        loaded.problem = path + " is not the media library of this version of the program";
+    }
+    return loaded;
+}
+
+} // namespace
+
+std::string mediaLibraryPathFor(const std::string& programPath) {
+    const auto folder = std::filesystem::path(programPath).parent_path();
+    return (folder / TALVEROS_MEDIA_FROM_BIN / "libtalveros_media.so").lexically_normal().string();
+}
+
+const MediaLibrary* mediaLibrary(std::string* problem) {
+    static const Loaded loaded = [] {
+        Loaded result = load();
+        if (!result.library) {
+            std::cerr << "talveros: the video and picture reader cannot be loaded: " << result.problem
+                      << '\n';
+        }
+        return result;
+    }();
+    if (problem) {
+        *problem = loaded.problem;
+    }
+    return loaded.library;
+}
+
+} // namespace talveros

@@ -1,0 +1,66 @@
+#pragma once
+// OpenCV's video reader and picture codecs, in a library of their own (libtalveros_media.so) that
+// is loaded the first time a video or a picture file is read.
+//
+// Those two OpenCV parts bring FFmpeg, GStreamer and every picture format, some 220 shared
+// libraries; binding them took a program about 0.2 s at every start, before it did anything. The
+// programs link OpenCV's core and imgproc only, so a command that reads no video (an upload, a list,
+// a button) starts in milliseconds, and the first reader pays once.
+//
+// The library is looked for at one place only, beside the running program: the same relative path
+// in the build tree as in the installed tree (bin/ -> lib/.../talveros/). Nothing from the
+// environment can point it elsewhere.
+#include <opencv2/core.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace talveros {
+
+// One video file, read by OpenCV's FFmpeg reader.
+class MediaCapture {
+public:
+    virtual ~MediaCapture() = default;
+    // False when the file cannot be read as a video; OpenCV's exceptions pass through.
+    virtual bool open(const std::string& name) = 0;
+    virtual bool isOpened() const = 0;
+    virtual bool grab() = 0;
+    virtual bool retrieve(cv::Mat& frame) = 0;
+    virtual bool read(cv::Mat& frame) = 0;
+    virtual void release() = 0;
+    // As the reader reports them: pixels, frames a second, frames (0 or less when it does not know).
+    virtual double frameWidth() const = 0;
+    virtual double frameHeight() const = 0;
+    virtual double frameRate() const = 0;
+    virtual double frameCount() const = 0;
+};
+
+class MediaLibrary {
+public:
+    virtual std::unique_ptr<MediaCapture> newCapture() const = 0;
+    // The picture in a picture file as 8-bit blue-green-red (cv::IMREAD_COLOR); empty when the file
+    // holds no picture these codecs know.
+    virtual cv::Mat readPicture(const std::string& path) const = 0;
+    // `picture` in the format of `extension` (".png"); false when it cannot be encoded.
+    virtual bool encodePicture(const std::string& extension, const cv::Mat& picture,
+                               std::vector<std::uint8_t>& bytes) const = 0;
+
+protected:
+    ~MediaLibrary() = default;
+};
+
+// The library's entry point, and the version of the two classes above that both sides must share.
+inline constexpr const char* mediaLibraryEntry = "talveros_media_library";
+inline constexpr int mediaLibraryVersion = 1;
+using MediaLibraryEntry = const MediaLibrary* (*)(int version);
+
+// The library, loaded at the first call (from any thread); null when it cannot be, with the reason
+// in `problem` (written to standard error too, once).
+const MediaLibrary* mediaLibrary(std::string* problem = nullptr);
+
+// Where mediaLibrary() looks: the library's path for a program at `programPath`.
+std::string mediaLibraryPathFor(const std::string& programPath);
+
+} // namespace talveros

@@ -1,0 +1,114 @@
+// The video reader comes with the media library, loaded at the first video: a program that links
+// the decode module starts without it (this test program links no more than that), and once it is
+// loaded the decoder-thread choice still reaches the decoder FFmpeg opens.
+#include "decode/decoder_threads.h"
+#include "decode/frame_source.h"
+#include "decode/media_library.h"
+#include "decode/process_runner.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace talveros {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+bool mapped(const std::string& library) {
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    return text.str().find(library) != std::string::npos;
+}
+
+int threadsNow() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task")) {
+        ++count;
+    }
+    return count;
+}
+
+// A 320x240 clip of `frames` frames, made by the ffmpeg program (this test links no video writer).
+fs::path makeClip(const test::TempDir& folder, int frames) {
+    const auto clip = folder / "small.mp4";
+    PosixProcessRunner runner;
+    std::string error;
+    auto ffmpeg = runner.start({"ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                "testsrc=size=320x240:rate=30", "-frames:v", std::to_string(frames), "-c:v",
+                                "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip.string()},
+                               error);
+    EXPECT_TRUE(ffmpeg) << error;
+    const auto made = ffmpeg ? ffmpeg->waitFor(2min) : std::nullopt;
+    EXPECT_TRUE(made && made->succeeded());
+    return clip;
+}
+
+TEST(MediaLibrary, IsLoadedByTheFirstVideoAndNotBefore) {
+    test::TempDir folder;
+    const auto clip = makeClip(folder, 5);
+    EXPECT_FALSE(mapped("libopencv_videoio")) << "the video reader was loaded with the program";
+    EXPECT_FALSE(mapped("libtalveros_media"));
+
+    VideoFileSource reader(clip);
+    ASSERT_TRUE(reader.isOpened());
+    EXPECT_TRUE(mapped("libtalveros_media"));
+    EXPECT_EQ(reader.frameSize(), cv::Size(320, 240));
+    EXPECT_EQ(reader.frameCount(), 5);
+    EXPECT_FLOAT_EQ(reader.frameRate(), 30.0f);
+    int frames = 0;
+    for (cv::Mat frame; reader.read(frame); ++frames) {
+        EXPECT_EQ(frame.size(), cv::Size(320, 240));
+        EXPECT_EQ(frame.type(), CV_8UC3);
+    }
+    EXPECT_EQ(frames, 5);
+
+    std::string problem = "unset";
+    EXPECT_NE(mediaLibrary(&problem), nullptr);
+    EXPECT_EQ(problem, "");
+    EXPECT_FALSE(VideoFileSource(folder / "missing.mp4").isOpened());
+}
+
+TEST(MediaLibrary, TheDecoderThreadChoiceSeesTheFrameSizeOnlyOnItsThread) {
+    test::TempDir folder;
+    const auto clip = makeClip(folder, 2);
+    const MediaLibrary* media = mediaLibrary();
+    ASSERT_NE(media, nullptr);
+
+    std::vector<cv::Size> asked;
+    const DecoderThreadChoice choice([&](cv::Size size) {
+        asked.push_back(size);
+        return 2;
+    });
+    // Another thread's reader is left alone.
+    std::thread([&] { EXPECT_TRUE(media->newCapture()->open(clip.string())); }).join();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(choice.applied());
+
+    const int before = threadsNow();
+    const auto chosen = media->newCapture();
+    ASSERT_TRUE(chosen->open(clip.string()));
+    EXPECT_LE(threadsNow() - before, 2);
+    EXPECT_TRUE(choice.applied()) << "the program's avcodec_open2 did not reach the loaded FFmpeg";
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), cv::Size(320, 240));
+    cv::Mat frame;
+    EXPECT_TRUE(chosen->read(frame));
+    EXPECT_EQ(frame.size(), cv::Size(320, 240));
+}
+
+TEST(MediaLibrary, IsLookedForBesideTheProgramOnly) {
+    const std::string path = mediaLibraryPathFor("/opt/x/bin/talveros-cli");
+    EXPECT_EQ(path.rfind("/opt/x/", 0), 0u) << path;
+    EXPECT_TRUE(path.ends_with("/talveros/libtalveros_media.so")) << path;
+    EXPECT_EQ(path.find(".."), std::string::npos) << path;
+}
+
+} // namespace
+} // namespace talveros
