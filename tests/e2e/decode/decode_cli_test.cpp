@@ -147,6 +147,43 @@ TEST(CliDecode, WithoutFfmpegOnThePathTheBinIsMadeWithAWarning) {
     EXPECT_EQ(folder.names(), (std::set<std::string>{"clip.avi", "cli.out", "cli.err", "empty", "show.BIN"}));
 }
 
+TEST(CliDecode, WithoutItsMediaLibraryADecodeSaysSoAndMakesNothing) {
+    test::TempDir folder;
+    const auto video = folder / "clip.avi";
+    ASSERT_TRUE(test::writeMjpgVideo(video, 6, 24.0, {64, 48}, [](int i) {
+        return test::movingPicture({64, 48}, i);
+    }));
+    // The program alone in a folder of its own: no library beside it, and none is looked for elsewhere.
+    const char* bin = std::getenv("TALVEROS_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    fs::create_directory(folder / "bin");
+    fs::copy_file(fs::path(bin) / "talveros-cli", folder / "bin" / "talveros-cli");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"decode", "clip.avi", "--name", "show", "--type", "0", "--mode", "common", "--no-audio"},
+         1,
+         std::string(decode_text::openFailed)},
+        {{"encode-image", "clip.avi", "--type", "0", "--mode", "common", "-o", "show.BIN"}, 2, "clip.avi"},
+    };
+    for (const auto& c : cases) {
+        test::CliProcessOptions options = inFolder(folder);
+        options.binDir = folder / "bin";
+        test::CliProcess cli(c.args, options);
+        const auto run = cli.finish();
+        EXPECT_EQ(run.status, c.status) << c.args[0] << ": " << run.err;
+        EXPECT_NE(run.err.find("the video and picture reader cannot be loaded: " + (folder / "lib").string()),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(folder.names(), (std::set<std::string>{"bin", "clip.avi", "cli.out", "cli.err"}))
+            << names(folder);
+    }
+}
+
 TEST(CliDecode, ANewBinWithoutSoundKeepsTheEarlierSoundUnderAnotherName) {
     test::TempDir folder;
     const auto video = folder / "clip.avi";
