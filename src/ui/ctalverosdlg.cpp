@@ -21,6 +21,7 @@
 #include "ui/recent_folders.h"
 #include "ui/region_preview.h"
 #include "ui/talveros_clistctrl.h"
+#include "ui/template_controls.h"
 #include "ui/ui_texts.h"
 
 #include <QCloseEvent>
@@ -103,7 +104,7 @@ CTALVEROSDlg::~CTALVEROSDlg() {
 }
 
 QPushButton* CTALVEROSDlg::addButton(int id, const QString& caption, QRect where) {
-    auto* button = new QPushButton(caption, this);
+    auto* button = newFittedPushButton(caption, *this);
     setControlId(*button, id);
     button->setGeometry(where);
     button->setAutoDefault(false);

@@ -3,12 +3,35 @@
 #include "ui/control_id.h"
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include <algorithm>
 
 namespace talveros {
 namespace {
+
+// Draws its caption in fittedFont() of the room the style leaves inside the button; the button's own
+// font, and so its size and its neighbours', stay as they are.
+class FittedPushButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        // The style draws the label with the painter's font.
+        painter.setFont(fittedFont(font(), text(), room.width() - 4));
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+};
 
 template <typename Widget>
 Widget* place(Widget* widget, const DialogUnits& units, int id, TemplateRect rect) {
@@ -41,9 +64,21 @@ QLineEdit* addEdit(QWidget& parent, const DialogUnits& units, int id, TemplateRe
     return place(new QLineEdit(&parent), units, id, rect);
 }
 
+QFont fittedFont(const QFont& font, const QString& text, int width) {
+    QFont fitted = font;
+    while (QFontMetrics(fitted).horizontalAdvance(text) > width && fitted.pointSizeF() > 6.0) {
+        fitted.setPointSizeF(std::max(6.0, fitted.pointSizeF() - 0.5));
+    }
+    return fitted;
+}
+
+QPushButton* newFittedPushButton(const QString& caption, QWidget& parent) {
+    return new FittedPushButton(caption, &parent);
+}
+
 QPushButton* addPushButton(QWidget& parent, const DialogUnits& units, int id, TemplateRect rect,
                            const QString& caption) {
-    return place(new QPushButton(caption, &parent), units, id, rect);
+    return place(newFittedPushButton(caption, parent), units, id, rect);
 }
 
 } // namespace talveros

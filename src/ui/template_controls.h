@@ -3,6 +3,7 @@
 // converted to pixels and carries the template's control id.
 #include "ui/dialog_units.h"
 
+#include <QFont>
 #include <QString>
 
 class QDialog;
@@ -31,7 +32,14 @@ QLabel* addStaticText(QWidget& parent, const DialogUnits& units, int id, Templat
                       const QString& text);
 // A single-line edit with a border that scrolls horizontally.
 QLineEdit* addEdit(QWidget& parent, const DialogUnits& units, int id, TemplateRect rect);
+// A push button whose caption is drawn smaller when it is wider than the button (fittedFont), so that
+// a long caption set later ("Cancle uploding") shows whole rather than cut at both ends.
 QPushButton* addPushButton(QWidget& parent, const DialogUnits& units, int id, TemplateRect rect,
                            const QString& caption);
+QPushButton* newFittedPushButton(const QString& caption, QWidget& parent);
+
+// `font`, or the largest size of it down to 6 points, in half points, in which `text` is at most
+// `width` pixels wide.
+QFont fittedFont(const QFont& font, const QString& text, int width);
 
 } // namespace talveros

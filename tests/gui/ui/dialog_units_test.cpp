@@ -1,4 +1,5 @@
 #include "ui/dialog_units.h"
+#include "ui/template_controls.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -75,6 +76,26 @@ private slots:
         QVERIFY2(size.height() >= 450 && size.height() <= 700, qPrintable(QString::number(size.height())));
         const double ratio = double(size.width()) / size.height();
         QVERIFY2(ratio > 1.4 && ratio < 1.9, qPrintable(QString::number(ratio)));
+    }
+
+    // A caption wider than its button is drawn in the largest half-point size that fits; one that
+    // fits keeps the font; none goes below 6 points.
+    void captionsTooWideForTheirButtonGetASmallerSize() {
+        const QFont font = dialogFont(9);
+        const QString caption = QStringLiteral("Cancle uploding");
+        const int natural = QFontMetrics(font).horizontalAdvance(caption);
+
+        QCOMPARE(fittedFont(font, caption, natural).pointSizeF(), font.pointSizeF());
+
+        const QFont fitted = fittedFont(font, caption, natural * 4 / 5);
+        QVERIFY(fitted.pointSizeF() < font.pointSizeF());
+        QVERIFY(QFontMetrics(fitted).horizontalAdvance(caption) <= natural * 4 / 5);
+        QFont halfPointLarger = fitted;
+        halfPointLarger.setPointSizeF(fitted.pointSizeF() + 0.5);
+        QVERIFY(QFontMetrics(halfPointLarger).horizontalAdvance(caption) > natural * 4 / 5);
+        QCOMPARE(fitted.families(), font.families()); // Chinese captions keep their fallback fonts
+
+        QCOMPARE(fittedFont(font, caption, 1).pointSizeF(), 6.0);
     }
 };
 
