@@ -51,7 +51,7 @@ std::string mediaLibraryPathFor(const std::string& programPath) {
     return (folder / TALVEROS_MEDIA_FROM_BIN / "libtalveros_media.so").lexically_normal().string();
 }
 
-const MediaLibrary* mediaLibrary(std::string* problem) {
+const MediaLibrary* mediaLibrary() {
     static const Loaded loaded = [] {
         Loaded result = load();
         if (!result.library) {
@@ -60,9 +60,6 @@ const MediaLibrary* mediaLibrary(std::string* problem) {
         }
         return result;
     }();
-    if (problem) {
-        *problem = loaded.problem;
-    }
     return loaded.library;
 }
 

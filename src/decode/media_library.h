@@ -57,8 +57,8 @@ inline constexpr int mediaLibraryVersion = 1;
 using MediaLibraryEntry = const MediaLibrary* (*)(int version);
 
 // The library, loaded at the first call (from any thread); null when it cannot be, with the reason
-// in `problem` (written to standard error too, once).
-const MediaLibrary* mediaLibrary(std::string* problem = nullptr);
+// written to standard error, once.
+const MediaLibrary* mediaLibrary();
 
 // Where mediaLibrary() looks: the library's path for a program at `programPath`.
 std::string mediaLibraryPathFor(const std::string& programPath);

@@ -69,9 +69,7 @@ TEST(MediaLibrary, IsLoadedByTheFirstVideoAndNotBefore) {
     }
     EXPECT_EQ(frames, 5);
 
-    std::string problem = "unset";
-    EXPECT_NE(mediaLibrary(&problem), nullptr);
-    EXPECT_EQ(problem, "");
+    EXPECT_NE(mediaLibrary(), nullptr);
     EXPECT_FALSE(VideoFileSource(folder / "missing.mp4").isOpened());
 }
 
