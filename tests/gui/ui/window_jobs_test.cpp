@@ -371,9 +371,12 @@ void WindowJobsTest::cancellingADecodeLeavesNoFileAndKeepsTheEarlierOnes() {
 // the caption says the batch can be cancelled, the list repaints at most once a frame, and the batch
 // ends with its message and both files on the card.
 void WindowJobsTest::twoFilesUploadWithTheirRowsProgress() {
-    Fan fan;
+    // Each report sets the row back to 0% (the fan lists the file as it is on the card), so a
+    // percentage shows only from one progress refresh (every 4 chunks, 100 ms here) to the next
+    // report: at 50 ms between reports a busy machine could delay the window past every one of them.
+    Fan fan({"--report-interval", "200"});
     TempDir work;
-    const std::uintmax_t size = 12 * 245760;
+    const std::uintmax_t size = 24 * 245760;
     test::writeFile(work / "First.BIN", std::string(size, 'a'));
     test::writeFile(work / "Second.BIN", std::string(size, 'b'));
     Window w(fan.port(), slowUploads(std::chrono::milliseconds(25)));
