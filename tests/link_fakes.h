@@ -192,6 +192,24 @@ public:
         shutDown_ = true;
         changed_.notify_all();
     }
+    // Room to send is always there; a read is due once bytes are in, the peer closed, the stream was
+    // shut down or the next read is the one that fails.
+    Readiness waitReady(bool writing, std::chrono::milliseconds limit) override {
+        std::unique_lock lock(mutex_);
+        const auto readable = [&] {
+            return shutDown_ || peerClosed_ || !incoming_.empty() || calls_ + 1 == options_.failOnCall;
+        };
+        if (!writing) {
+            changed_.wait_for(lock, limit, [&] { return woken_ || readable(); });
+        }
+        woken_ = false;
+        return {readable(), writing};
+    }
+    void wake() override {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+        changed_.notify_all();
+    }
 
 private:
     bool failsNow() { return ++calls_ == options_.failOnCall; }
@@ -205,6 +223,7 @@ private:
     int sends_ = 0;
     bool peerClosed_ = false;
     bool shutDown_ = false;
+    bool woken_ = false;
 };
 
 } // namespace talveros::test

@@ -6,6 +6,7 @@
 #include "protocol/tcp_stream.h"
 #include "protocol/wifi_settings.h"
 
+#include <algorithm>
 #include <array>
 #include <thread>
 
@@ -15,7 +16,8 @@ ConnectionManager::Connector ConnectionManager::tcpConnector() {
     return [](const std::string& host, int port, std::chrono::milliseconds limit) -> std::unique_ptr<Stream> {
         auto stream = TcpStream::connect(host, port, limit);
         if (stream) {
-            stream->setSendStallLimit(std::chrono::seconds(5));
+            // A fan that went away unseen (switched off, out of range) ends the connection here too.
+            stream->setKeepAlive(std::chrono::seconds(5), std::chrono::seconds(2), 3);
         }
         return stream;
     };
@@ -49,6 +51,7 @@ void ConnectionManager::stop() {
             stream_->shutdown();
         }
     }
+    progress_.notify_all();
     thread_.join();
 }
 
@@ -65,18 +68,20 @@ void ConnectionManager::pause(std::stop_token stop, std::chrono::steady_clock::t
                          [&] { return untilConnectWanted && state_.connectWanted.load(); });
 }
 
-std::unique_ptr<Stream> ConnectionManager::connectToDevice(const std::string& host, int port) {
-    auto stream = connector_(host, port, connectWait);
-    if (stream) {
-        // A failed greeting is not fatal here: a dead link shows up as a failed read.
-        wire_.log("sent greeting", controlGreeting());
-        stream->sendAll(controlGreeting());
+void ConnectionManager::pauseBeforeAttempt(std::stop_token stop) {
+    std::unique_lock lock(progressMutex_);
+    progress_.wait_until(lock, stop, nextAttempt_, [&] { return retryNow_ || !state_.connectWanted; });
+    if (retryNow_) {
+        retryPause_.reset();
+        retryNow_ = false;
     }
-    return stream;
+}
+
+std::unique_ptr<Stream> ConnectionManager::connectToDevice(const std::string& host, int port) {
+    return connector_(host, port, connectWait);
 }
 
 void ConnectionManager::connectionThreadMain(std::stop_token stop) {
-    connectionThreadId_ = std::this_thread::get_id();
     while (!stop.stop_requested()) {
         if (state_.connectWanted) {
             if (state_.connected) {
@@ -84,7 +89,10 @@ void ConnectionManager::connectionThreadMain(std::stop_token stop) {
                 receiveReports(stop);
                 continue;
             }
-            const auto began = std::chrono::steady_clock::now();
+            pauseBeforeAttempt(stop);
+            if (stop.stop_requested() || !state_.connectWanted) {
+                continue;
+            }
             std::shared_ptr<Stream> stream =
                 connectToDevice(state_.settings.deviceHost, state_.settings.controlPort);
             bool madeIt = false;
@@ -95,15 +103,20 @@ void ConnectionManager::connectionThreadMain(std::stop_token stop) {
                     stream_ = stream;
                     state_.connected = true;
                     madeIt = true;
+                    // The greeting goes first; a failure to write it shows as a loss.
+                    outgoing_.clear();
+                    frontSent_ = 0;
+                    const ByteView greeting = controlGreeting();
+                    outgoing_.emplace_back(greeting.begin(), greeting.end());
                 }
             }
             if (madeIt) {
+                wire_.log("sent greeting", controlGreeting());
                 showConnected();
             } else {
                 stream.reset();
                 ui_.setCaption(ControlId::connectButton, text::captionUnconnected);
-                // A refused connection fails at once; keep the pace of one attempt per connect wait.
-                pause(stop, began + connectWait, false);
+                nextAttempt_ = std::chrono::steady_clock::now() + retryPause_.next();
             }
         }
         receiveReports(stop);
@@ -142,19 +155,87 @@ void ConnectionManager::receiveReports(std::stop_token stop) {
         }
         return;
     }
+    using Clock = std::chrono::steady_clock;
+    const auto began = Clock::now();
+    const auto silenceLimit = std::max(state_.settings.silenceLimit, std::chrono::milliseconds(1));
+    auto heard = began; // the fan's last byte
+    auto wrote = began; // the last byte the fan took, while frames wait
+    bool wasWriting = false;
     std::array<std::uint8_t, controlReceiveLimit> buffer;
     for (;;) {
-        const long n = stream->receive(buffer);
-        if (n <= 0) {
+        bool writing = false;
+        {
+            std::lock_guard lock(streamMutex_);
+            writing = !outgoing_.empty();
+        }
+        auto now = Clock::now();
+        if (writing && !wasWriting) {
+            wrote = now;
+        }
+        wasWriting = writing;
+        auto until = heard + silenceLimit;
+        if (writing) {
+            until = std::min(until, wrote + sendStallLimit);
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
+        const auto ready = stream->waitReady(writing, std::max(left, std::chrono::milliseconds(1)));
+        if (ready.writable) {
+            const long taken = writeSome(*stream);
+            if (taken < 0) {
+                break;
+            }
+            if (taken > 0) {
+                wrote = Clock::now();
+            }
+        }
+        if (ready.readable) {
+            const long n = stream->receive(buffer);
+            if (n <= 0) {
+                break;
+            }
+            heard = Clock::now();
+            // TCP may split a frame over reads or join several into one: reassemble, then handle each.
+            reader_.feed(ByteView(buffer.data(), static_cast<std::size_t>(n)));
+            while (auto frame = reader_.next()) {
+                handleFrame(*frame);
+            }
+            continue;
+        }
+        // Nothing to read: a fan that has said nothing for the limit is gone, and so is one that
+        // has taken no byte of a waiting frame for the stall limit.
+        now = Clock::now();
+        if (now - heard >= silenceLimit || (wasWriting && now - wrote >= sendStallLimit)) {
             break;
         }
-        // TCP may split a frame over reads or join several into one: reassemble, then handle each.
-        reader_.feed(ByteView(buffer.data(), static_cast<std::size_t>(n)));
-        while (auto frame = reader_.next()) {
-            handleFrame(*frame);
-        }
     }
-    handleLoss(stop);
+    handleLoss(stop, began);
+}
+
+long ConnectionManager::writeSome(Stream& stream) {
+    ByteView rest;
+    {
+        std::lock_guard lock(streamMutex_);
+        if (outgoing_.empty()) {
+            return 0;
+        }
+        // Only this thread takes frames off, so the first one stays where it is without the lock.
+        rest = ByteView(outgoing_.front()).subspan(frontSent_);
+    }
+    const long n = stream.sendSome(rest);
+    if (n <= 0) {
+        return n;
+    }
+    frontSent_ += static_cast<std::size_t>(n);
+    if (static_cast<std::size_t>(n) == rest.size()) {
+        std::lock_guard lock(streamMutex_);
+        const ByteView greeting = controlGreeting();
+        if (wire_.enabled() && !std::ranges::equal(outgoing_.front(), greeting)) {
+            wire_.logControlFrame("sent", outgoing_.front());
+        }
+        outgoing_.pop_front();
+        frontSent_ = 0;
+    }
+    return n;
 }
 
 void ConnectionManager::handleFrame(const ControlFrame& frame) {
@@ -168,6 +249,10 @@ void ConnectionManager::handleFrame(const ControlFrame& frame) {
     if (frame.typeLetter == listReportLetter) {
         if (!handleListReport(state_, ui_, frame.data)) {
             return; // a rejected report is no report: nobody waiting for one may take it as one
+        }
+        // The fan is back: a "Lost connection!" still on screen goes by itself.
+        if (lossTold_.exchange(false)) {
+            ui_.withdrawNotice(text::lostConnection);
         }
         // Observers first, so whoever waits for the report finds what they took from it.
         report(LinkEvent::listReport);
@@ -185,7 +270,7 @@ void ConnectionManager::handleFrame(const ControlFrame& frame) {
     }
 }
 
-void ConnectionManager::handleLoss(std::stop_token stop) {
+void ConnectionManager::handleLoss(std::stop_token stop, std::chrono::steady_clock::time_point began) {
     {
         std::lock_guard lock(streamMutex_);
         if (stream_) {
@@ -193,11 +278,15 @@ void ConnectionManager::handleLoss(std::stop_token stop) {
         }
         stream_.reset(); // the last owner closes it, once
         state_.connected = false;
+        outgoing_.clear(); // frames for this connection; the next one starts afresh
+        frontSent_ = 0;
     }
     {
         std::lock_guard lock(progressMutex_);
+        retryPause_.linkEnded(std::chrono::steady_clock::now() - began, reportsOnConnection_ > 0);
         reportsOnConnection_ = 0;
     }
+    nextAttempt_ = std::chrono::steady_clock::now() + retryPause_.next();
     reader_.reset();
     state_.lastReport.clear();
     if (stop.stop_requested()) {
@@ -208,17 +297,23 @@ void ConnectionManager::handleLoss(std::stop_token stop) {
     ui_.setStatusLine(text::failedToGetConfig);
     state_.videoList.showStatusRow(text::rowNotConnectedNumber, text::rowNotConnectedText);
     report(LinkEvent::lost);
-    // The thread waits here until the user has seen it; only then is the next attempt made.
-    ui_.message(text::lostConnection);
+    // Told once: a fan that takes each connection and drops it again is one loss until it reports.
+    // The thread does not wait for the box: it goes on trying, and the box goes once the fan is back.
+    if (!lossTold_.exchange(true)) {
+        ui_.notice(text::lostConnection);
+    }
 }
 
 void ConnectionManager::onConnectButton() {
     if (state_.connected) {
         ui_.message(text::connectedAlready);
     }
+    lossTold_ = false; // a loss after this press is news again
     {
         std::lock_guard lock(progressMutex_);
         state_.connectWanted = true;
+        // Pressed while the thread waits between attempts: try now, and from the first pause on.
+        retryNow_ = !state_.connected;
     }
     progress_.notify_all();
 }
@@ -250,37 +345,24 @@ bool ConnectionManager::sendControlFrame(ByteView payload) {
         ui_.message(text::notConnected);
         return false;
     }
-    const auto frame = encodeControlFrame(payload);
+    auto frame = encodeControlFrame(payload);
     if (!frame) {
         return false;
     }
     std::shared_ptr<Stream> stream;
     {
         std::lock_guard lock(streamMutex_);
-        stream = stream_;
-    }
-    bool sent = false;
-    if (stream) {
-        if (std::this_thread::get_id() == connectionThreadId_.load()) {
-            std::lock_guard lock(sendMutex_);
-            wire_.logControlFrame("sent", *frame);
-            sent = stream->sendAll(*frame);
-        } else {
-            // The lock and the send share the limit: the connection thread may be mid-send itself.
-            const auto deadline = std::chrono::steady_clock::now() + callerSendLimit;
-            std::unique_lock lock(sendMutex_, std::defer_lock);
-            if (lock.try_lock_until(deadline)) {
-                wire_.logControlFrame("sent", *frame);
-                const auto left =
-                    std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-                sent = left.count() > 0 && stream->sendAllWithin(*frame, left);
-            }
+        if (stream_ && state_.connected && outgoing_.size() < outgoingLimit) {
+            outgoing_.push_back(std::move(*frame));
+            stream = stream_;
         }
     }
-    if (!sent) {
+    if (!stream) {
         ui_.message(text::notConnected);
+        return false;
     }
-    return sent;
+    stream->wake();
+    return true;
 }
 
 bool ConnectionManager::waitForConnection(std::chrono::milliseconds limit) {

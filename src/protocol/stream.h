@@ -55,6 +55,24 @@ public:
 
     // Ends both directions so that a read blocked in another thread returns at once.
     virtual void shutdown() = 0;
+
+    // For a connection served by one thread that both reads and writes. What waitReady() found.
+    struct Readiness {
+        bool readable = false; // a receive() returns at once (bytes, the peer's close or an error)
+        bool writable = false; // a sendSome() takes some bytes
+    };
+    // Waits at most `limit` (a positive limit) until bytes can be read, or (when `writing`) until some
+    // can be sent, or until wake() is called; none of them at the limit or after a wake. This one
+    // does not wait: it says a read is due (receive() then blocks as it does) and so is a write.
+    virtual Readiness waitReady(bool writing, std::chrono::milliseconds limit) {
+        static_cast<void>(limit);
+        return {true, writing};
+    }
+    // Ends a waitReady() under way in another thread at once, or the next one.
+    virtual void wake() {}
+    // Sends what the connection takes now without waiting for room: the count taken (0 when there is
+    // none), -1 when the connection failed. This one sends every byte with sendAll().
+    virtual long sendSome(ByteView bytes) { return sendAll(bytes) ? static_cast<long>(bytes.size()) : -1; }
 };
 
 } // namespace talveros

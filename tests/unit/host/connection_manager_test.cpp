@@ -58,6 +58,10 @@ private:
             return stream->receiveFor(b, l);
         }
         void shutdown() override { stream->shutdown(); }
+        Readiness waitReady(bool writing, std::chrono::milliseconds limit) override {
+            return stream->waitReady(writing, limit);
+        }
+        void wake() override { stream->wake(); }
         std::shared_ptr<MemoryStream> stream;
     };
     std::mutex mutex_;
@@ -215,20 +219,24 @@ TEST_F(Connection, DisconnectBeforeTheFirstReadStillRunsTheLossHandling) {
     EXPECT_FALSE(state.connected);
 }
 
-TEST_F(Connection, ControlFramesAreRefusedWithoutAConnectionAndReportFailedSends) {
+TEST_F(Connection, ControlFramesAreRefusedWithoutAConnectionAndAFailedWriteDropsTheLink) {
     EXPECT_FALSE(manager.sendControlFrame(asBytes("j")));
     EXPECT_EQ(ui.messages(), (std::vector<std::string>{std::string(text::notConnected)}));
 
-    // The greeting is the first send, so the second one fails, whenever the connection thread reads.
-    const auto stream = fan.add({.failOnSend = 2});
+    // The greeting is the first write, so the second one fails: that connection is dropped, and the
+    // frame is not carried over to the next one.
+    const auto first = fan.add({.failOnSend = 2});
+    const auto second = fan.add();
     manager.start();
     ASSERT_TRUE(manager.waitForConnection(20s));
-    ASSERT_TRUE(eventually([&] { return stream->sent().size() == controlGreetingSize; }));
-    EXPECT_FALSE(manager.sendControlFrame(asBytes("a")));
-    EXPECT_EQ(ui.messages().size(), 2u);
+    ASSERT_TRUE(eventually([&] { return first->sent().size() == controlGreetingSize; }));
+    EXPECT_TRUE(manager.sendControlFrame(asBytes("a")));
+    ASSERT_TRUE(ui.waitForMessage(text::lostConnection));
+    ASSERT_TRUE(eventually([&] { return fan.attempts() >= 2 && state.connected; }));
     EXPECT_TRUE(manager.sendControlFrame(Bytes{'B', 3}));
-    EXPECT_EQ(test::toHex(ByteView(stream->sent()).subspan(controlGreetingSize)),
-              test::toHex(*encodeControlFrame(Bytes{'B', 3})));
+    const auto expected = test::toHex(test::concat({controlGreeting(), *encodeControlFrame(Bytes{'B', 3})}));
+    EXPECT_TRUE(eventually([&] { return test::toHex(second->sent()) == expected; }));
+    EXPECT_EQ(first->sent().size(), controlGreetingSize);
 }
 
 TEST_F(Connection, StoppingWhileConnectedEndsQuietly) {
