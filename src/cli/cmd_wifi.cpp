@@ -155,7 +155,8 @@ int runWifi(CliContext& context, const std::vector<std::string>& args) {
     }
     switch (*outcome) {
     case LinkEvent::wifiApplied:
-        return exit_code::ok;
+        lock.unlock();
+        return session.flushed() ? exit_code::ok : exit_code::unreachable;
     case LinkEvent::wifiCancelled:
         return checkFailed ? exit_code::wifiCheck : exit_code::unreachable;
     default:

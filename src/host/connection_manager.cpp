@@ -23,8 +23,33 @@ ConnectionManager::Connector ConnectionManager::tcpConnector() {
     };
 }
 
+// The report handling's side of HostUi: a call that waits for the user (a box, the Wi-Fi dialog) is
+// made while the connection thread goes on writing what the buttons send; the rest go straight on.
+class ConnectionManager::ServingUi final : public HostUi {
+public:
+    explicit ServingUi(ConnectionManager& manager) : manager_(manager) {}
+
+    void message(std::string_view text) override {
+        manager_.whileServing([&] { manager_.ui_.message(text); });
+    }
+    std::optional<WifiSettings> editWifi(std::string_view currentPassword) override {
+        std::optional<WifiSettings> settings;
+        manager_.whileServing([&] { settings = manager_.ui_.editWifi(currentPassword); });
+        return settings;
+    }
+    void notice(std::string_view text) override { manager_.ui_.notice(text); }
+    void withdrawNotice(std::string_view text) override { manager_.ui_.withdrawNotice(text); }
+    void setCaption(ControlId id, std::string_view text) override { manager_.ui_.setCaption(id, text); }
+    void setStatusLine(std::string_view text) override { manager_.ui_.setStatusLine(text); }
+    void deviceTypeChanged(std::uint8_t deviceType) override { manager_.ui_.deviceTypeChanged(deviceType); }
+
+private:
+    ConnectionManager& manager_;
+};
+
 ConnectionManager::ConnectionManager(HostState& state, HostUi& ui, WireLog wire, Connector connector)
-    : state_(state), ui_(ui), wire_(wire), connector_(std::move(connector)) {}
+    : state_(state), ui_(ui), wire_(wire), connector_(std::move(connector)),
+      servingUi_(std::make_unique<ServingUi>(*this)) {}
 
 ConnectionManager::~ConnectionManager() {
     stop();
@@ -108,6 +133,7 @@ void ConnectionManager::connectionThreadMain(std::stop_token stop) {
                     frontSent_ = 0;
                     const ByteView greeting = controlGreeting();
                     outgoing_.emplace_back(greeting.begin(), greeting.end());
+                    ++framesQueued_;
                 }
             }
             if (madeIt) {
@@ -162,6 +188,8 @@ void ConnectionManager::receiveReports(std::stop_token stop) {
     auto wrote = began; // the last byte the fan took, while frames wait
     bool wasWriting = false;
     std::array<std::uint8_t, controlReceiveLimit> buffer;
+    serving_ = stream.get();
+    linkFailed_ = false;
     for (;;) {
         bool writing = false;
         {
@@ -178,7 +206,7 @@ void ConnectionManager::receiveReports(std::stop_token stop) {
             until = std::min(until, wrote + sendStallLimit);
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
-        const auto ready = stream->waitReady(writing, std::max(left, std::chrono::milliseconds(1)));
+        const auto ready = stream->waitReady(true, writing, std::max(left, std::chrono::milliseconds(1)));
         if (ready.writable) {
             const long taken = writeSome(*stream);
             if (taken < 0) {
@@ -199,6 +227,9 @@ void ConnectionManager::receiveReports(std::stop_token stop) {
             while (auto frame = reader_.next()) {
                 handleFrame(*frame);
             }
+            if (linkFailed_) {
+                break;
+            }
             continue;
         }
         // Nothing to read: a fan that has said nothing for the limit is gone, and so is one that
@@ -208,7 +239,47 @@ void ConnectionManager::receiveReports(std::stop_token stop) {
             break;
         }
     }
+    serving_ = nullptr;
     handleLoss(stop, began);
+}
+
+void ConnectionManager::whileServing(const std::function<void()>& call) {
+    Stream* stream = serving_;
+    if (stream == nullptr) {
+        call();
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> done{false};
+    std::jthread helper([&] {
+        call();
+        done = true;
+        stream->wake();
+    });
+    auto wrote = Clock::now();
+    bool wasWriting = false;
+    while (!done) {
+        bool writing = false;
+        if (!linkFailed_) {
+            std::lock_guard lock(streamMutex_);
+            writing = !outgoing_.empty();
+        }
+        const auto now = Clock::now();
+        if (writing && !wasWriting) {
+            wrote = now;
+        }
+        wasWriting = writing;
+        const auto ready = stream->waitReady(false, writing, std::chrono::milliseconds(50));
+        if (ready.writable) {
+            const long taken = writeSome(*stream);
+            linkFailed_ = taken < 0;
+            if (taken > 0) {
+                wrote = Clock::now();
+            }
+        } else if (writing && Clock::now() - wrote >= sendStallLimit) {
+            linkFailed_ = true; // dropped once the user has answered
+        }
+    }
 }
 
 long ConnectionManager::writeSome(Stream& stream) {
@@ -234,7 +305,12 @@ long ConnectionManager::writeSome(Stream& stream) {
         }
         outgoing_.pop_front();
         frontSent_ = 0;
+        ++framesWritten_;
     }
+    if (static_cast<std::size_t>(n) == rest.size()) {
+        std::lock_guard lock(progressMutex_);
+    }
+    progress_.notify_all();
     return n;
 }
 
@@ -247,7 +323,7 @@ void ConnectionManager::handleFrame(const ControlFrame& frame) {
         }
     }
     if (frame.typeLetter == listReportLetter) {
-        if (!handleListReport(state_, ui_, frame.data)) {
+        if (!handleListReport(state_, *servingUi_, frame.data)) {
             return; // a rejected report is no report: nobody waiting for one may take it as one
         }
         // The fan is back: a "Lost connection!" still on screen goes by itself.
@@ -262,7 +338,7 @@ void ConnectionManager::handleFrame(const ControlFrame& frame) {
         }
         progress_.notify_all();
     } else if (frame.typeLetter == wifiPasswordLetter) {
-        const auto outcome = handleWifiPasswordReport(state_, ui_, frame.data,
+        const auto outcome = handleWifiPasswordReport(state_, *servingUi_, frame.data,
                                                       [this](ByteView p) { return sendControlFrame(p); });
         report(outcome == WifiExchange::applied     ? LinkEvent::wifiApplied
                : outcome == WifiExchange::cancelled ? LinkEvent::wifiCancelled
@@ -278,9 +354,12 @@ void ConnectionManager::handleLoss(std::stop_token stop, std::chrono::steady_clo
         }
         stream_.reset(); // the last owner closes it, once
         state_.connected = false;
+        framesDropped_ += outgoing_.size();
         outgoing_.clear(); // frames for this connection; the next one starts afresh
         frontSent_ = 0;
     }
+    { std::lock_guard lock(progressMutex_); }
+    progress_.notify_all();
     {
         std::lock_guard lock(progressMutex_);
         retryPause_.linkEnded(std::chrono::steady_clock::now() - began, reportsOnConnection_ > 0);
@@ -354,6 +433,7 @@ bool ConnectionManager::sendControlFrame(ByteView payload) {
         std::lock_guard lock(streamMutex_);
         if (stream_ && state_.connected && outgoing_.size() < outgoingLimit) {
             outgoing_.push_back(std::move(*frame));
+            ++framesQueued_;
             stream = stream_;
         }
     }
@@ -363,6 +443,24 @@ bool ConnectionManager::sendControlFrame(ByteView payload) {
     }
     stream->wake();
     return true;
+}
+
+bool ConnectionManager::waitUntilSent(std::chrono::milliseconds limit) {
+    std::uint64_t target = 0;
+    std::uint64_t dropped = 0;
+    {
+        std::lock_guard lock(streamMutex_);
+        target = framesQueued_;
+        dropped = framesDropped_;
+    }
+    bool lost = false;
+    std::unique_lock lock(progressMutex_);
+    const bool ended = progress_.wait_for(lock, limit, [&] {
+        std::lock_guard streamLock(streamMutex_);
+        lost = framesDropped_ != dropped;
+        return framesWritten_ + framesDropped_ >= target;
+    });
+    return ended && !lost;
 }
 
 bool ConnectionManager::waitForConnection(std::chrono::milliseconds limit) {

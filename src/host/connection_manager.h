@@ -72,6 +72,10 @@ public:
     // writes it whole, or drops the connection (the loss handling) when it cannot. Refused with the
     // not-connected message (false) when there is no connection or the queue is full.
     bool sendControlFrame(ByteView payload);
+    // Waits (at most `limit`) until every frame queued so far has been handed to the system. False
+    // when the connection they were queued on was lost first, or at the limit. For a program that
+    // ends right after its command.
+    bool waitUntilSent(std::chrono::milliseconds limit);
 
     // Wait (at most `limit`) until the connection is up, or until a list report has been handled on
     // the current connection (a rejected one does not count). True when it happened.
@@ -79,12 +83,17 @@ public:
     bool waitForListReport(std::chrono::milliseconds limit);
 
 private:
+    class ServingUi;
+
     void connectionThreadMain(std::stop_token stop);
     std::unique_ptr<Stream> connectToDevice(const std::string& host, int port);
     void showConnected();
     void receiveReports(std::stop_token stop);
     void handleFrame(const ControlFrame& frame);
     void handleLoss(std::stop_token stop, std::chrono::steady_clock::time_point began);
+    // Runs `call` (one that waits for the user) on a helper thread while this thread goes on writing
+    // the queue; reports wait until it has returned.
+    void whileServing(const std::function<void()>& call);
     // Writes what the stream takes of the queue's first frame: the count, -1 when the connection failed.
     long writeSome(Stream& stream);
     // Waits until `until`, a stop request, or (when asked) a press of Connect.
@@ -99,13 +108,19 @@ private:
     Connector connector_;
     Observer observer_;
     ControlFrameReader reader_; // connection thread only
+    std::unique_ptr<ServingUi> servingUi_;
+    Stream* serving_ = nullptr; // connection thread only: the stream receiveReports serves
+    bool linkFailed_ = false;   // connection thread only: a write failed while the user was asked
 
     std::mutex streamMutex_; // guards stream_, outgoing_ and the moments `connected` changes with them
     std::shared_ptr<Stream> stream_;
     // Whole frames waiting for the connection thread; only that thread takes them off. Its first
     // frame may be written in part already (frontSent_ bytes).
     std::deque<Bytes> outgoing_;
-    std::size_t frontSent_ = 0; // connection thread only
+    std::size_t frontSent_ = 0;      // connection thread only
+    std::uint64_t framesQueued_ = 0; // in all, on every connection, greetings too
+    std::uint64_t framesWritten_ = 0;
+    std::uint64_t framesDropped_ = 0; // still queued when their connection was lost
 
     // Connection thread only, but for the flag the Connect button sets.
     RetryPause retryPause_;

@@ -3,10 +3,12 @@
 // tests use streams that feed bytes from memory, split every write or fail on purpose.
 #include "protocol/bytes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <span>
 #include <sys/types.h>
+#include <thread>
 
 namespace talveros {
 
@@ -61,12 +63,15 @@ public:
         bool readable = false; // a receive() returns at once (bytes, the peer's close or an error)
         bool writable = false; // a sendSome() takes some bytes
     };
-    // Waits at most `limit` (a positive limit) until bytes can be read, or (when `writing`) until some
-    // can be sent, or until wake() is called; none of them at the limit or after a wake. This one
-    // does not wait: it says a read is due (receive() then blocks as it does) and so is a write.
-    virtual Readiness waitReady(bool writing, std::chrono::milliseconds limit) {
-        static_cast<void>(limit);
-        return {true, writing};
+    // Waits at most `limit` (a positive limit) until (when `reading`) bytes can be read, or (when
+    // `writing`) some can be sent, or until wake() is called; none of them at the limit or after a
+    // wake. This one says at once that what was asked is due (receive() then blocks as it does), and
+    // waits a little when nothing was asked.
+    virtual Readiness waitReady(bool reading, bool writing, std::chrono::milliseconds limit) {
+        if (!reading && !writing) {
+            std::this_thread::sleep_for(std::min(limit, std::chrono::milliseconds(10)));
+        }
+        return {reading, writing};
     }
     // Ends a waitReady() under way in another thread at once, or the next one.
     virtual void wake() {}

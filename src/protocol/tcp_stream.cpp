@@ -213,11 +213,12 @@ void TcpStream::setKeepAlive(std::chrono::seconds idle, std::chrono::seconds int
     ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
 }
 
-Stream::Readiness TcpStream::waitReady(bool writing, std::chrono::milliseconds limit) {
+Stream::Readiness TcpStream::waitReady(bool reading, bool writing, std::chrono::milliseconds limit) {
     if (fd_ < 0 || shutDown_) {
-        return {true, false}; // the read tells
+        return {reading, false}; // the read tells
     }
-    pollfd p[2] = {{fd_, static_cast<short>(POLLIN | (writing ? POLLOUT : 0)), 0}, {wakeFd_, POLLIN, 0}};
+    pollfd p[2] = {{fd_, static_cast<short>((reading ? POLLIN : 0) | (writing ? POLLOUT : 0)), 0},
+                   {wakeFd_, POLLIN, 0}};
     const int count = wakeFd_ >= 0 ? 2 : 1;
     const int timeout = static_cast<int>(std::max<std::int64_t>(limit.count(), 1));
     const int rc = ::poll(p, static_cast<nfds_t>(count), timeout);
@@ -229,7 +230,7 @@ Stream::Readiness TcpStream::waitReady(bool writing, std::chrono::milliseconds l
         static_cast<void>(::read(wakeFd_, &drained, sizeof drained));
     }
     Readiness ready;
-    ready.readable = (p[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+    ready.readable = reading && (p[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
     ready.writable = writing && (p[0].revents & (POLLOUT | POLLERR)) != 0;
     return ready;
 }

@@ -33,7 +33,7 @@ public:
     long receive(std::span<std::uint8_t> buffer) override;
     long receiveFor(std::span<std::uint8_t> buffer, std::chrono::milliseconds limit) override;
     void shutdown() override;
-    Readiness waitReady(bool writing, std::chrono::milliseconds limit) override;
+    Readiness waitReady(bool reading, bool writing, std::chrono::milliseconds limit) override;
     void wake() override;
     long sendSome(ByteView bytes) override;
 
