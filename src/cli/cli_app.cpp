@@ -10,12 +10,13 @@ namespace talveros::cli {
 namespace {
 
 constexpr std::string_view programUsage =
-    "usage: talveros-cli [--host ADDR] [--port N] [--verbose] COMMAND ...\n"
+    "usage: talveros-cli [--host ADDR] [--port N] [--silence-limit SECS] [--verbose] COMMAND ...\n"
     "       talveros-cli --version | --help\n"
     "\n"
     "Talks to a rotating LED fan display over its Wi-Fi network, converts videos into its frame\n"
     "format and uploads them. --host defaults to the fan's own address (192.168.4.1), --port to\n"
-    "20320. --verbose dumps the wire traffic in hex on stderr.\n";
+    "20320. --silence-limit: a fan that has sent nothing for SECS seconds (default 10) counts as\n"
+    "lost. --verbose dumps the wire traffic in hex on stderr.\n";
 
 void printProgramHelp(std::ostream& out) {
     out << programUsage << "\ncommands:\n";
@@ -64,7 +65,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             }
             const auto eq = arg.find('=');
             const std::string name = arg.substr(0, eq);
-            if (name != "--host" && name != "--port") {
+            if (name != "--host" && name != "--port" && name != "--silence-limit") {
                 throw UsageError("unknown option " + name);
             }
             std::string value;
@@ -75,7 +76,13 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             } else {
                 throw UsageError(name + " needs a value");
             }
-            if (name == "--host") {
+            if (name == "--silence-limit") {
+                const auto limit = parseSilenceLimit(value);
+                if (!limit) {
+                    throw UsageError(std::string(silenceLimitRefusal) + " \"" + value + "\"");
+                }
+                context.settings.silenceLimit = *limit;
+            } else if (name == "--host") {
                 if (value.empty()) {
                     throw UsageError("--host needs an address");
                 }

@@ -3,6 +3,7 @@
 #include "cli/interrupt_watcher.h"
 #include "cli/options.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <ostream>
@@ -19,6 +20,9 @@ int runWatch(CliContext& context, const std::vector<std::string>& args) {
     std::mutex mutex;
     std::condition_variable changed;
     std::optional<DeviceView> latest;
+    // The views printed since the fan last reported: a fan that takes each connection and drops it
+    // again brings the same few views back on every attempt, and each is printed once.
+    std::vector<DeviceView> sinceReport;
     bool interrupted = false;
     // Ctrl-C or SIGTERM ends watch; made before the connection thread starts, so it is left alone.
     InterruptWatcher interrupts(
@@ -29,9 +33,12 @@ int runWatch(CliContext& context, const std::vector<std::string>& args) {
         },
         {SIGINT, SIGTERM});
     DeviceSession session(context);
-    session.connection.setObserver([&](LinkEvent) {
+    session.connection.setObserver([&](LinkEvent event) {
         auto view = DeviceView::of(session.state);
         std::lock_guard lock(mutex);
+        if (event == LinkEvent::listReport) {
+            sinceReport.clear();
+        }
         latest = std::move(view);
         changed.notify_one();
     });
@@ -42,15 +49,20 @@ int runWatch(CliContext& context, const std::vector<std::string>& args) {
     if (!latest) {
         latest = DeviceView::of(session.state);
     }
+    const auto isNews = [&] {
+        return latest && latest != printed &&
+               std::find(sinceReport.begin(), sinceReport.end(), *latest) == sinceReport.end();
+    };
     while (!interrupted) {
-        if (latest && latest != printed) {
+        if (isNews()) {
             printed = std::move(latest);
             latest.reset();
+            sinceReport.push_back(*printed);
             lock.unlock();
             context.out << (json ? toJson(*printed) + '\n' : toText(*printed) + '\n') << std::flush;
             lock.lock();
         }
-        changed.wait(lock, [&] { return interrupted || (latest && latest != printed); });
+        changed.wait(lock, [&] { return interrupted || isNews(); });
     }
     lock.unlock();
     session.connection.stop();

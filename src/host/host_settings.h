@@ -2,6 +2,7 @@
 // The host's settings: where the fan is, and the fan's factory Wi-Fi password. The defaults are the
 // fan's own; front ends may override them (command-line options, TALVEROS_* environment variables).
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace talveros {
@@ -19,5 +20,12 @@ struct HostSettings {
     // The defaults, with TALVEROS_DEFAULT_WIFI_PASSWORD applied when it is set.
     static HostSettings fromEnvironment();
 };
+
+// A --silence-limit value: seconds, fractions allowed, more than 0 and at most an hour. nullopt for
+// anything else.
+std::optional<std::chrono::milliseconds> parseSilenceLimit(const std::string& seconds);
+// What a front end says about a value parseSilenceLimit() refused, before the value in quotes.
+inline constexpr const char* silenceLimitRefusal =
+    "--silence-limit takes seconds, more than 0 and at most 3600, not";
 
 } // namespace talveros
