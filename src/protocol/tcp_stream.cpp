@@ -214,11 +214,13 @@ void TcpStream::setKeepAlive(std::chrono::seconds idle, std::chrono::seconds int
 }
 
 Stream::Readiness TcpStream::waitReady(bool reading, bool writing, std::chrono::milliseconds limit) {
-    if (fd_ < 0 || shutDown_) {
-        return {reading, false}; // the read tells
+    const bool closed = fd_ < 0 || shutDown_;
+    if (closed && reading) {
+        return {true, false}; // the read tells
     }
-    pollfd p[2] = {{fd_, static_cast<short>((reading ? POLLIN : 0) | (writing ? POLLOUT : 0)), 0},
-                   {wakeFd_, POLLIN, 0}};
+    // Closed and not reading: only a wake() or the limit ends the wait (poll skips a negative fd).
+    const short events = closed ? 0 : static_cast<short>((reading ? POLLIN : 0) | (writing ? POLLOUT : 0));
+    pollfd p[2] = {{closed ? -1 : fd_, events, 0}, {wakeFd_, POLLIN, 0}};
     const int count = wakeFd_ >= 0 ? 2 : 1;
     const int timeout = static_cast<int>(std::max<std::int64_t>(limit.count(), 1));
     const int rc = ::poll(p, static_cast<nfds_t>(count), timeout);
