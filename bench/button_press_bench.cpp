@@ -4,8 +4,9 @@
 // (its buffers full, the queue full, the link dropped and made again after the stall limit).
 //   cmake --preset release && cmake --build --preset release --target button_press_bench
 //   build/release/bin/button_press_bench
-// "worst_ms" is the slowest single press of the run; "refused" the share of presses answered "not
-// connected" (a full queue or no connection).
+// "over_1ms" is the share of presses that took longer than 1 ms, "worst_ms" the slowest one (on a busy
+// machine the scheduler's pauses of a few milliseconds land there); "refused" is the share answered
+// "not connected" (a full queue or no connection).
 #include "host/connection_manager.h"
 #include "protocol/frame_codec.h"
 
@@ -126,16 +127,20 @@ void pressButtons(benchmark::State& run, Fan kind) {
     const Bytes press{'j'};
     Clock::duration worst{};
     std::int64_t refused = 0;
+    std::int64_t slow = 0;
     for (auto _ : run) {
         const auto began = Clock::now();
         const bool sent = connection.sendControlFrame(press);
-        worst = std::max(worst, Clock::now() - began);
+        const auto took = Clock::now() - began;
+        worst = std::max(worst, took);
+        slow += took > std::chrono::milliseconds(1) ? 1 : 0;
         refused += sent ? 0 : 1;
     }
     connection.stop();
+    const auto presses = static_cast<double>(std::max<std::int64_t>(1, run.iterations()));
+    run.counters["over_1ms"] = static_cast<double>(slow) / presses;
     run.counters["worst_ms"] = std::chrono::duration<double, std::milli>(worst).count();
-    run.counters["refused"] =
-        static_cast<double>(refused) / static_cast<double>(std::max<std::int64_t>(1, run.iterations()));
+    run.counters["refused"] = static_cast<double>(refused) / presses;
 }
 
 void notConnected(benchmark::State& run) {

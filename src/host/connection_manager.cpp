@@ -130,9 +130,11 @@ void ConnectionManager::connectionThreadMain(std::stop_token stop) {
                     madeIt = true;
                     // The greeting goes first; a failure to write it shows as a loss.
                     outgoing_.clear();
+                    batch_.clear();
                     frontSent_ = 0;
                     const ByteView greeting = controlGreeting();
                     outgoing_.emplace_back(greeting.begin(), greeting.end());
+                    pending_ = 1;
                     ++framesQueued_;
                 }
             }
@@ -191,11 +193,7 @@ void ConnectionManager::receiveReports(std::stop_token stop) {
     serving_ = stream.get();
     linkFailed_ = false;
     for (;;) {
-        bool writing = false;
-        {
-            std::lock_guard lock(streamMutex_);
-            writing = !outgoing_.empty();
-        }
+        const bool writing = pending_ > 0;
         auto now = Clock::now();
         if (writing && !wasWriting) {
             wrote = now;
@@ -259,11 +257,7 @@ void ConnectionManager::whileServing(const std::function<void()>& call) {
     auto wrote = Clock::now();
     bool wasWriting = false;
     while (!done) {
-        bool writing = false;
-        if (!linkFailed_) {
-            std::lock_guard lock(streamMutex_);
-            writing = !outgoing_.empty();
-        }
+        const bool writing = !linkFailed_ && pending_ > 0;
         const auto now = Clock::now();
         if (writing && !wasWriting) {
             wrote = now;
@@ -283,34 +277,33 @@ void ConnectionManager::whileServing(const std::function<void()>& call) {
 }
 
 long ConnectionManager::writeSome(Stream& stream) {
-    ByteView rest;
-    {
+    if (batch_.empty()) {
         std::lock_guard lock(streamMutex_);
-        if (outgoing_.empty()) {
-            return 0;
-        }
-        // Only this thread takes frames off, so the first one stays where it is without the lock.
-        rest = ByteView(outgoing_.front()).subspan(frontSent_);
+        batch_.swap(outgoing_);
     }
+    if (batch_.empty()) {
+        return 0;
+    }
+    const ByteView rest = ByteView(batch_.front()).subspan(frontSent_);
     const long n = stream.sendSome(rest);
     if (n <= 0) {
         return n;
     }
     frontSent_ += static_cast<std::size_t>(n);
     if (static_cast<std::size_t>(n) == rest.size()) {
-        std::lock_guard lock(streamMutex_);
         const ByteView greeting = controlGreeting();
-        if (wire_.enabled() && !std::ranges::equal(outgoing_.front(), greeting)) {
-            wire_.logControlFrame("sent", outgoing_.front());
+        if (wire_.enabled() && !std::ranges::equal(batch_.front(), greeting)) {
+            wire_.logControlFrame("sent", batch_.front());
         }
-        outgoing_.pop_front();
+        batch_.pop_front();
         frontSent_ = 0;
+        --pending_;
         ++framesWritten_;
+        {
+            std::lock_guard lock(progressMutex_); // so that waitUntilSent cannot miss the news
+        }
+        progress_.notify_all();
     }
-    if (static_cast<std::size_t>(n) == rest.size()) {
-        std::lock_guard lock(progressMutex_);
-    }
-    progress_.notify_all();
     return n;
 }
 
@@ -354,8 +347,10 @@ void ConnectionManager::handleLoss(std::stop_token stop, std::chrono::steady_clo
         }
         stream_.reset(); // the last owner closes it, once
         state_.connected = false;
-        framesDropped_ += outgoing_.size();
+        framesDropped_ += outgoing_.size() + batch_.size();
         outgoing_.clear(); // frames for this connection; the next one starts afresh
+        batch_.clear();
+        pending_ = 0;
         frontSent_ = 0;
     }
     { std::lock_guard lock(progressMutex_); }
@@ -431,8 +426,9 @@ bool ConnectionManager::sendControlFrame(ByteView payload) {
     std::shared_ptr<Stream> stream;
     {
         std::lock_guard lock(streamMutex_);
-        if (stream_ && state_.connected && outgoing_.size() < outgoingLimit) {
+        if (stream_ && state_.connected && pending_ < outgoingLimit) {
             outgoing_.push_back(std::move(*frame));
+            ++pending_;
             ++framesQueued_;
             stream = stream_;
         }
@@ -456,7 +452,6 @@ bool ConnectionManager::waitUntilSent(std::chrono::milliseconds limit) {
     bool lost = false;
     std::unique_lock lock(progressMutex_);
     const bool ended = progress_.wait_for(lock, limit, [&] {
-        std::lock_guard streamLock(streamMutex_);
         lost = framesDropped_ != dropped;
         return framesWritten_ + framesDropped_ >= target;
     });

@@ -114,13 +114,16 @@ private:
 
     std::mutex streamMutex_; // guards stream_, outgoing_ and the moments `connected` changes with them
     std::shared_ptr<Stream> stream_;
-    // Whole frames waiting for the connection thread; only that thread takes them off. Its first
+    // Whole frames waiting for the connection thread. That thread takes them all at once into its
+    // own batch_, so a caller meets the lock once per batch, not once per frame; the batch's first
     // frame may be written in part already (frontSent_ bytes).
     std::deque<Bytes> outgoing_;
-    std::size_t frontSent_ = 0;      // connection thread only
-    std::uint64_t framesQueued_ = 0; // in all, on every connection, greetings too
-    std::uint64_t framesWritten_ = 0;
-    std::uint64_t framesDropped_ = 0; // still queued when their connection was lost
+    std::deque<Bytes> batch_;             // connection thread only
+    std::size_t frontSent_ = 0;           // connection thread only
+    std::atomic<std::size_t> pending_{0}; // frames in outgoing_ and batch_; raised under the lock
+    std::uint64_t framesQueued_ = 0;      // in all, on every connection, greetings too
+    std::atomic<std::uint64_t> framesWritten_{0};
+    std::atomic<std::uint64_t> framesDropped_{0}; // still queued when their connection was lost
 
     // Connection thread only, but for the flag the Connect button sets.
     RetryPause retryPause_;
