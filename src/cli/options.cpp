@@ -33,7 +33,8 @@ std::optional<long> ParsedOptions::integer(const std::string& name, long min, lo
     return number;
 }
 
-ParsedOptions parseOptions(const std::vector<std::string>& args, const std::vector<OptionSpec>& known) {
+ParsedOptions parseOptions(const std::vector<std::string>& args,
+                           const std::vector<OptionDeclaration>& known) {
     ParsedOptions parsed;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -47,17 +48,19 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const std::vect
             continue;
         }
         const auto eq = arg.find('=');
-        const std::string name = arg.substr(0, eq);
-        const auto option =
-            std::find_if(known.begin(), known.end(), [&](const OptionSpec& s) { return s.name == name; });
+        const std::string given = arg.substr(0, eq);
+        const auto option = std::find_if(known.begin(), known.end(), [&](const OptionDeclaration& o) {
+            return o.name == given || (!o.shortName.empty() && o.shortName == given);
+        });
         if (option == known.end()) {
-            throw UsageError("unknown option " + name);
+            throw UsageError("unknown option " + given);
         }
+        const std::string name(option->name);
         if (!option->repeatable && parsed.has(name)) {
             throw UsageError(name + " given twice");
         }
         auto& slot = parsed.values_[name];
-        if (!option->takesValue) {
+        if (!option->takesValue()) {
             if (eq != std::string::npos) {
                 throw UsageError(name + " takes no value");
             }

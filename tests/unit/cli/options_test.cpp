@@ -5,7 +5,8 @@
 namespace talveros::cli {
 namespace {
 
-const std::vector<OptionSpec> known = {{"--type", true}, {"--json", false}, {"--fault", true, true}};
+const std::vector<OptionDeclaration> known = {
+    {"--type", "T"}, {"--json"}, {"--fault", "FAULT", "", false, true}};
 
 TEST(Options, ParsesValuesFlagsAndPositionals) {
     const auto parsed = parseOptions(
