@@ -342,7 +342,19 @@ std::string manPage(std::string_view page) {
     for (const auto& command : cliCommands()) {
         commands += manCommand(command);
     }
+    std::string synopsis;
+    for (const auto& option : globalOptions()) {
+        if (actsAtOnce(option)) {
+            continue;
+        }
+        if (option.takesValue()) {
+            synopsis += ".RB [ " + troffText(option.name) + "\n.IR " + troffText(option.value) + " ]\n";
+        } else {
+            synopsis += ".RB [ " + troffText(option.name) + " ]\n";
+        }
+    }
     std::string text(page);
+    replaceAll(text, ".\\\" synopsis options\n", synopsis);
     replaceAll(text, ".\\\" global options\n", options);
     replaceAll(text, ".\\\" commands\n", commands);
     return text;

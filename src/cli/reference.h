@@ -16,8 +16,8 @@ std::string globalUsage();
 std::string programHelp();
 std::string commandHelp(const CliCommand& command);
 
-// The man page: `page` with its two marker lines (".\" global options", ".\" commands") replaced by
-// the sections made from the table.
+// The man page: `page` with its marker lines (".\" synopsis options", ".\" global options",
+// ".\" commands") replaced by what the table says.
 std::string manPage(std::string_view page);
 // Plain text as troff shows it: backslashes and hyphens escaped, no line read as a request.
 std::string troffText(std::string_view text);

@@ -112,10 +112,12 @@ TEST(ManPage, TroffTextEscapesWhatTroffWouldRead) {
 
 TEST(ManPage, FillsItsSectionsFromTheTable) {
     const auto page =
-        manPage(".TH X 1\n.SH OPTIONS\n.\\\" global options\n.SH COMMANDS\n.\\\" commands\n.SH END\n");
+        manPage(".TH X 1\n.SH SYNOPSIS\n.\\\" synopsis options\n.SH OPTIONS\n.\\\" global options\n"
+                ".SH COMMANDS\n.\\\" commands\n.SH END\n");
     EXPECT_EQ(page.find(".\\\" "), std::string::npos) << "a marker is left";
     EXPECT_NE(page.find(".TP\n.BI \\-\\-silence\\-limit \" SECS\"\n"), std::string::npos) << page;
     EXPECT_NE(page.find(".TP\n.BR \\-\\-help \", \" \\-h\n"), std::string::npos) << page;
+    EXPECT_NE(page.find(".SH SYNOPSIS\n.RB [ \\-\\-host\n.IR ADDR ]\n"), std::string::npos) << page;
     for (const auto& command : cliCommands()) {
         EXPECT_NE(page.find(".SS \"" + troffText(usageLine(command)) + "\"\n"), std::string::npos)
             << command.name;
