@@ -37,7 +37,8 @@ std::set<std::string> optionNames(const std::vector<OptionDeclaration>& options)
 TEST(CommandHelp, TellsWhatEveryOptionTakes) {
     for (const auto& command : cliCommands()) {
         SCOPED_TRACE(command.name);
-        const auto help = test::runCliInProcess({std::string(command.name), "--help"}).out;
+        const auto help =
+            test::runCliInProcess({"--host", "127.0.0.1", std::string(command.name), "--help"}).out;
         const auto list = help.find("\noptions:\n");
         ASSERT_EQ(list == std::string::npos, command.options.empty()) << help;
         for (const auto& option : command.options) {
@@ -49,13 +50,13 @@ TEST(CommandHelp, TellsWhatEveryOptionTakes) {
                 << help;
         }
     }
-    const auto decode = test::runCliInProcess({"decode", "--help"}).out;
+    const auto decode = test::runCliInProcess({"--host", "127.0.0.1", "decode", "--help"}).out;
     EXPECT_NE(decode.find("colorful, common or highlight"), std::string::npos) << decode;
     EXPECT_NE(decode.find("centre CX,CY and radius R"), std::string::npos) << decode;
 }
 
 TEST(CommandHelp, ProgramHelpTellsTheGlobalOptions) {
-    const auto help = test::runCliInProcess({"--help"}).out;
+    const auto help = test::runCliInProcess({"--host", "127.0.0.1", "--help"}).out;
     for (const auto& option : globalOptions()) {
         EXPECT_NE(help.find("\n  " + std::string(option.name)), std::string::npos) << option.name << help;
     }
@@ -77,21 +78,22 @@ TEST(GlobalOptions, SilenceLimitIsSecondsAboveZero) {
         SCOPED_TRACE(c.text);
         std::ostringstream out, err;
         CliContext context{HostSettings{}, WireLog(), out, err};
-        const std::vector<std::string> args = {"--silence-limit", c.text, "status"};
+        const std::vector<std::string> args = {"--host", "127.0.0.1", "--silence-limit", c.text, "status"};
         if (c.seconds == 0) {
             EXPECT_THROW(applyGlobalOptions(args, context), UsageError);
-            const auto run = test::runCliInProcess({"--silence-limit=" + c.text, "version"});
+            const auto run =
+                test::runCliInProcess({"--host", "127.0.0.1", "--silence-limit=" + c.text, "version"});
             EXPECT_EQ(run.status, exit_code::usage);
             EXPECT_NE(run.err.find("--silence-limit"), std::string::npos) << run.err;
             continue;
         }
         const auto end = applyGlobalOptions(args, context);
-        EXPECT_EQ(end.commandIndex, 2u);
+        EXPECT_EQ(end.commandIndex, 4u);
         EXPECT_DOUBLE_EQ(context.silenceLimitSeconds, c.seconds);
     }
     std::ostringstream out, err;
     CliContext context{HostSettings{}, WireLog(), out, err};
-    applyGlobalOptions({"status"}, context);
+    applyGlobalOptions({"--host", "127.0.0.1", "status"}, context);
     EXPECT_DOUBLE_EQ(context.silenceLimitSeconds, 10);
 }
 
