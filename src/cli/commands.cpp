@@ -3,6 +3,7 @@
 // lives in a file of its own (cmd_*.cpp).
 #include "cli/commands.h"
 #include "cli/cli_app.h"
+#include "cli/reference.h"
 #include "host/remote_commands.h"
 
 namespace talveros::cli {
@@ -40,7 +41,7 @@ const std::vector<ExitStatus> listActionExits = {
 std::string sendDetails() {
     std::string names;
     for (const auto& command : remoteCommands()) {
-        names += (names.empty() ? "" : " ") + std::string(command.name);
+        appendWord(names, command.name);
     }
     return "Sends one remote-control command: cw and ccw turn the picture clockwise or counter-clockwise, "
            "format erases the fan's card. The fan does not answer a command; its next list report shows "

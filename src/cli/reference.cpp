@@ -27,7 +27,7 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
 std::string joined(const std::vector<std::string>& words) {
     std::string text;
     for (const auto& word : words) {
-        text += (text.empty() ? "" : " ") + word;
+        appendWord(text, word);
     }
     return text;
 }
@@ -39,7 +39,7 @@ std::string optionLabel(const OptionDeclaration& option) {
         label += ", " + std::string(option.shortName);
     }
     if (option.takesValue()) {
-        label += " " + std::string(option.value);
+        appendWord(label, option.value);
     }
     return label;
 }
@@ -47,7 +47,7 @@ std::string optionLabel(const OptionDeclaration& option) {
 std::string usageOf(const OptionDeclaration& option) {
     std::string usage(option.name);
     if (option.takesValue()) {
-        usage += " " + std::string(option.value);
+        appendWord(usage, option.value);
     }
     return option.required ? usage : "[" + usage + "]";
 }
@@ -147,7 +147,7 @@ std::vector<std::string> deviceTypeNumbers() {
 std::string completionAction(ValueCompletion kind, const std::vector<std::string>& words) {
     switch (kind) {
     case ValueCompletion::files:
-        return ":"; // bash's own file names (complete -o default)
+        return "# bash's own file names (complete -o default)";
     case ValueCompletion::directories:
         return "COMPREPLY=($(compgen -d -- \"$cur\"))";
     case ValueCompletion::nothing:
@@ -232,6 +232,13 @@ void replaceAll(std::string& text, std::string_view marker, const std::string& w
 
 } // namespace
 
+void appendWord(std::string& text, std::string_view word) {
+    if (!text.empty()) {
+        text += ' ';
+    }
+    text += word;
+}
+
 std::string wrapText(std::string_view text, std::size_t width, std::size_t indent) {
     const std::size_t room = width > indent + 20 ? width - indent : 20;
     std::string wrapped;
@@ -241,7 +248,8 @@ std::string wrapText(std::string_view text, std::size_t width, std::size_t inden
             continue;
         }
         if (lineLength > 0 && lineLength + 1 + word.size() > room) {
-            wrapped += "\n" + std::string(indent, ' ');
+            wrapped += '\n';
+            wrapped.append(indent, ' ');
             lineLength = 0;
         } else if (lineLength > 0) {
             wrapped += ' ';
@@ -256,10 +264,10 @@ std::string wrapText(std::string_view text, std::size_t width, std::size_t inden
 std::string usageLine(const CliCommand& command) {
     std::string line(command.name);
     if (!command.operands.empty()) {
-        line += " " + std::string(command.operands);
+        appendWord(line, command.operands);
     }
     for (const auto& option : command.options) {
-        line += " " + usageOf(option);
+        appendWord(line, usageOf(option));
     }
     return line;
 }
@@ -268,7 +276,7 @@ std::string globalUsage() {
     std::string usage;
     for (const auto& option : globalOptions()) {
         if (!actsAtOnce(option)) {
-            usage += (usage.empty() ? "" : " ") + usageOf(option);
+            appendWord(usage, usageOf(option));
         }
     }
     return usage;

@@ -25,6 +25,9 @@ std::string troffText(std::string_view text);
 // A bash completion script for talveros-cli.
 std::string bashCompletion();
 
+// Adds `word` to `text`, a space between them unless `text` is empty.
+void appendWord(std::string& text, std::string_view word);
+
 // `text` wrapped at `width` columns, every line indented by `indent` spaces but the first, which
 // starts where the caller's line stands.
 std::string wrapText(std::string_view text, std::size_t width, std::size_t indent);
