@@ -7,7 +7,19 @@
 
 namespace talveros::cli {
 
+void ParsedOptions::checkDeclared(const std::string& name) const {
+    if (std::find(declared_.begin(), declared_.end(), name) == declared_.end()) {
+        throw std::logic_error("the option " + name + " is read but not declared");
+    }
+}
+
+bool ParsedOptions::has(const std::string& name) const {
+    checkDeclared(name);
+    return values_.count(name) != 0;
+}
+
 std::optional<std::string> ParsedOptions::value(const std::string& name) const {
+    checkDeclared(name);
     const auto it = values_.find(name);
     if (it == values_.end() || it->second.empty()) {
         return std::nullopt;
@@ -16,6 +28,7 @@ std::optional<std::string> ParsedOptions::value(const std::string& name) const {
 }
 
 std::vector<std::string> ParsedOptions::values(const std::string& name) const {
+    checkDeclared(name);
     const auto it = values_.find(name);
     return it == values_.end() ? std::vector<std::string>{} : it->second;
 }
@@ -36,6 +49,9 @@ std::optional<long> ParsedOptions::integer(const std::string& name, long min, lo
 ParsedOptions parseOptions(const std::vector<std::string>& args,
                            const std::vector<OptionDeclaration>& known) {
     ParsedOptions parsed;
+    for (const auto& option : known) {
+        parsed.declared_.emplace_back(option.name);
+    }
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -56,7 +72,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args,
             throw UsageError("unknown option " + given);
         }
         const std::string name(option->name);
-        if (!option->repeatable && parsed.has(name)) {
+        if (!option->repeatable && parsed.values_.count(name) != 0) {
             throw UsageError(name + " given twice");
         }
         auto& slot = parsed.values_[name];

@@ -45,9 +45,11 @@ struct OptionDeclaration {
     bool takesValue() const { return !value.empty(); }
 };
 
+// The options as given. Asking for an option the command did not declare is a fault of the program
+// (std::logic_error), never an option that silently stays unset.
 class ParsedOptions {
 public:
-    bool has(const std::string& name) const { return values_.count(name) != 0; }
+    bool has(const std::string& name) const;
     std::optional<std::string> value(const std::string& name) const;
     std::vector<std::string> values(const std::string& name) const;
     const std::vector<std::string>& positionals() const { return positionals_; }
@@ -57,8 +59,11 @@ public:
 
 private:
     friend ParsedOptions parseOptions(const std::vector<std::string>&, const std::vector<OptionDeclaration>&);
+    void checkDeclared(const std::string& name) const;
+
     std::map<std::string, std::vector<std::string>> values_;
     std::vector<std::string> positionals_;
+    std::vector<std::string> declared_;
 };
 
 // "--" ends the options; everything after it is positional. An option given by its short name is
