@@ -21,11 +21,11 @@ struct HostSettings {
     static HostSettings fromEnvironment();
 };
 
-// A --silence-limit value: seconds, fractions allowed, more than 0 and at most an hour. nullopt for
+// A --silence-limit value: seconds, fractions allowed, more than 0 and at most a day. nullopt for
 // anything else.
 std::optional<std::chrono::milliseconds> parseSilenceLimit(const std::string& seconds);
 // What a front end says about a value parseSilenceLimit() refused, before the value in quotes.
 inline constexpr const char* silenceLimitRefusal =
-    "--silence-limit takes seconds, more than 0 and at most 3600, not";
+    "--silence-limit takes a number of seconds above 0 and at most 86400, not";
 
 } // namespace talveros

@@ -87,7 +87,7 @@ TEST(CliApp, UsageErrorsExitTwo) {
         {"--silence-limit", "0", "version"},
         {"--silence-limit", "-1", "version"},
         {"--silence-limit", "1e3", "version"},
-        {"--silence-limit", "3601", "version"},
+        {"--silence-limit", "86401", "version"},
     };
     for (const auto& args : bad) {
         const auto result = run(args);
