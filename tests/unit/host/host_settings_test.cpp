@@ -11,9 +11,9 @@ TEST(SilenceLimit, TakesSecondsAboveZeroUpToADay) {
         std::optional<long long> milliseconds;
     };
     const Case cases[] = {
-        {"10", 10000},         {"0.5", 500},          {"86400", 86400000},      {"0.0001", 1},
+        {"10", 10000},         {"0.5", 500},          {"86400", 86400000},     {"0.0001", 1},
         {"0", std::nullopt},   {"-1", std::nullopt},  {"86401", std::nullopt}, {"", std::nullopt},
-        {"1e3", std::nullopt}, {"10s", std::nullopt}, {" 10", std::nullopt},  {"1.2.3", std::nullopt},
+        {"1e3", std::nullopt}, {"10s", std::nullopt}, {" 10", std::nullopt},   {"1.2.3", std::nullopt},
         {".", std::nullopt},
     };
     for (const auto& c : cases) {
