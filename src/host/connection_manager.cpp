@@ -353,13 +353,12 @@ void ConnectionManager::handleLoss(std::stop_token stop, std::chrono::steady_clo
         pending_ = 0;
         frontSent_ = 0;
     }
-    { std::lock_guard lock(progressMutex_); }
-    progress_.notify_all();
     {
         std::lock_guard lock(progressMutex_);
         retryPause_.linkEnded(std::chrono::steady_clock::now() - began, reportsOnConnection_ > 0);
         reportsOnConnection_ = 0;
     }
+    progress_.notify_all(); // waitUntilSent: what was queued on this connection is gone
     nextAttempt_ = std::chrono::steady_clock::now() + retryPause_.next();
     reader_.reset();
     state_.lastReport.clear();
