@@ -13,39 +13,52 @@ QColor toQColor(RowColour colour) {
 
 VideoListTableModel::VideoListTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void VideoListTableModel::setSnapshot(const VideoListSnapshot& snapshot) {
-    std::vector<Row> rows;
-    rows.reserve(snapshot.rows.size());
-    for (const auto& source : snapshot.rows) {
-        Row row;
-        for (int column = 0; column < videoListColumns; ++column) {
-            row.cells[static_cast<std::size_t>(column)] =
-                fanText(source.cells[static_cast<std::size_t>(column)]);
-        }
-        if (source.colour) {
-            row.colour = toQColor(*source.colour);
-        }
-        rows.push_back(std::move(row));
+VideoListTableModel::Row VideoListTableModel::shown(const VideoRow& source) {
+    Row row;
+    for (int column = 0; column < videoListColumns; ++column) {
+        row.cells[static_cast<std::size_t>(column)] = fanText(source.cells[static_cast<std::size_t>(column)]);
     }
+    if (source.colour) {
+        row.colour = toQColor(*source.colour);
+    }
+    return row;
+}
+
+void VideoListTableModel::setSnapshot(VideoListSnapshot snapshot) {
+    std::vector<VideoRow>& incoming = snapshot.rows;
     const int before = static_cast<int>(rows_.size());
-    const int after = static_cast<int>(rows.size());
+    const int after = static_cast<int>(incoming.size());
     ++refreshes_;
     if (after < before) {
         beginRemoveRows(QModelIndex(), after, before - 1);
         rows_.resize(static_cast<std::size_t>(after));
+        sources_.resize(static_cast<std::size_t>(after));
         endRemoveRows();
     }
+    // A report rewrites every row of the list, but mostly with what it held already: only the rows
+    // whose cells or colour differ from the last snapshot are converted again and repainted, each
+    // run of them as one change.
     const int kept = std::min(before, after);
-    for (int r = 0; r < kept; ++r) {
-        rows_[static_cast<std::size_t>(r)] = std::move(rows[static_cast<std::size_t>(r)]);
-    }
-    if (kept > 0) {
-        emit dataChanged(index(0, 0), index(kept - 1, videoListColumns - 1));
+    int changedFrom = -1;
+    for (int r = 0; r <= kept; ++r) {
+        const auto i = static_cast<std::size_t>(r);
+        const bool changed =
+            r < kept && (incoming[i].cells != sources_[i].cells || incoming[i].colour != sources_[i].colour);
+        if (changed) {
+            rows_[i] = shown(incoming[i]);
+            sources_[i] = std::move(incoming[i]);
+            changedFrom = changedFrom < 0 ? r : changedFrom;
+        } else if (changedFrom >= 0) {
+            emit dataChanged(index(changedFrom, 0), index(r - 1, videoListColumns - 1));
+            changedFrom = -1;
+        }
     }
     if (after > before) {
         beginInsertRows(QModelIndex(), before, after - 1);
         for (int r = before; r < after; ++r) {
-            rows_.push_back(std::move(rows[static_cast<std::size_t>(r)]));
+            auto& source = incoming[static_cast<std::size_t>(r)];
+            rows_.push_back(shown(source));
+            sources_.push_back(std::move(source));
         }
         endInsertRows();
     }

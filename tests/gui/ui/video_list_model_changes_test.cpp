@@ -1,0 +1,105 @@
+// The table model after a list report: only the rows whose cells or colour changed are announced
+// (and so repainted), each run of neighbouring rows as one change, while rows that come and go are
+// inserted and removed as before and every row shows what the list holds.
+#include "host/video_list.h"
+#include "ui/fan_text.h"
+#include "ui/video_list_table_model.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <string>
+
+using namespace talveros;
+
+namespace {
+
+VideoListSnapshot rowsNamed(int count) {
+    VideoList list;
+    for (int r = 0; r < count; ++r) {
+        list.writeVideoRow(r, "clip " + std::to_string(r));
+    }
+    return list.snapshot();
+}
+
+// The changed rows the model announced, as "first-last" runs.
+QStringList announced(const QSignalSpy& spy) {
+    QStringList runs;
+    for (const auto& arguments : spy) {
+        const auto from = arguments[0].value<QModelIndex>();
+        const auto to = arguments[1].value<QModelIndex>();
+        runs << QStringLiteral("%1-%2").arg(from.row()).arg(to.row());
+    }
+    return runs;
+}
+
+void expectShows(const VideoListTableModel& model, const VideoListSnapshot& snapshot) {
+    QCOMPARE(model.rowCount(), static_cast<int>(snapshot.rows.size()));
+    for (int r = 0; r < model.rowCount(); ++r) {
+        const auto& row = snapshot.rows[static_cast<std::size_t>(r)];
+        for (int c = 0; c < videoListColumns; ++c) {
+            QCOMPARE(model.index(r, c).data().toString(), fanText(row.cells[static_cast<std::size_t>(c)]));
+        }
+        const QVariant brush = model.index(r, 0).data(Qt::BackgroundRole);
+        QCOMPARE(brush.isValid(), row.colour.has_value());
+        if (row.colour) {
+            QCOMPARE(brush.value<QBrush>().color(), toQColor(*row.colour));
+        }
+    }
+}
+
+} // namespace
+
+class VideoListModelChangesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void onlyChangedRowsAreAnnounced_data();
+    void onlyChangedRowsAreAnnounced();
+};
+
+void VideoListModelChangesTest::onlyChangedRowsAreAnnounced_data() {
+    QTest::addColumn<int>("rowsAfter");
+    QTest::addColumn<QList<int>>("renamed");
+    QTest::addColumn<QList<int>>("recoloured");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("the same report") << 40 << QList<int>{} << QList<int>{} << QStringList{};
+    QTest::newRow("one name") << 40 << QList<int>{17} << QList<int>{} << QStringList{"17-17"};
+    QTest::newRow("a colour alone") << 40 << QList<int>{} << QList<int>{3} << QStringList{"3-3"};
+    QTest::newRow("neighbours as one run, apart as two")
+        << 40 << QList<int>{0, 1, 2, 39} << QList<int>{2, 20} << QStringList{"0-2", "20-20", "39-39"};
+    QTest::newRow("a longer list") << 45 << QList<int>{5} << QList<int>{} << QStringList{"5-5"};
+    QTest::newRow("a shorter list") << 30 << QList<int>{29, 35} << QList<int>{} << QStringList{"29-29"};
+}
+
+void VideoListModelChangesTest::onlyChangedRowsAreAnnounced() {
+    QFETCH(int, rowsAfter);
+    QFETCH(QList<int>, renamed);
+    QFETCH(QList<int>, recoloured);
+    QFETCH(QStringList, expected);
+    VideoListTableModel model;
+    model.setSnapshot(rowsNamed(40));
+    VideoListSnapshot next = rowsNamed(rowsAfter);
+    for (const int r : renamed) {
+        if (r < rowsAfter) {
+            next.rows[static_cast<std::size_t>(r)].cells[column::name] = "\xB2\xE2\xCA\xD4"; // CP936
+        }
+    }
+    for (const int r : recoloured) {
+        next.rows[static_cast<std::size_t>(r)].colour = row_colour::playingGrey;
+    }
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    model.setSnapshot(next);
+    QCOMPARE(announced(changed), expected);
+    QCOMPARE(inserted.size(), rowsAfter > 40 ? 1 : 0);
+    QCOMPARE(removed.size(), rowsAfter < 40 ? 1 : 0);
+    expectShows(model, next);
+    // The same snapshot again announces nothing.
+    changed.clear();
+    model.setSnapshot(next);
+    QCOMPARE(announced(changed), QStringList{});
+}
+
+QTEST_MAIN(VideoListModelChangesTest)
+#include "video_list_model_changes_test.moc"
