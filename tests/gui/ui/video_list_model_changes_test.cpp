@@ -3,7 +3,11 @@
 // inserted and removed as before and every row shows what the list holds.
 #include "host/video_list.h"
 #include "ui/fan_text.h"
+#include "ui/talveros_clistctrl.h"
+#include "ui/video_list_feed.h"
 #include "ui/video_list_table_model.h"
+
+#include <QPaintEvent>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -48,6 +52,21 @@ void expectShows(const VideoListTableModel& model, const VideoListSnapshot& snap
     }
 }
 
+// The region of every paint the viewport gets.
+class PaintedRegion final : public QObject {
+public:
+    explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            region += static_cast<QPaintEvent*>(event)->region();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 class VideoListModelChangesTest : public QObject {
@@ -55,6 +74,7 @@ class VideoListModelChangesTest : public QObject {
 private slots:
     void onlyChangedRowsAreAnnounced_data();
     void onlyChangedRowsAreAnnounced();
+    void onlyChangedRowsAreRepainted();
 };
 
 void VideoListModelChangesTest::onlyChangedRowsAreAnnounced_data() {
@@ -99,6 +119,39 @@ void VideoListModelChangesTest::onlyChangedRowsAreAnnounced() {
     changed.clear();
     model.setSnapshot(next);
     QCOMPARE(announced(changed), QStringList{});
+}
+
+// A report that renames one row and moves the playing mark repaints those rows, not the list.
+void VideoListModelChangesTest::onlyChangedRowsAreRepainted() {
+    VideoList list;
+    for (int r = 0; r < 40; ++r) {
+        list.writeVideoRow(r, "clip " + std::to_string(r));
+    }
+    list.markPlayingRow(1);
+    Talveros_CListCtrl view(list);
+    view.resize(640, 443);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.feed().refreshNow();
+    QCoreApplication::processEvents();
+    PaintedRegion painted(view.viewport());
+    // A row, with the pixel of grid line the view adds below a changed cell.
+    const auto rowRect = [&](int row) {
+        return QRect(0, view.rowViewportPosition(row), view.viewport()->width(), view.rowHeight(row) + 1);
+    };
+
+    list.writeVideoRow(5, "renamed");
+    list.markPlayingRow(3);
+    view.feed().refreshNow();
+    QTRY_VERIFY(!painted.region.isEmpty());
+    QCoreApplication::processEvents();
+    const QRegion expected = QRegion(rowRect(1)) + rowRect(3) + rowRect(5);
+    const QRegion outside = painted.region - expected;
+    QVERIFY2(
+        outside.isEmpty(),
+        qPrintable(
+            QStringLiteral("painted %1 px outside the three rows").arg(outside.boundingRect().height())));
+    QCOMPARE(view.model()->index(5, column::name).data().toString(), QStringLiteral("renamed"));
 }
 
 QTEST_MAIN(VideoListModelChangesTest)
