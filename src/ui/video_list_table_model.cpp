@@ -35,24 +35,50 @@ void VideoListTableModel::setSnapshot(VideoListSnapshot snapshot) {
         sources_.resize(static_cast<std::size_t>(after));
         endRemoveRows();
     }
-    // A report rewrites every row of the list, but mostly with what it held already: only the rows
-    // whose cells or colour differ from the last snapshot are converted again and repainted, each
-    // run of them as one change.
+    // A report rewrites every row of the list, but mostly with what it held already: only the cells
+    // that differ from the last snapshot are converted again, and only they are announced (the whole
+    // row when its colour changed), neighbouring rows with the same columns as one change.
+    struct Run {
+        int from = -1, to = -1, first = 0, last = 0;
+    } run;
+    const auto announce = [&] {
+        if (run.from >= 0) {
+            emit dataChanged(index(run.from, run.first), index(run.to, run.last));
+        }
+        run.from = -1;
+    };
     const int kept = std::min(before, after);
-    int changedFrom = -1;
-    for (int r = 0; r <= kept; ++r) {
+    for (int r = 0; r < kept; ++r) {
         const auto i = static_cast<std::size_t>(r);
-        const bool changed =
-            r < kept && (incoming[i].cells != sources_[i].cells || incoming[i].colour != sources_[i].colour);
-        if (changed) {
-            rows_[i] = shown(incoming[i]);
-            sources_[i] = std::move(incoming[i]);
-            changedFrom = changedFrom < 0 ? r : changedFrom;
-        } else if (changedFrom >= 0) {
-            emit dataChanged(index(changedFrom, 0), index(r - 1, videoListColumns - 1));
-            changedFrom = -1;
+        VideoRow& source = incoming[i];
+        VideoRow& known = sources_[i];
+        int first = videoListColumns;
+        int last = -1;
+        for (int c = 0; c < videoListColumns; ++c) {
+            const auto column = static_cast<std::size_t>(c);
+            if (source.cells[column] != known.cells[column]) {
+                rows_[i].cells[column] = fanText(source.cells[column]);
+                known.cells[column] = std::move(source.cells[column]);
+                first = std::min(first, c);
+                last = c;
+            }
+        }
+        if (source.colour != known.colour) {
+            rows_[i].colour = source.colour ? std::optional(toQColor(*source.colour)) : std::nullopt;
+            known.colour = source.colour;
+            first = 0;
+            last = videoListColumns - 1;
+        }
+        if (last < 0) {
+            announce();
+        } else if (run.from >= 0 && run.to == r - 1 && run.first == first && run.last == last) {
+            run.to = r;
+        } else {
+            announce();
+            run = {r, r, first, last};
         }
     }
+    announce();
     if (after > before) {
         beginInsertRows(QModelIndex(), before, after - 1);
         for (int r = before; r < after; ++r) {

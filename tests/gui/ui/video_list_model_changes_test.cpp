@@ -1,6 +1,6 @@
-// The table model after a list report: only the rows whose cells or colour changed are announced
-// (and so repainted), each run of neighbouring rows as one change, while rows that come and go are
-// inserted and removed as before and every row shows what the list holds.
+// The table model after a list report: only the cells that changed are announced (and so repainted;
+// the whole row when its colour changed), each run of neighbouring rows as one change, while rows that come
+// and go are inserted and removed as before and every row shows what the list holds.
 #include "host/video_list.h"
 #include "ui/fan_text.h"
 #include "ui/talveros_clistctrl.h"
@@ -26,13 +26,17 @@ VideoListSnapshot rowsNamed(int count) {
     return list.snapshot();
 }
 
-// The changed rows the model announced, as "first-last" runs.
+// The changed cells the model announced, as "rows first-last: columns first-last".
 QStringList announced(const QSignalSpy& spy) {
     QStringList runs;
     for (const auto& arguments : spy) {
         const auto from = arguments[0].value<QModelIndex>();
         const auto to = arguments[1].value<QModelIndex>();
-        runs << QStringLiteral("%1-%2").arg(from.row()).arg(to.row());
+        runs << QStringLiteral("%1-%2:%3-%4")
+                    .arg(from.row())
+                    .arg(to.row())
+                    .arg(from.column())
+                    .arg(to.column());
     }
     return runs;
 }
@@ -83,12 +87,13 @@ void VideoListModelChangesTest::onlyChangedRowsAreAnnounced_data() {
     QTest::addColumn<QList<int>>("recoloured");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("the same report") << 40 << QList<int>{} << QList<int>{} << QStringList{};
-    QTest::newRow("one name") << 40 << QList<int>{17} << QList<int>{} << QStringList{"17-17"};
-    QTest::newRow("a colour alone") << 40 << QList<int>{} << QList<int>{3} << QStringList{"3-3"};
-    QTest::newRow("neighbours as one run, apart as two")
-        << 40 << QList<int>{0, 1, 2, 39} << QList<int>{2, 20} << QStringList{"0-2", "20-20", "39-39"};
-    QTest::newRow("a longer list") << 45 << QList<int>{5} << QList<int>{} << QStringList{"5-5"};
-    QTest::newRow("a shorter list") << 30 << QList<int>{29, 35} << QList<int>{} << QStringList{"29-29"};
+    QTest::newRow("one name") << 40 << QList<int>{17} << QList<int>{} << QStringList{"17-17:3-3"};
+    QTest::newRow("a colour alone") << 40 << QList<int>{} << QList<int>{3} << QStringList{"3-3:0-5"};
+    QTest::newRow("neighbours with the same columns as one run")
+        << 40 << QList<int>{0, 1, 2, 39} << QList<int>{2, 20}
+        << QStringList{"0-1:3-3", "2-2:0-5", "20-20:0-5", "39-39:3-3"};
+    QTest::newRow("a longer list") << 45 << QList<int>{5} << QList<int>{} << QStringList{"5-5:3-3"};
+    QTest::newRow("a shorter list") << 30 << QList<int>{29, 35} << QList<int>{} << QStringList{"29-29:3-3"};
 }
 
 void VideoListModelChangesTest::onlyChangedRowsAreAnnounced() {
