@@ -28,10 +28,10 @@ int runWatch(CliContext& context, const std::vector<std::string>& args) {
             changed.notify_one();
         },
         {SIGINT, SIGTERM});
-    DeviceSession session(context);
     // The connection thread's own: what the last view was made from. A report like the one before
     // (the fan repeats its report while nothing happens) is dropped before any text is converted.
     std::optional<RawDeviceView> seen;
+    DeviceSession session(context);
     session.connection.setObserver([&](LinkEvent) {
         if (seen && seen->sameAs(session.state)) {
             return;

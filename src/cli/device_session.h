@@ -23,7 +23,6 @@ struct RawDeviceView {
     static RawDeviceView of(const HostState& state);
     // Whether `state` holds just this, found without copying its list.
     bool sameAs(const HostState& state) const;
-    bool operator==(const RawDeviceView&) const = default;
 };
 
 // What the window would show: the status line, the device type and the six cells of every row, in
