@@ -1,4 +1,4 @@
-// A fan that only reports, for bench/list_reports.sh: on 127.0.0.1 it takes one control connection
+// A fan that only reports, for bench/reports.sh: on 127.0.0.1 it takes one control connection
 // after another and sends it a list report of NAMES videos every 20 ms (50 a second), ignoring what
 // the host sends. With `same`, every report is the one before; with `moving`, each report moves the
 // playing mark one row on and writes a longer name into one row further on, so that a few rows
