@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "decode/media_library.h"
 
 #include <algorithm>
 #include <iostream>
@@ -91,6 +92,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         if (!context.wire.enabled() && WireLog::enabledByEnvironment()) {
             context.wire = WireLog(&err);
+        }
+        if (!context.wire.enabled()) {
+            quietVideoReaderLogs();
         }
         if (i == args.size()) {
             printProgramHelp(err);

@@ -37,7 +37,16 @@ public:
     }
     void message(std::string_view text) override {
         endBar();
-        (text == decode_text::finished ? context_.out : context_.err) << text << '\n';
+        // "Finished." goes to stdout; a note after it (a video that ended early) is a warning.
+        if (text.starts_with(decode_text::finished)) {
+            context_.out << decode_text::finished << '\n';
+            text.remove_prefix(decode_text::finished.size());
+            if (text.starts_with('\n')) {
+                context_.err << "warning: " << text.substr(1) << '\n';
+            }
+            return;
+        }
+        context_.err << text << '\n';
     }
     cv::Size previewCanvasSize() override { return {}; }
     void showPreview(const cv::Mat&) override {}
