@@ -331,8 +331,9 @@ void HostSession::startUploadBatch(std::optional<std::vector<std::string>> files
     const bool started = startWorker(WorkerKind::upload, [this](std::stop_token stop) {
         // A stop wakes every wait of the exchange: the pause before a connect, the reply, a send.
         const std::stop_callback abortOnStop(stop, [this] { exchange_->abort(); });
-        runUploadBatch(*exchange_, state_.upload, *uploadUi_, state_.settings.deviceHost,
-                       state_.settings.uploadPort, [this] { return state_.connected.load(); });
+        runUploadBatch(
+            *exchange_, state_.upload, *uploadUi_, state_.settings.deviceHost, state_.settings.uploadPort,
+            [this] { return state_.connected.load(); }, [this] { return state_.deviceType.load(); });
     });
     if (!started) {
         state_.upload.uploading = false;

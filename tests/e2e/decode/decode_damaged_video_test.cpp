@@ -94,7 +94,8 @@ TEST(CliDecodeDamaged, AVideoWithoutAFrameFailsAndKeepsEveryEarlierFile) {
 TEST(CliDecodeDamaged, AVideoThatEndsEarlyFinishesAndSaysHowFarItGot) {
     test::TempDir folder;
     // 48 frames announced; well over half of them cut away.
-    ASSERT_TRUE(writeCutMp4(folder / "half.mp4", [](std::size_t size, std::size_t) { return size * 6 / 10; }));
+    ASSERT_TRUE(
+        writeCutMp4(folder / "half.mp4", [](std::size_t size, std::size_t) { return size * 6 / 10; }));
     const auto run = test::CliProcess({"decode", "half.mp4", "--name", "half", "--type", "0", "--mode",
                                        "common", "--no-audio", "--quiet"},
                                       {.workingFolder = folder.path(), .outputFolder = folder.path()})
