@@ -126,8 +126,9 @@ int runDecode(CliContext& context, const std::vector<std::string>& args) {
     const bool bar = progressWanted(context.err, options.has("--quiet"));
     CliDecodeUi ui(context, input, name, *mode, bar);
     std::atomic<int> decodeState{decode_state::decoding};
-    // Ctrl-C and SIGTERM (a service manager, `kill`, a closing session) cancel alike: temporaries
-    // removed, ffmpeg stopped, earlier files kept; the exit status says which came, 128 + its number.
+    // Ctrl-C, SIGTERM (a service manager, `kill`) and SIGHUP (the terminal closed) cancel alike:
+    // temporaries removed, ffmpeg stopped, earlier files kept; the exit status says which came, 128 +
+    // its number.
     std::atomic<int> stoppedBy{0};
     DecodeOutcome outcome;
     {
@@ -137,14 +138,14 @@ int runDecode(CliContext& context, const std::vector<std::string>& args) {
                 stoppedBy.compare_exchange_strong(none, signal);
                 decodeState.store(decode_state::idle);
             },
-            {SIGINT, SIGTERM});
+            {SIGINT, SIGTERM, SIGHUP});
         outcome = runDecodeJob(decodeState, settings, ui);
     }
     switch (outcome) {
     case DecodeOutcome::Finished:
         return exit_code::ok;
     case DecodeOutcome::Cancelled:
-        return stoppedBy.load() == SIGTERM ? 128 + SIGTERM : exit_code::interrupted;
+        return stoppedBy.load() != 0 ? 128 + stoppedBy.load() : exit_code::interrupted;
     default:
         return exit_code::unreachable;
     }

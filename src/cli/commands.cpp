@@ -55,11 +55,14 @@ constexpr std::string_view previewExits =
     "  0    the video was written\n"
     "  1    ffmpeg is missing or failed, or OUT could not be written\n"
     "  2    a usage error, or the file is not whole frames of the type\n"
-    "  130  cancelled with Ctrl-C; an earlier OUT is left as it was\n";
+    "  129  cancelled by a hang-up (SIGHUP, the terminal closed); an earlier OUT is left as it was\n"
+    "  130  cancelled with Ctrl-C; an earlier OUT is left as it was\n"
+    "  143  cancelled with SIGTERM; an earlier OUT is left as it was\n";
 constexpr std::string_view decodeExits =
     "  0    finished: NAME.BIN (and NAME.mp3) are in place\n"
     "  1    the video could not be opened or decoded, or the output file could not be created\n"
     "  2    a usage error or a refused name\n"
+    "  129  cancelled by a hang-up (SIGHUP, the terminal closed); earlier files are left as they were\n"
     "  130  cancelled with Ctrl-C; earlier files are left as they were\n"
     "  143  cancelled with SIGTERM; earlier files are left as they were\n";
 
