@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
     }
     // A fan that drops the connection must not end the program through a write to a closed socket.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file size limit (ulimit -f) shows up as a failed write with its message, not a killed process.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
     QApplication::setDesktopFileName(QStringLiteral("talveros"));
     QApplication::setWindowIcon(appIcon());

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <system_error>
@@ -37,6 +38,12 @@ bool isEarlierCompanion(const std::filesystem::path& audioPath) {
     return std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
+// "Failed to write the output file: No space left on device" and the like.
+std::string writeFailedText(int error) {
+    return error != 0 ? std::string(decode_text::writeFailed) + std::strerror(error)
+                      : std::string(decode_text::outputFailed);
+}
+
 // Puts the finished .BIN, and its new sound companion if there is one, under their names. The new
 // NAME.BIN never goes beside a NAME.mp3 made with another video: without a new companion the earlier
 // one is renamed out of the upload's way first (and back if the .BIN fails), and the front end is
@@ -57,7 +64,7 @@ bool putInPlace(PendingFile& bin, PendingFile* audio, const std::filesystem::pat
         if (keptAs) {
             std::rename(keptAs->c_str(), audioPath.c_str());
         }
-        message = decode_text::outputFailed;
+        message = writeFailedText(bin.writeError());
         return false;
     }
     if (audio && !audio->commit(error)) {
@@ -415,7 +422,7 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
             return endStopped(decodeState, ui);
         }
         return result.end == End::WriteFailed
-                   ? endWith(decodeState, ui, DecodeOutcome::OutputFailed, decode_text::outputFailed)
+                   ? endWith(decodeState, ui, DecodeOutcome::OutputFailed, writeFailedText(bin->writeError()))
                    : endDecodeFailed(decodeState, ui, result.error);
     }
 
