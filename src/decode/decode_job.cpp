@@ -15,6 +15,9 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -235,6 +238,15 @@ Region regionFor(cv::Size frameSize, const RegionSelection& selection, bool prev
     return whole.toSourceRegion();
 }
 
+// The preview's reader is gone: the memory its decoding threads held (a few frames of a 4K video,
+// in the heaps of threads that have ended) goes back to the system before the decoding threads take
+// their own, so the job's peak is the decoding's alone, not both.
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
+
 // The reader as the pipeline sees it, counting the frames it gives, so the end of a video that
 // stops short of the length its file announces can say how far it got.
 class CountedFrames final : public FrameSource {
@@ -349,6 +361,7 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
         audio.reset();
         return endStopped(decodeState, ui);
     }
+    releaseFreedMemory();
 
     auto bin = PendingFile::create(binPath, error);
     if (!bin) {
@@ -402,7 +415,8 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
         // The .BIN goes to disk while the pipeline winds down and ffmpeg finishes.
         hooks.allWritten = [&] { bin->startFlush(); };
         const int threads = settings.encoderThreads > 0 ? settings.encoderThreads : defaultEncoderThreads();
-        result = runEncodePipeline(counted, reduction, std::move(first), encoder, threads, hooks);
+        result = runEncodePipeline(counted, reduction, std::move(first), encoder, threads, hooks,
+                                   settings.picturesBudget);
     } else if (decodeState.load() != decode_state::decoding) {
         result.end = EncodePipelineResult::End::Stopped;
     } else {
