@@ -91,16 +91,26 @@ int runUpload(CliContext& context, const ParsedOptions& options) {
 
     DeviceSession session(context);
     HostState& state = session.state;
+    const bool showBar = progressWanted(context.err, options.has("--quiet"));
+    UploadProgressBar bar(context.err);
+    CliUploadUi uploadUi(session.ui, files, showBar ? &bar : nullptr);
+    VideoListUploadRow row(state.videoList);
+    UploadExchange exchange(state.upload, row, uploadUi, UploadLimits{}, tcpUploadConnector(),
+                            context.wire.enabled() ? &context.wire : nullptr);
     std::atomic<bool> interruptedEarly{false};
-    // Ctrl-C is the upload button pressed again: a cancel, or a refusal while the sound companion
-    // goes. Before the batch has started it just ends the command. Set up before the connection
-    // thread starts, so that thread leaves SIGINT to the watcher too.
+    // Ctrl-C is the upload button pressed again: a cancel, which ends the file under way at once
+    // whatever the fan does, or a refusal while the sound companion goes. Before the batch has
+    // started it just ends the command. Set up before the connection thread starts, so that thread
+    // leaves SIGINT to the watcher too.
     InterruptWatcher interrupts([&] {
         if (!state.upload.uploading) {
             interruptedEarly = true;
             return;
         }
         const auto press = UploadButton(state.upload).press(state.connected);
+        if (press.action == UploadButton::Action::CancelRequested) {
+            exchange.cancel();
+        }
         if (!press.message.empty()) {
             session.ui.message(press.message);
         }
@@ -121,12 +131,6 @@ int runUpload(CliContext& context, const ParsedOptions& options) {
         return exit_code::unreachable;
     }
 
-    const bool showBar = progressWanted(context.err, options.has("--quiet"));
-    UploadProgressBar bar(context.err);
-    CliUploadUi uploadUi(session.ui, files, showBar ? &bar : nullptr);
-    VideoListUploadRow row(state.videoList);
-    UploadExchange exchange(state.upload, row, uploadUi, UploadLimits{}, tcpUploadConnector(),
-                            context.wire.enabled() ? &context.wire : nullptr);
     const auto outcome = runUploadBatch(
         exchange, state.upload, uploadUi, context.settings.deviceHost, context.settings.uploadPort,
         [&] { return state.connected.load(); }, [&] { return state.deviceType.load(); });
