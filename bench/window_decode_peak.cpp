@@ -40,8 +40,13 @@ public:
         end(text);
         done();
     }
+    void withdrawMessage(QWidget*, const QString&) override {}
     void offerAction(QWidget*, const QString& text, const QString&, std::function<void(bool)> done) override {
         end(text);
+        done(false);
+    }
+    void askBetween(QWidget*, const QString&, const QString&, const QString&,
+                    std::function<void(bool)> done) override {
         done(false);
     }
     void runWifiDialog(QWidget*, const std::string&,

@@ -56,6 +56,11 @@ public:
     // (no colour mode when it was closed without one).
     virtual void editDecodeOptions(QWidget* parent, const DecodeOptions& options,
                                    std::function<void(DecodeOptions)> done) = 0;
+
+    // A question with two answers: `text` with the buttons `act` and `keep`; `keep` is the default
+    // and what Escape and the close box mean. `done` gets true only when `act` closed it.
+    virtual void askBetween(QWidget* parent, const QString& text, const QString& act, const QString& keep,
+                            std::function<void(bool)> done) = 0;
 };
 
 } // namespace talveros

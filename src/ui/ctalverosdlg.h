@@ -27,6 +27,7 @@ class QTimer;
 namespace talveros {
 
 namespace ui {
+class CloseQuestion;
 class DecodeProgressWindow;
 class FanViewPlayer;
 class RegionPreview;
@@ -77,6 +78,10 @@ public:
 
     // Closing is done: the session is closed and every child window is gone.
     bool closed() const { return closed_; }
+    // The user's close (the close box, the window manager's, as a spontaneous close event is): while
+    // files are being uploaded or a video decoded it asks first whether to stop and quit. close()
+    // from the program ends at once.
+    void closeAsUser();
 
 signals:
     // After the session has closed and the window is hidden; the program ends here.
@@ -109,6 +114,7 @@ private:
     void onPlayTimeChanged(const QString& text);
     void onApply();
     void shutDown();
+    void buildCloseQuestions();
 
     std::shared_ptr<PortGate> gate_;
     Answerer& answerer_;
@@ -130,6 +136,8 @@ private:
     QMenu* windowMenu_ = nullptr;
     QTimer* decodeEnding_ = nullptr;
     QPointer<ui::FanViewPlayer> fanPlayer_;
+    std::unique_ptr<ui::CloseQuestion> quitQuestion_;
+    std::unique_ptr<ui::CloseQuestion> stopDecodingQuestion_; // the progress window's close
     bool closed_ = false;
 };
 

@@ -99,4 +99,17 @@ void DialogAnswerer::editDecodeOptions(QWidget* parent, const DecodeOptions& opt
     dialog->open();
 }
 
+void DialogAnswerer::askBetween(QWidget* parent, const QString& text, const QString& act, const QString& keep,
+                                std::function<void(bool)> done) {
+    QMessageBox* box = newMessageBox(parent, text);
+    box->setStandardButtons(QMessageBox::NoButton);
+    QAbstractButton* actButton = box->addButton(act, QMessageBox::DestructiveRole);
+    QPushButton* keepButton = box->addButton(keep, QMessageBox::RejectRole);
+    box->setDefaultButton(keepButton);
+    box->setEscapeButton(keepButton);
+    QObject::connect(box, &QDialog::finished, box,
+                     [box, actButton, done = std::move(done)] { done(box->clickedButton() == actButton); });
+    box->open();
+}
+
 } // namespace talveros

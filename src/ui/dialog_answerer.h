@@ -22,6 +22,8 @@ public:
                      std::function<void(std::optional<QStringList>)> done) override;
     void editDecodeOptions(QWidget* parent, const DecodeOptions& options,
                            std::function<void(DecodeOptions)> done) override;
+    void askBetween(QWidget* parent, const QString& text, const QString& act, const QString& keep,
+                    std::function<void(bool)> done) override;
 
 private:
     // A dialog's refusal: shown over the dialog, which stays open; nothing waits for it.
