@@ -178,8 +178,8 @@ TEST_F(UploadCliE2e, WhatIsNotAFileIsRefusedByItsKind) {
     }
 }
 
-// Ctrl-C on the real program is the upload button pressed again: the file stops after a full chunk
-// and nothing of it stays on the card.
+// Ctrl-C on the real program is the upload button pressed again: the file stops at once and nothing
+// of it stays on the card.
 TEST_F(UploadCliE2e, CtrlCCancelsTheUpload) {
     startSim();
     const std::string path = file("big.BIN", {});
