@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS)
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: run test test-quick bootstrap build release release-installed benchmarks package asan test-asan test-package format format-check clean
+.PHONY: run test test-quick bootstrap build release release-installed release-for-test package asan test-builds test-asan test-package format format-check clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -25,10 +25,11 @@ release-installed: bootstrap
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS) --target talveros_installed
 
-# The benchmark programs, built so that none stops compiling unseen (run them by hand, README.md).
-benchmarks: bootstrap
+# What make test needs of the release build: the package's programs, and the benchmark programs,
+# built so that none stops compiling unseen (they are run by hand, README.md).
+release-for-test: bootstrap
 	@cmake --preset release >/dev/null
-	@cmake --build --preset release -j $(JOBS) --target talveros_benchmarks
+	@cmake --build --preset release -j $(JOBS) --target talveros_installed talveros_benchmarks
 
 # Builds only what the package holds, then the .deb from it.
 package: release-installed
@@ -49,7 +50,13 @@ test-asan: asan release-installed
 test-package: package
 	@scripts/check-package build/release
 
-test: format-check release-installed benchmarks test-asan test-package
+# The two builds at once, so that neither leaves processors idle while its last programs link; then
+# the tests beside the package and its check (each one's output shown whole once it ends).
+test-builds: format-check
+	@$(MAKE) --no-print-directory -j2 release-for-test asan
+
+test: test-builds
+	@$(MAKE) --no-print-directory -j2 --output-sync=target test-asan test-package
 
 # The unit suites of the debug build, without the end-to-end, window and fuzz runs.
 test-quick: build
