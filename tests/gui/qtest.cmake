@@ -6,7 +6,8 @@ find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
 # Qt's and QTest's headers parsed once per test folder (QTest defines the folder's own paths, so a
 # precompiled header serves one folder's programs).
 function(talveros_qtest_pch_target out)
-    string(MAKE_C_IDENTIFIER "${CMAKE_CURRENT_SOURCE_DIR}" id)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(MAKE_C_IDENTIFIER "${folder}" id)
     set(pch talveros_qtest_pch_${id})
     if(NOT TARGET ${pch})
         add_library(${pch} OBJECT ${PROJECT_SOURCE_DIR}/tests/pch_anchor.cpp)
