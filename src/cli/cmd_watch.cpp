@@ -9,8 +9,7 @@
 
 namespace talveros::cli {
 
-int runWatch(CliContext& context, const std::vector<std::string>& args) {
-    const auto options = parseOptions(args, {{"--json"}});
+int runWatch(CliContext& context, const ParsedOptions& options) {
     if (!options.positionals().empty()) {
         throw UsageError("watch takes no arguments");
     }
