@@ -27,9 +27,17 @@ int runWatch(CliContext& context, const ParsedOptions& options) {
             changed.notify_one();
         },
         {SIGINT, SIGTERM});
+    // The connection thread's own: what the last view was made from. A report like the one before
+    // (the fan repeats its report while nothing happens) is dropped before any text is converted.
+    std::optional<RawDeviceView> seen;
     DeviceSession session(context);
     session.connection.setObserver([&](LinkEvent) {
-        auto view = DeviceView::of(session.state);
+        if (seen && seen->sameAs(session.state)) {
+            return;
+        }
+        auto raw = RawDeviceView::of(session.state);
+        auto view = DeviceView::of(raw);
+        seen = std::move(raw);
         std::lock_guard lock(mutex);
         latest = std::move(view);
         changed.notify_one();

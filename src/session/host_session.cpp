@@ -182,8 +182,7 @@ HostSession::~HostSession() {
 
 bool HostSession::setDeviceType(std::uint8_t type) {
     std::lock_guard lock(geometryMutex_);
-    LineOffsets offsets{};
-    if (!applyDeviceType(type, geometry_, offsets)) {
+    if (!applyDeviceType(type, geometry_)) {
         return false;
     }
     state_.deviceType = type;
@@ -194,8 +193,7 @@ void HostSession::onDeviceTypeReported(std::uint8_t type) {
     // A running job keeps the copy it took when it started; the next job and the preview's canvas
     // follow the fan.
     std::lock_guard lock(geometryMutex_);
-    LineOffsets offsets{};
-    applyDeviceType(type, geometry_, offsets);
+    applyDeviceType(type, geometry_);
 }
 
 DeviceGeometry HostSession::geometry() const {
