@@ -18,6 +18,16 @@ public:
             ui_.message(text);
         }
     }
+    void notice(std::string_view text) override {
+        if (!gate_.closed()) {
+            ui_.notice(text);
+        }
+    }
+    void withdrawNotice(std::string_view text) override {
+        if (!gate_.closed()) {
+            ui_.withdrawNotice(text);
+        }
+    }
     std::optional<WifiSettings> editWifi(std::string_view currentPassword) override {
         if (gate_.closed()) {
             return std::nullopt;
