@@ -21,7 +21,7 @@ int runPictureTime(CliContext& context, const std::vector<std::string>& args) {
     if (!session.connect()) {
         return exit_code::unreachable;
     }
-    switch (applyPlayTime(seconds, session.connection, session.ui)) {
+    switch (session.session.applyPlayTime(seconds)) {
     case PlayTimeResult::sent:
         return exit_code::ok;
     case PlayTimeResult::refused:

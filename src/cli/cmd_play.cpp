@@ -28,14 +28,14 @@ int runListAction(CliContext& context, const std::vector<std::string>& args, std
                     << rows << '\n';
         return exit_code::usage;
     }
-    const auto payload = session.state.videoList.onClick(row, column, session.state.connected);
+    const auto payload = session.session.videoList().onClick(row, column, session.state.connected);
     if (!payload) {
         // The list never sends these for the row being played or uploaded.
         context.err << "talveros-cli " << name << ": video " << *number
                     << " is being played or uploaded; the list takes no command for it\n";
         return exit_code::usage;
     }
-    return session.connection.sendControlFrame(*payload) ? exit_code::ok : exit_code::unreachable;
+    return session.session.sendControlFrame(*payload) ? exit_code::ok : exit_code::unreachable;
 }
 
 } // namespace

@@ -27,7 +27,7 @@ int runSend(CliContext& context, const std::vector<std::string>& args) {
         return exit_code::unreachable;
     }
     const Bytes payload{static_cast<std::uint8_t>(command->letter)};
-    return session.connection.sendControlFrame(payload) ? exit_code::ok : exit_code::unreachable;
+    return session.session.sendControlFrame(payload) ? exit_code::ok : exit_code::unreachable;
 }
 
 } // namespace talveros::cli

@@ -29,13 +29,13 @@ int runWatch(CliContext& context, const std::vector<std::string>& args) {
         },
         {SIGINT, SIGTERM});
     DeviceSession session(context);
-    session.connection.setObserver([&](LinkEvent) {
+    session.onLinkEvent([&](LinkEvent) {
         auto view = DeviceView::of(session.state);
         std::lock_guard lock(mutex);
         latest = std::move(view);
         changed.notify_one();
     });
-    session.connection.start();
+    session.session.start();
     std::optional<DeviceView> printed;
     std::unique_lock lock(mutex);
     // Under the lock: the connection thread may already be storing a view of its own.
@@ -53,7 +53,7 @@ int runWatch(CliContext& context, const std::vector<std::string>& args) {
         changed.wait(lock, [&] { return interrupted || (latest && latest != printed); });
     }
     lock.unlock();
-    session.connection.stop();
+    session.session.close();
     return exit_code::ok;
 }
 

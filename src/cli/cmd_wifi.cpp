@@ -136,7 +136,7 @@ int runWifi(CliContext& context, const std::vector<std::string>& args) {
         }
         return dialog.settings();
     });
-    session.connection.setObserver([&](LinkEvent event) {
+    session.onLinkEvent([&](LinkEvent event) {
         if (event == LinkEvent::wifiApplied || event == LinkEvent::wifiCancelled ||
             event == LinkEvent::wifiSendFailed) {
             std::lock_guard lock(mutex);
@@ -144,7 +144,7 @@ int runWifi(CliContext& context, const std::vector<std::string>& args) {
             done.notify_all();
         }
     });
-    if (!session.connect() || !session.connection.sendControlFrame(Bytes{wifiPasswordLetter})) {
+    if (!session.connect() || !session.session.requestWifiSettings()) {
         return exit_code::unreachable;
     }
     std::unique_lock lock(mutex);

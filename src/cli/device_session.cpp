@@ -130,11 +130,18 @@ SessionOptions optionsFor(const CliContext& context) {
 DeviceSession::DeviceSession(CliContext& context)
     : ui(context.err), workerUi_(ui),
       session(context.settings, SessionPorts{ui, workerUi_, workerUi_, gate_}, optionsFor(context)),
-      state(session.state()), connection(session.connection()) {}
+      state(session.state()) {
+    session.addObserver(linkObserver_);
+}
+
+DeviceSession::~DeviceSession() {
+    session.close();
+    session.removeObserver(linkObserver_);
+}
 
 bool DeviceSession::connect() {
-    connection.start();
-    if (!connection.waitForConnection(waitLimit)) {
+    session.start();
+    if (!session.waitForConnection(waitLimit)) {
         ui.message(text::notConnected);
         return false;
     }
@@ -142,7 +149,7 @@ bool DeviceSession::connect() {
 }
 
 bool DeviceSession::awaitListReport() {
-    if (!connection.waitForListReport(waitLimit)) {
+    if (!session.waitForListReport(waitLimit)) {
         ui.message(state.connected ? text::failedToGetConfig : text::notConnected);
         return false;
     }

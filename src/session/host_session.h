@@ -15,6 +15,7 @@
 #include "host/remote_commands.h"
 #include "host/video_list_upload_row.h"
 #include "session/port_gate.h"
+#include "session/session_observer.h"
 #include "upload/upload_exchange.h"
 #include "upload/upload_ports.h"
 
@@ -50,6 +51,9 @@ struct SessionOptions {
     ProcessRunner* processRunner = nullptr; // ffmpeg runner for decode jobs; default posix_spawn
     std::optional<std::filesystem::path> decodeOutputFolder; // default: beside the source video
     bool decodeAudio = true;
+    // False: a job decodes at once (no region preview) the region below, or the default circle.
+    bool decodePreview = true;
+    std::optional<Region> decodeRegion;
 };
 
 class HostSession {
@@ -64,15 +68,21 @@ public:
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
 
-    HostState& state() { return state_; }
     const HostState& state() const { return state_; }
-    ConnectionManager& connection() { return connection_; }
+    // The list the window's list view draws and hovers (its rows are the connection thread's).
+    VideoList& videoList() { return state_.videoList; }
+
+    // Observers are told of every change from then on; remove one before it goes. Not from inside
+    // an observer's call.
+    void addObserver(SessionObserver& observer);
+    void removeObserver(SessionObserver& observer);
 
     // The user's model choice (the type dialog, --type): applies its geometry. Call before start().
     // False for an unlisted type (nothing changes).
     bool setDeviceType(std::uint8_t type);
-    // A copy of the decoder geometry in force (the fan may switch it from the connection thread).
-    DeviceGeometry geometry() const;
+    // The model in force and its geometry, one copy (the fan may switch it from the connection thread).
+    DeviceSnapshot device() const;
+    DeviceGeometry geometry() const { return device().geometry; }
 
     // Shows the not-connected row and starts the connection thread.
     void start();
@@ -81,6 +91,11 @@ public:
     // worker's.
     void close();
     bool closed() const { return closed_; }
+
+    // Wait (at most `limit`) until the connection is up, or until a list report has been handled on
+    // it. True when it happened.
+    bool waitForConnection(std::chrono::milliseconds limit);
+    bool waitForListReport(std::chrono::milliseconds limit);
 
     // Buttons.
     void onConnectButton();
@@ -91,6 +106,9 @@ public:
     PlayTimeResult applyPlayTime(std::string_view text);
     // A click in the list (the model's click rule): sends 'B'/'A' and the row, or nothing.
     void onListClick(int row, int column);
+    // The Wi-Fi button: asks the fan for its password report; the connection thread then runs the
+    // dialog (HostUi::editWifi). False when it could not be sent ("not connected" shown).
+    bool requestWifiSettings();
 
     // The upload button's four-way rule. Starting a batch asks UploadUi::chooseFiles for the files.
     void pressUploadButton();
@@ -98,14 +116,20 @@ public:
     // ignored (false) while one does.
     bool uploadFiles(std::vector<std::string> files);
     bool uploadRunning() const;
+    // Whether uploadFiles() would take a batch now (a drop is welcome).
+    bool canUpload() const;
 
     // The decode button (pressDecodeButton's three states). False when nothing happened: a job that
     // is still finishing refuses a new start.
     bool pressDecodeButton();
     // A decode of this file (drag and drop): the options dialog next, as if the file dialog chose it.
     bool decodeFile(std::filesystem::path source);
-    std::atomic<int>& decodeState() { return decodeState_; }
+    int decodeState() const { return decodeState_.load(); }
     bool decodeRunning() const;
+    // Whether decodeFile() would start a job now.
+    bool canDecode() const;
+    // Stops a job that chooses its region or decodes (it ends as cancelled); nothing when none runs.
+    void stopDecode();
 
 private:
     class GatedHostUi;
@@ -120,6 +144,8 @@ private:
     };
 
     void onDeviceTypeReported(std::uint8_t type);
+    void onDecodeCaption();
+    void notify(const std::function<void(SessionObserver&)>& call);
     void startUploadBatch(std::optional<std::vector<std::string>> files);
     bool startDecode(std::optional<std::filesystem::path> source);
     // Runs `body` on a worker thread of its own, with the thread's stop token; false once closed.
@@ -137,8 +163,11 @@ private:
     VideoListUploadRow uploadRow_;
     std::unique_ptr<UploadExchange> exchange_;
 
-    mutable std::mutex geometryMutex_;
-    DeviceGeometry geometry_;
+    mutable std::mutex deviceMutex_;
+    DeviceSnapshot device_;
+
+    std::mutex observerMutex_; // held while observers are called, so one that is removed is done
+    std::vector<SessionObserver*> observers_;
 
     std::atomic<int> decodeState_{decode_state::idle};
     std::atomic<bool> closed_{false};
@@ -147,6 +176,7 @@ private:
     // workers are a list, reaped when they are done and all joined by close().
     mutable std::mutex workerMutex_;
     std::vector<Worker> workers_;
+    std::vector<std::jthread> reaped_; // done workers taken off the list, joined outside its lock
 };
 
 } // namespace talveros

@@ -1,6 +1,5 @@
 #include "ui/ctalverosdlg.h"
 
-#include "decode/decode_texts.h"
 #include "host/host_texts.h"
 #include "host/remote_commands.h"
 #include "ui/about_dlg.h"
@@ -16,6 +15,7 @@
 #include "ui/name_filters.h"
 #include "ui/qt_decode_ui.h"
 #include "ui/qt_host_ui.h"
+#include "ui/qt_session_events.h"
 #include "ui/qt_text.h"
 #include "ui/qt_upload_ui.h"
 #include "ui/recent_folders.h"
@@ -41,7 +41,6 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -79,6 +78,7 @@ CTALVEROSDlg::CTALVEROSDlg(MainWindowOptions options, Answerer& answerer, QWidge
       hostUi_(std::make_unique<QtHostUi>(*this, answerer, gate_)),
       uploadUi_(std::make_unique<QtUploadUi>(*this, answerer, gate_)),
       decodeUi_(std::make_unique<QtDecodeUi>(*this, answerer, gate_, *regionPreview_, *decodeProgress_)),
+      events_(std::make_unique<QtSessionEvents>()),
       session_(std::make_unique<HostSession>(std::move(options.settings),
                                              SessionPorts{*hostUi_, *uploadUi_, *decodeUi_, *gate_},
                                              std::move(options.session))),
@@ -89,6 +89,7 @@ CTALVEROSDlg::CTALVEROSDlg(MainWindowOptions options, Answerer& answerer, QWidge
     setAcceptDrops(true);
     buildControls();
     connectPorts();
+    session_->addObserver(*events_);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
@@ -149,7 +150,7 @@ void CTALVEROSDlg::buildControls() {
     connect(addWindowButton(control_id::disconnectButton), &QPushButton::clicked, this,
             [this] { session_->onDisconnectButton(); });
 
-    videoList_ = new Talveros_CListCtrl(session_->state().videoList, this);
+    videoList_ = new Talveros_CListCtrl(session_->videoList(), this);
     setControlId(*videoList_, control_id::videoList);
     videoList_->setGeometry(rectOf(control_id::videoList));
     connect(videoList_, &Talveros_CListCtrl::cellClicked, this,
@@ -159,17 +160,11 @@ void CTALVEROSDlg::buildControls() {
     addCommand('q');
     connect(addWindowButton(control_id::decodeButton), &QPushButton::clicked, this,
             [this] { session_->pressDecodeButton(); });
-    decodeEnding_ = new QTimer(this);
-    decodeEnding_->setInterval(50);
-    connect(decodeEnding_, &QTimer::timeout, this, &CTALVEROSDlg::followEndingDecodeJob);
     connect(addWindowButton(control_id::uploadButton), &QPushButton::clicked, this,
             [this] { session_->pressUploadButton(); });
     addCommand('a');
-    connect(addWindowButton(control_id::wifiButton), &QPushButton::clicked, this, [this] {
-        // The fan answers with its password report; the connection thread then runs the dialog.
-        const std::uint8_t request = wifiPasswordLetter;
-        session_->sendControlFrame(ByteView(&request, 1));
-    });
+    connect(addWindowButton(control_id::wifiButton), &QPushButton::clicked, this,
+            [this] { session_->requestWifiSettings(); });
     for (const char letter : {'m', 'l', 'k', 'j'}) {
         addCommand(letter);
     }
@@ -221,7 +216,14 @@ void CTALVEROSDlg::connectPorts() {
     connect(hostUi_.get(), &QtHostUi::statusLineChanged, statusLine_, &QLabel::setText);
     connect(uploadUi_.get(), &QtUploadUi::captionChanged, this,
             [this](const QString& caption) { onCaption(control_id::uploadButton, caption); });
-    connect(decodeUi_.get(), &QtDecodeUi::captionChanged, this, &CTALVEROSDlg::onDecodeCaption);
+    connect(decodeUi_.get(), &QtDecodeUi::captionChanged, this,
+            [this](const QString& caption) { onCaption(control_id::decodeButton, caption); });
+    connect(events_.get(), &QtSessionEvents::decodeState, this, &CTALVEROSDlg::onDecodeState);
+    connect(events_.get(), &QtSessionEvents::workerFinished, this, [this](int worker) {
+        if (worker == static_cast<int>(SessionWorker::decode)) {
+            followEndingDecodeJob();
+        }
+    });
     connect(decodeUi_.get(), &QtDecodeUi::previewStarted, this, [this] {
         // A canvas still on its way when the region was confirmed shows nothing.
         if (closed_ || session_->decodeState() != decode_state::selectingRegion) {
@@ -246,19 +248,18 @@ void CTALVEROSDlg::onCaption(int controlId, const QString& caption) {
     }
 }
 
-void CTALVEROSDlg::onDecodeCaption(const QString& caption) {
+void CTALVEROSDlg::onDecodeState(int state) {
     if (closed_) {
         return;
     }
-    onCaption(control_id::decodeButton, caption);
-    if (caption == fromUtf8(decode_text::buttonSelectingRegion)) {
+    if (state == decode_state::selectingRegion) {
         // A job starts choosing its region: the preview appears with its first canvas.
         regionPreview_->clear();
         decodeUi_->rearmPreview();
     } else {
         regionPreview_->hide();
     }
-    if (caption == fromUtf8(decode_text::buttonIdle)) {
+    if (state == decode_state::idle) {
         decodeProgress_->reset();
         followEndingDecodeJob();
     }
@@ -268,11 +269,6 @@ void CTALVEROSDlg::followEndingDecodeJob() {
     const bool ending =
         !closed_ && session_->decodeState() == decode_state::idle && session_->decodeRunning();
     buttons_.at(control_id::decodeButton)->setEnabled(!ending);
-    if (ending) {
-        decodeEnding_->start();
-    } else {
-        decodeEnding_->stop();
-    }
 }
 
 void CTALVEROSDlg::onPlayTimeChanged(const QString& text) {
@@ -313,7 +309,7 @@ void CTALVEROSDlg::choosePreviewOnFan() {
             return;
         }
         recent_folders::rememberFolderOf(recent_folders::Kind::binFiles, files->front());
-        self->previewOnFan(files->front(), self->session_->state().deviceType);
+        self->previewOnFan(files->front(), self->session_->device().type);
     });
 }
 
@@ -346,9 +342,9 @@ bool CTALVEROSDlg::dropWanted(const DroppedFiles& dropped) const {
     }
     switch (dropped.action) {
     case DroppedFiles::Action::upload:
-        return !session_->state().upload.uploading;
+        return session_->canUpload();
     case DroppedFiles::Action::decode:
-        return session_->decodeState() == decode_state::idle && !session_->decodeRunning();
+        return session_->canDecode();
     case DroppedFiles::Action::none:
         break;
     }
@@ -432,7 +428,7 @@ void CTALVEROSDlg::shutDown() {
     // First the session: it releases every worker waiting on a box or a dialog and joins them all,
     // so nothing is left that could wait on the window. Then the windows that were open for them.
     session_->close();
-    decodeEnding_->stop();
+    session_->removeObserver(*events_);
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->isWindow()) {
             child->hide();

@@ -22,7 +22,6 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QGroupBox;
-class QTimer;
 
 namespace talveros {
 
@@ -37,6 +36,7 @@ struct DroppedFiles;
 class Answerer;
 class QtDecodeUi;
 class QtHostUi;
+class QtSessionEvents;
 class QtUploadUi;
 class Talveros_CListCtrl;
 
@@ -100,7 +100,7 @@ private:
     QPushButton* addButton(int id, const QString& caption, QRect place);
     void connectPorts();
     void onCaption(int controlId, const QString& caption);
-    void onDecodeCaption(const QString& caption);
+    void onDecodeState(int state);
     // The decode button stays disabled from a job's end until its thread is gone (its last message
     // dismissed), since no new job can start before: it never looks pressed without effect.
     void followEndingDecodeJob();
@@ -119,6 +119,7 @@ private:
     std::unique_ptr<QtHostUi> hostUi_;
     std::unique_ptr<QtUploadUi> uploadUi_;
     std::unique_ptr<QtDecodeUi> decodeUi_;
+    std::unique_ptr<QtSessionEvents> events_;
     std::unique_ptr<HostSession> session_;
 
     QPixmap background_;
@@ -128,7 +129,6 @@ private:
     QGroupBox* playTimeGroup_ = nullptr;
     QLineEdit* playTimeEdit_ = nullptr;
     QMenu* windowMenu_ = nullptr;
-    QTimer* decodeEnding_ = nullptr;
     QPointer<ui::FanViewPlayer> fanPlayer_;
     bool closed_ = false;
 };

@@ -86,9 +86,8 @@ void QtDecodeUi::message(std::string_view text) {
             shown += QStringLiteral("\n\n") + notes_.join(u'\n');
             notes_.clear();
         }
-        if (text == decode_text::finished) {
-            ready = std::exchange(readyBin_, std::nullopt);
-        }
+        // The job tells of its file only when it has finished it, just before its closing message.
+        ready = std::exchange(readyBin_, std::nullopt);
     }
     if (!ready || onThreadOf(*this)) {
         showMessageAndWait(*this, window_, answerer_, gate_, shown);
