@@ -13,8 +13,8 @@
 
 namespace talveros::app {
 
-CTALVEROSApp::CTALVEROSApp(AppOptions options, Answerer& answerer, QObject* parent)
-    : QObject(parent), options_(std::move(options)), answerer_(answerer) {
+CTALVEROSApp::CTALVEROSApp(AppOptions options, DialogService& dialogs, QObject* parent)
+    : QObject(parent), options_(std::move(options)), dialogs_(dialogs) {
     // Where the settings live (~/.config/talveros/talveros.conf): the folders the file dialogs
     // last chose from.
     QCoreApplication::setOrganizationName(QStringLiteral("talveros"));
@@ -52,7 +52,7 @@ void CTALVEROSApp::openMainWindow(std::uint8_t deviceType) {
     if (options_.verbose || WireLog::enabledByEnvironment()) {
         options.session.wire = WireLog(&std::cerr);
     }
-    window_ = std::make_unique<CTALVEROSDlg>(std::move(options), answerer_);
+    window_ = std::make_unique<CTALVEROSDlg>(std::move(options), dialogs_);
     connect(window_.get(), &CTALVEROSDlg::windowClosed, this, [this] {
         finished_ = true;
         emit finished();

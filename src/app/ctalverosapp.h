@@ -12,7 +12,7 @@
 #include <memory>
 
 namespace talveros {
-class Answerer;
+class DialogService;
 class CTALVEROSDlg;
 } // namespace talveros
 
@@ -23,7 +23,7 @@ class WindowCloseFilter;
 class CTALVEROSApp final : public QObject {
     Q_OBJECT
 public:
-    CTALVEROSApp(AppOptions options, Answerer& answerer, QObject* parent = nullptr);
+    CTALVEROSApp(AppOptions options, DialogService& dialogs, QObject* parent = nullptr);
     ~CTALVEROSApp() override;
 
     // Shows the type dialog, or the main window at once when a type was given.
@@ -43,7 +43,7 @@ private:
     void openMainWindow(std::uint8_t deviceType);
 
     AppOptions options_;
-    Answerer& answerer_;
+    DialogService& dialogs_;
     QPointer<Select_Device_Type> typeDialog_;
     std::unique_ptr<CTALVEROSDlg> window_;
     std::unique_ptr<WindowCloseFilter> closeFilter_;

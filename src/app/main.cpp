@@ -3,7 +3,7 @@
 #include "app/ctalverosapp.h"
 #include "app/stop_signals.h"
 #include "ui/app_resources.h"
-#include "ui/dialog_answerer.h"
+#include "ui/widget_dialog_service.h"
 
 #include <QApplication>
 
@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     app::StopSignals stopSignals;
-    DialogAnswerer answerer;
-    app::CTALVEROSApp program(command.options, answerer);
+    WidgetDialogService dialogs;
+    app::CTALVEROSApp program(command.options, dialogs);
     QObject::connect(&stopSignals, &app::StopSignals::stopRequested, &program,
                      &app::CTALVEROSApp::requestStop);
     QObject::connect(&program, &app::CTALVEROSApp::finished, &application, &QCoreApplication::quit,

@@ -3,10 +3,10 @@
 #include "host/host_texts.h"
 #include "host/remote_commands.h"
 #include "ui/about_dlg.h"
-#include "ui/answerer.h"
 #include "ui/app_resources.h"
 #include "ui/control_id.h"
 #include "ui/decode_progress_window.h"
+#include "ui/dialog_service.h"
 #include "ui/dialog_units.h"
 #include "ui/dropped_files.h"
 #include "ui/fan_text.h"
@@ -70,14 +70,14 @@ const CommandPlace* commandPlace(char letter) {
 
 } // namespace
 
-CTALVEROSDlg::CTALVEROSDlg(MainWindowOptions options, Answerer& answerer, QWidget* parent)
+CTALVEROSDlg::CTALVEROSDlg(MainWindowOptions options, DialogService& dialogs, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      gate_(std::make_shared<PortGate>()), answerer_(answerer), regionPreview_(new ui::RegionPreview(this)),
+      gate_(std::make_shared<PortGate>()), dialogs_(dialogs), regionPreview_(new ui::RegionPreview(this)),
       decodeProgress_(new ui::DecodeProgressWindow(this)),
-      hostUi_(std::make_unique<QtHostUi>(*this, answerer, gate_)),
-      uploadUi_(std::make_unique<QtUploadUi>(*this, answerer, gate_)),
-      decodeUi_(std::make_unique<QtDecodeUi>(*this, answerer, gate_, *regionPreview_, *decodeProgress_)),
+      hostUi_(std::make_unique<QtHostUi>(*this, dialogs, gate_)),
+      uploadUi_(std::make_unique<QtUploadUi>(*this, dialogs, gate_)),
+      decodeUi_(std::make_unique<QtDecodeUi>(*this, dialogs, gate_, *regionPreview_, *decodeProgress_)),
       events_(std::make_unique<QtSessionEvents>()),
       session_(std::make_unique<HostSession>(std::move(options.settings),
                                              SessionPorts{*hostUi_, *uploadUi_, *decodeUi_, *gate_},
@@ -304,7 +304,7 @@ void CTALVEROSDlg::choosePreviewOnFan() {
         return;
     }
     QPointer<CTALVEROSDlg> self(this);
-    answerer_.chooseFiles(this, previewFileQuestion(), [self](std::optional<QStringList> files) {
+    dialogs_.chooseFiles(this, previewFileQuestion(), [self](std::optional<QStringList> files) {
         if (!self || !files || files->isEmpty()) {
             return;
         }
@@ -327,7 +327,7 @@ void CTALVEROSDlg::previewOnFan(const QString& bin, std::uint8_t deviceType) {
     QString error;
     if (!fanPlayer_->open(std::filesystem::path(QFile::encodeName(bin).toStdString()), deviceType, error)) {
         fanPlayer_->hide();
-        answerer_.showMessage(this, error, {});
+        dialogs_.showMessage(this, error, {});
         return;
     }
     fanPlayer_->show();

@@ -7,7 +7,7 @@
 // fan-view player. Closing it in any way (close box, Escape, Enter outside a button, the window
 // manager) closes the session first, which releases and joins every worker, then the widgets.
 #include "session/host_session.h"
-#include "ui/answerer.h"
+#include "ui/dialog_service.h"
 
 #include <QDialog>
 #include <QPixmap>
@@ -33,7 +33,7 @@ class RegionPreview;
 
 struct DroppedFiles;
 
-class Answerer;
+class DialogService;
 class QtDecodeUi;
 class QtHostUi;
 class QtSessionEvents;
@@ -50,8 +50,8 @@ class CTALVEROSDlg final : public QDialog {
     Q_OBJECT
 public:
     // Builds the window and starts the session (the connection thread starts connecting at once).
-    // `answerer` shows the boxes and dialogs and must outlive the window.
-    CTALVEROSDlg(MainWindowOptions options, Answerer& answerer, QWidget* parent = nullptr);
+    // `dialogs` shows the boxes and dialogs and must outlive the window.
+    CTALVEROSDlg(MainWindowOptions options, DialogService& dialogs, QWidget* parent = nullptr);
     ~CTALVEROSDlg() override;
 
     HostSession& session() { return *session_; }
@@ -111,7 +111,7 @@ private:
     void shutDown();
 
     std::shared_ptr<PortGate> gate_;
-    Answerer& answerer_;
+    DialogService& dialogs_;
     // The decode job draws into these from its thread, so they exist before the adapter and the
     // session, and go only after the session has stopped the job.
     ui::RegionPreview* regionPreview_;

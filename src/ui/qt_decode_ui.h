@@ -7,7 +7,7 @@
 // play the new file as the fan will show it.
 #include "decode/decode_ui.h"
 #include "session/port_gate.h"
-#include "ui/answerer.h"
+#include "ui/dialog_service.h"
 
 #include <QObject>
 #include <QPointer>
@@ -31,7 +31,7 @@ class QtDecodeUi final : public QObject, public DecodeUi {
     Q_OBJECT
 public:
     // `preview` and `progress` must outlive every call of the job (the session is closed first).
-    QtDecodeUi(QWidget& window, Answerer& answerer, std::shared_ptr<PortGate> gate,
+    QtDecodeUi(QWidget& window, DialogService& dialogs, std::shared_ptr<PortGate> gate,
                ui::RegionPreview& preview, ui::DecodeProgressWindow& progress);
 
     // The file dialog; nullopt on the UI thread, which never waits.
@@ -78,7 +78,7 @@ private:
     };
 
     QPointer<QWidget> window_;
-    Answerer& answerer_;
+    DialogService& dialogs_;
     std::shared_ptr<PortGate> gate_;
     ui::RegionPreview& preview_;
     ui::DecodeProgressWindow& progress_;

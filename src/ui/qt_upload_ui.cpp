@@ -11,8 +11,8 @@
 
 namespace talveros {
 
-QtUploadUi::QtUploadUi(QWidget& window, Answerer& answerer, std::shared_ptr<PortGate> gate)
-    : window_(&window), answerer_(answerer), gate_(std::move(gate)) {}
+QtUploadUi::QtUploadUi(QWidget& window, DialogService& dialogs, std::shared_ptr<PortGate> gate)
+    : window_(&window), dialogs_(dialogs), gate_(std::move(gate)) {}
 
 FileQuestion QtUploadUi::fileQuestion() {
     return FileQuestion{visibleText(upload_text::dialogTitle), qtNameFilters(upload_text::dialogFilter), true,
@@ -24,7 +24,7 @@ void QtUploadUi::setUploadCaption(std::string_view caption) {
 }
 
 void QtUploadUi::message(std::string_view text) {
-    showMessageAndWait(*this, window_, answerer_, gate_, text);
+    showMessageAndWait(*this, window_, dialogs_, gate_, text);
 }
 
 std::optional<std::vector<std::string>> QtUploadUi::chooseFiles() {
@@ -33,7 +33,7 @@ std::optional<std::vector<std::string>> QtUploadUi::chooseFiles() {
     }
     const auto chosen = askAndWait<std::optional<QStringList>>(
         *this, gate_, [this](std::function<void(std::optional<QStringList>)> answer) {
-            answerer_.chooseFiles(window_, fileQuestion(), [answer](std::optional<QStringList> files) {
+            dialogs_.chooseFiles(window_, fileQuestion(), [answer](std::optional<QStringList> files) {
                 if (files && !files->isEmpty()) {
                     recent_folders::rememberFolderOf(recent_folders::Kind::binFiles, files->front());
                 }
