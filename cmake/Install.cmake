@@ -18,10 +18,25 @@ function(talveros_gzip source output)
     set(TALVEROS_DOC_FILES ${TALVEROS_DOC_FILES} ${output} PARENT_SCOPE)
 endfunction()
 
-foreach(page talveros talveros-cli talveros-sim)
+foreach(page talveros talveros-sim)
     configure_file(${PROJECT_SOURCE_DIR}/docs/man/${page}.1.in ${PROJECT_BINARY_DIR}/man/${page}.1 @ONLY)
     talveros_gzip(${PROJECT_BINARY_DIR}/man/${page}.1 ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
 endforeach()
+# talveros-cli's options and commands sections, and its bash completion, are written from the
+# program's command table.
+configure_file(${PROJECT_SOURCE_DIR}/docs/man/talveros-cli.1.in ${PROJECT_BINARY_DIR}/man/talveros-cli.1.in @ONLY)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/man/talveros-cli.1
+    COMMAND talveros-cli-reference man ${PROJECT_BINARY_DIR}/man/talveros-cli.1.in ${PROJECT_BINARY_DIR}/man/talveros-cli.1
+    DEPENDS talveros-cli-reference ${PROJECT_BINARY_DIR}/man/talveros-cli.1.in
+    VERBATIM)
+talveros_gzip(${PROJECT_BINARY_DIR}/man/talveros-cli.1 ${PROJECT_BINARY_DIR}/man/talveros-cli.1.gz)
+set(TALVEROS_CLI_COMPLETION ${PROJECT_BINARY_DIR}/completions/talveros-cli)
+add_custom_command(OUTPUT ${TALVEROS_CLI_COMPLETION}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/completions
+    COMMAND talveros-cli-reference completion ${TALVEROS_CLI_COMPLETION}
+    DEPENDS talveros-cli-reference
+    VERBATIM)
+list(APPEND TALVEROS_DOC_FILES ${TALVEROS_CLI_COMPLETION})
 talveros_gzip(${res}/changelog ${PROJECT_BINARY_DIR}/doc/changelog.gz)
 add_custom_target(talveros_docs ALL DEPENDS ${TALVEROS_DOC_FILES})
 
@@ -34,7 +49,7 @@ install(TARGETS talveros-cli talveros-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BI
 install(TARGETS talveros_media LIBRARY DESTINATION ${TALVEROS_MEDIA_DIR})
 install(FILES ${PROJECT_BINARY_DIR}/man/talveros-cli.1.gz ${PROJECT_BINARY_DIR}/man/talveros-sim.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/completions/talveros-cli ${PROJECT_SOURCE_DIR}/completions/talveros-sim
+install(FILES ${TALVEROS_CLI_COMPLETION} ${PROJECT_SOURCE_DIR}/completions/talveros-sim
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES ${res}/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -2,32 +2,28 @@
 
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "cli/reference.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <iostream>
 
 namespace talveros::cli {
 namespace {
 
-constexpr std::string_view programUsage =
-    "usage: talveros-cli [--host ADDR] [--port N] [--verbose] COMMAND ...\n"
-    "       talveros-cli --version | --help\n"
-    "\n"
-    "Talks to a rotating LED fan display over its Wi-Fi network, converts videos into its frame\n"
-    "format and uploads them. --host defaults to the fan's own address (192.168.4.1), --port to\n"
-    "20320. --verbose dumps the wire traffic in hex on stderr.\n";
+constexpr double longestSilenceLimit = 86400; // a day: far beyond any link, still exact in milliseconds
 
-void printProgramHelp(std::ostream& out) {
-    out << programUsage << "\ncommands:\n";
-    std::size_t width = 0;
-    for (const auto& command : cliCommands()) {
-        width = std::max(width, command.name.size());
+double silenceLimitOption(const std::string& text) {
+    double seconds = 0;
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) ||
+        seconds <= 0 || seconds > longestSilenceLimit) {
+        throw UsageError("--silence-limit takes a number of seconds above 0 and at most 86400, not \"" +
+                         text + "\"");
     }
-    for (const auto& command : cliCommands()) {
-        out << "  " << command.name << std::string(width + 2 - command.name.size(), ' ') << command.summary
-            << '\n';
-    }
-    out << "\n'talveros-cli COMMAND --help' shows a command's options and exit statuses.\n";
+    return seconds;
 }
 
 } // namespace
@@ -44,56 +40,78 @@ bool wantsHelp(const std::vector<std::string>& args) {
     return false;
 }
 
+GlobalOptionsEnd applyGlobalOptions(const std::vector<std::string>& args, CliContext& context) {
+    const auto& known = globalOptions();
+    std::size_t i = 0;
+    for (; i < args.size() && args[i].starts_with("-"); ++i) {
+        const std::string& arg = args[i];
+        const auto eq = arg.find('=');
+        const std::string given = arg.substr(0, eq);
+        const auto option = std::find_if(known.begin(), known.end(), [&](const OptionDeclaration& o) {
+            return o.name == given || (!o.shortName.empty() && o.shortName == given);
+        });
+        if (option == known.end()) {
+            throw UsageError("unknown option " + given);
+        }
+        const std::string name(option->name);
+        if (!option->takesValue()) {
+            if (eq != std::string::npos) {
+                throw UsageError(name + " takes no value");
+            }
+            if (name == "--help") {
+                return {GlobalOptionsEnd::Action::help, i};
+            }
+            if (name == "--version") {
+                return {GlobalOptionsEnd::Action::version, i};
+            }
+            context.wire = WireLog(&context.err); // --verbose
+            continue;
+        }
+        std::string value;
+        if (eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            throw UsageError(name + " needs a value");
+        }
+        if (name == "--host") {
+            if (value.empty()) {
+                throw UsageError("--host needs an address");
+            }
+            context.settings.deviceHost = value;
+        } else if (name == "--port") {
+            const auto port = parseInteger(value, 1, 65535);
+            if (!port) {
+                throw UsageError("--port takes a port number from 1 to 65535, not \"" + value + "\"");
+            }
+            context.settings.controlPort = static_cast<int>(*port);
+            context.settings.uploadPort = static_cast<int>(*port);
+        } else {
+            context.silenceLimitSeconds = silenceLimitOption(value);
+        }
+    }
+    return {GlobalOptionsEnd::Action::runCommand, i};
+}
+
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     CliContext context{HostSettings::fromEnvironment(), WireLog(), out, err};
-    std::size_t i = 0;
     try {
         // Global options come before the command name.
-        for (; i < args.size() && args[i].starts_with("-"); ++i) {
-            const std::string& arg = args[i];
-            if (arg == "--help" || arg == "-h") {
-                printProgramHelp(out);
-                return exit_code::ok;
-            }
-            if (arg == "--version") {
-                return runVersion(context, {});
-            }
-            if (arg == "--verbose") {
-                context.wire = WireLog(&err);
-                continue;
-            }
-            const auto eq = arg.find('=');
-            const std::string name = arg.substr(0, eq);
-            if (name != "--host" && name != "--port") {
-                throw UsageError("unknown option " + name);
-            }
-            std::string value;
-            if (eq != std::string::npos) {
-                value = arg.substr(eq + 1);
-            } else if (i + 1 < args.size()) {
-                value = args[++i];
-            } else {
-                throw UsageError(name + " needs a value");
-            }
-            if (name == "--host") {
-                if (value.empty()) {
-                    throw UsageError("--host needs an address");
-                }
-                context.settings.deviceHost = value;
-            } else {
-                const auto port = parseInteger(value, 1, 65535);
-                if (!port) {
-                    throw UsageError("--port takes a port number from 1 to 65535, not \"" + value + "\"");
-                }
-                context.settings.controlPort = static_cast<int>(*port);
-                context.settings.uploadPort = static_cast<int>(*port);
-            }
+        const auto end = applyGlobalOptions(args, context);
+        if (end.action == GlobalOptionsEnd::Action::help) {
+            out << programHelp();
+            return exit_code::ok;
+        }
+        if (end.action == GlobalOptionsEnd::Action::version) {
+            return runVersion(context, ParsedOptions{});
         }
         if (!context.wire.enabled() && WireLog::enabledByEnvironment()) {
             context.wire = WireLog(&err);
         }
+        const std::size_t i = end.commandIndex;
         if (i == args.size()) {
-            printProgramHelp(err);
+            err << programHelp();
             return exit_code::usage;
         }
         const auto& commands = cliCommands();
@@ -104,16 +122,14 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
         if (wantsHelp(rest)) {
-            out << "usage: talveros-cli [--host ADDR] [--port N] [--verbose] " << command->usage << '\n'
-                << "\nexit status:\n"
-                << command->exits;
+            out << commandHelp(*command);
             return exit_code::ok;
         }
         try {
-            return command->run(context, rest);
+            return command->run(context, parseOptions(rest, command->options));
         } catch (const UsageError& e) {
             err << "talveros-cli " << command->name << ": " << e.what() << '\n'
-                << "usage: talveros-cli " << command->usage << '\n';
+                << "usage: talveros-cli " << usageLine(*command) << '\n';
             return exit_code::usage;
         }
     } catch (const UsageError& e) {

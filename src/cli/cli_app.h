@@ -1,6 +1,7 @@
 #pragma once
 // talveros-cli: the host's core driven from a terminal. Each command is a function over the core
 // that writes to the streams it is given, so tests run the whole CLI in-process.
+#include "cli/options.h"
 #include "host/host_settings.h"
 #include "protocol/wire_log.h"
 
@@ -25,18 +26,44 @@ struct CliContext {
     WireLog wire;          // enabled by --verbose or TALVEROS_LOG=wire
     std::ostream& out;
     std::ostream& err;
+    // --silence-limit: after this many seconds without a byte from the fan the link counts as lost.
+    double silenceLimitSeconds = 10.0;
 };
 
+// What one exit status means for a command.
+struct ExitStatus {
+    int code;
+    std::string_view meaning;
+};
+
+// One command as the parser, --help, the man page and the bash completion know it.
 struct CliCommand {
     std::string_view name;
-    std::string_view usage;   // "decode INPUT --name NAME ..."
-    std::string_view summary; // one line for the command list
-    int (*run)(CliContext& context, const std::vector<std::string>& args);
-    std::string_view exits; // "  0    done\n  2    a usage error\n...": what each exit status means here
+    std::string_view operands; // "INPUT", "FILE...": what the usage line shows before the options
+    std::string_view summary;  // one line for the command list
+    std::vector<OptionDeclaration> options;
+    std::vector<ExitStatus> exits;
+    // Paragraphs ("\n\n" between them) for the command's --help and its section of the man page.
+    std::string details;
+    ValueCompletion operandCompletion = ValueCompletion::files;
+    int (*run)(CliContext& context, const ParsedOptions& options) = nullptr;
 };
 
 // All commands, in the order the help lists them.
 const std::vector<CliCommand>& cliCommands();
+
+// The options that come before the command name, in the order the help lists them.
+const std::vector<OptionDeclaration>& globalOptions();
+
+// Where the global options end: at the command name, or at --help or --version, which act at once.
+struct GlobalOptionsEnd {
+    enum class Action { runCommand, help, version };
+    Action action = Action::runCommand;
+    std::size_t commandIndex = 0; // the command name's index in the arguments (their size: none)
+};
+
+// Applies the options before the command name to `context`; a UsageError for a bad one.
+GlobalOptionsEnd applyGlobalOptions(const std::vector<std::string>& args, CliContext& context);
 
 // Runs one command line (without the program name). Usage errors print a message and the usage
 // and give exit_code::usage.

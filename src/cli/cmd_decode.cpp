@@ -114,14 +114,7 @@ private:
 
 } // namespace
 
-int runDecode(CliContext& context, const std::vector<std::string>& args) {
-    const auto options = parseOptions(args, {{"--name", true},
-                                             {"--type", true},
-                                             {"--mode", true},
-                                             {"--region", true},
-                                             {"--output-dir", true},
-                                             {"--no-audio"},
-                                             {"--quiet"}});
+int runDecode(CliContext& context, const ParsedOptions& options) {
     const std::string input = onePositional(options, "video file");
     // An empty name gets the options dialog's own message, not a missing-option one.
     const std::string name =

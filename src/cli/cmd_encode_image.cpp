@@ -46,9 +46,7 @@ cv::Mat readPicture(const std::string& path) {
 
 } // namespace
 
-int runEncodeImage(CliContext& context, const std::vector<std::string>& args) {
-    const auto options =
-        parseOptions(args, {{"--type", true}, {"--mode", true}, {"--region", true}, {"-o", true}});
+int runEncodeImage(CliContext& context, const ParsedOptions& options) {
     const std::string input = onePositional(options, "picture");
     const std::uint8_t type = listedTypeOption(options);
     const std::string modeText = requiredOption(options, "--mode");

@@ -8,8 +8,7 @@
 
 namespace talveros::cli {
 
-int runInspect(CliContext& context, const std::vector<std::string>& args) {
-    const auto options = parseOptions(args, {{"--type", true}, {"--frame", true}, {"--png", true}});
+int runInspect(CliContext& context, const ParsedOptions& options) {
     const std::string path = onePositional(options, ".BIN file");
     const std::uint8_t type = listedTypeOption(options);
     const std::string png = requiredOption(options, "--png");

@@ -6,8 +6,7 @@
 
 namespace talveros::cli {
 
-int runPictureTime(CliContext& context, const std::vector<std::string>& args) {
-    const auto options = parseOptions(args, {});
+int runPictureTime(CliContext& context, const ParsedOptions& options) {
     if (options.positionals().size() != 1) {
         throw UsageError("picture-time takes the number of seconds (5 to 30)");
     }

@@ -6,9 +6,7 @@ namespace talveros::cli {
 namespace {
 
 // play N and delete N: the click on the row's "Play" or "Delete" cell, under the list's rules.
-int runListAction(CliContext& context, const std::vector<std::string>& args, std::string_view name,
-                  int column) {
-    const auto options = parseOptions(args, {});
+int runListAction(CliContext& context, const ParsedOptions& options, std::string_view name, int column) {
     if (options.positionals().size() != 1) {
         throw UsageError(std::string(name) + " takes one video number");
     }
@@ -40,12 +38,12 @@ int runListAction(CliContext& context, const std::vector<std::string>& args, std
 
 } // namespace
 
-int runPlay(CliContext& context, const std::vector<std::string>& args) {
-    return runListAction(context, args, "play", column::play);
+int runPlay(CliContext& context, const ParsedOptions& options) {
+    return runListAction(context, options, "play", column::play);
 }
 
-int runDelete(CliContext& context, const std::vector<std::string>& args) {
-    return runListAction(context, args, "delete", column::remove);
+int runDelete(CliContext& context, const ParsedOptions& options) {
+    return runListAction(context, options, "delete", column::remove);
 }
 
 } // namespace talveros::cli

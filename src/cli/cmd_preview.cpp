@@ -60,8 +60,7 @@ private:
 
 } // namespace
 
-int runPreview(CliContext& context, const std::vector<std::string>& args) {
-    const auto options = parseOptions(args, {{"--type", true}, {"-o", true}, {"--size", true}, {"--quiet"}});
+int runPreview(CliContext& context, const ParsedOptions& options) {
     const std::string path = onePositional(options, ".BIN file");
     const std::uint8_t type = listedTypeOption(options);
     const std::string output = requiredOption(options, "-o");

@@ -5,12 +5,7 @@
 
 namespace talveros::cli {
 
-const std::string_view sendUsage =
-    "send NAME\n\nNAME: on-off next prev play-pause list-loop single-loop brightness-up brightness-down\n"
-    "      cw ccw clear-cache format";
-
-int runSend(CliContext& context, const std::vector<std::string>& args) {
-    const auto options = parseOptions(args, {});
+int runSend(CliContext& context, const ParsedOptions& options) {
     if (options.positionals().size() != 1) {
         throw UsageError("send takes one command name");
     }

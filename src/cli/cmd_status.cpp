@@ -8,8 +8,7 @@
 
 namespace talveros::cli {
 
-int runStatus(CliContext& context, const std::vector<std::string>& args) {
-    const auto options = parseOptions(args, {{"--json"}});
+int runStatus(CliContext& context, const ParsedOptions& options) {
     if (!options.positionals().empty()) {
         throw UsageError("status takes no arguments");
     }

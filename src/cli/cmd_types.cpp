@@ -8,8 +8,8 @@
 
 namespace talveros::cli {
 
-int runTypes(CliContext& context, const std::vector<std::string>& args) {
-    if (!parseOptions(args, {}).positionals().empty()) {
+int runTypes(CliContext& context, const ParsedOptions& options) {
+    if (!options.positionals().empty()) {
         throw UsageError("types takes no arguments");
     }
     for (const auto& info : listedDeviceTypes()) {

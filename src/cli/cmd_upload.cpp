@@ -89,8 +89,7 @@ int exitStatus(const UploadBatchOutcome& outcome) {
 
 } // namespace
 
-int runUpload(CliContext& context, const std::vector<std::string>& args) {
-    const auto options = parseOptions(args, {{"--quiet"}});
+int runUpload(CliContext& context, const ParsedOptions& options) {
     const std::vector<std::string>& files = options.positionals();
     if (files.empty()) {
         throw UsageError("upload needs at least one FILE");

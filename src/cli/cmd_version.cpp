@@ -6,8 +6,8 @@
 
 namespace talveros::cli {
 
-int runVersion(CliContext& context, const std::vector<std::string>& args) {
-    if (!parseOptions(args, {}).positionals().empty()) {
+int runVersion(CliContext& context, const ParsedOptions& options) {
+    if (!options.positionals().empty()) {
         throw UsageError("version takes no arguments");
     }
     context.out << "talveros-cli " << versionText() << '\n';

@@ -9,8 +9,7 @@
 
 namespace talveros::cli {
 
-int runWatch(CliContext& context, const std::vector<std::string>& args) {
-    const auto options = parseOptions(args, {{"--json"}});
+int runWatch(CliContext& context, const ParsedOptions& options) {
     if (!options.positionals().empty()) {
         throw UsageError("watch takes no arguments");
     }
@@ -28,9 +27,17 @@ int runWatch(CliContext& context, const std::vector<std::string>& args) {
             changed.notify_one();
         },
         {SIGINT, SIGTERM});
+    // The connection thread's own: what the last view was made from. A report like the one before
+    // (the fan repeats its report while nothing happens) is dropped before any text is converted.
+    std::optional<RawDeviceView> seen;
     DeviceSession session(context);
     session.onLinkEvent([&](LinkEvent) {
-        auto view = DeviceView::of(session.state);
+        if (seen && seen->sameAs(session.state)) {
+            return;
+        }
+        auto raw = RawDeviceView::of(session.state);
+        auto view = DeviceView::of(raw);
+        seen = std::move(raw);
         std::lock_guard lock(mutex);
         latest = std::move(view);
         changed.notify_one();

@@ -45,20 +45,7 @@ Passwords passwordsFromStdin() {
 
 } // namespace
 
-const std::string_view wifiUsage =
-    "wifi --new-name NAME [--password CURRENT] [--new-password PW [--confirm PW]] [--passwords-from-stdin]\n"
-    "\n"
-    "The passwords that are not given are asked for on the terminal, without showing them.\n"
-    "--passwords-from-stdin reads the current password from the first line of standard input and the\n"
-    "new one from the second. Either way no password stands on the command line, where any user of\n"
-    "the machine can read it (ps).";
-
-int runWifi(CliContext& context, const std::vector<std::string>& args) {
-    const auto options = parseOptions(args, {{"--password", true},
-                                             {"--new-name", true},
-                                             {"--new-password", true},
-                                             {"--confirm", true},
-                                             {"--passwords-from-stdin"}});
+int runWifi(CliContext& context, const ParsedOptions& options) {
     if (!options.positionals().empty()) {
         throw UsageError("wifi takes only options");
     }

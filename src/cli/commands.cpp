@@ -1,97 +1,269 @@
-// The table of talveros-cli's commands. Each command lives in a file of its own (cmd_*.cpp).
+// The table of talveros-cli's commands: each one's name, operands, options, exit statuses and help
+// text. The parser, --help, the man page and the bash completion are made from it; each command
+// lives in a file of its own (cmd_*.cpp).
 #include "cli/commands.h"
 #include "cli/cli_app.h"
+#include "cli/reference.h"
+#include "host/remote_commands.h"
 
 namespace talveros::cli {
 
 namespace {
 
-// What each exit status means, per command (the lines of "exit status:" in its help).
-constexpr std::string_view printExits = "  0    printed\n  2    a usage error\n";
-constexpr std::string_view statusExits =
-    "  0    printed\n"
-    "  1    the fan could not be reached, or sent no list report it could take within 5 s\n"
-    "  2    a usage error\n";
-constexpr std::string_view watchExits = "  0    ended by Ctrl-C or SIGTERM (a lost fan is waited for)\n"
-                                        "  2    a usage error\n";
-constexpr std::string_view sendExits = "  0    sent\n"
-                                       "  1    the fan could not be reached, or the send failed\n"
-                                       "  2    a usage error or an unknown command name\n";
-constexpr std::string_view listActionExits =
-    "  0    sent\n"
-    "  1    the fan could not be reached, sent no list report within 5 s, or the send failed\n"
-    "  2    a usage error, no such video, or the video is being played or uploaded\n";
-constexpr std::string_view pictureTimeExits =
-    "  0    sent (\"Succeed.\")\n"
-    "  1    the fan could not be reached, or the send failed\n"
-    "  2    a usage error, or seconds outside 5-30 (\"5-30(S)!\")\n";
-constexpr std::string_view wifiExits =
-    "  0    the new settings were sent\n"
-    "  1    the fan could not be reached, did not answer the request, or the send failed\n"
-    "  2    a usage error, or no terminal to ask for a password on\n"
-    "  3    a check of the settings failed (the dialog's message says which)\n"
-    "  130  Ctrl-C at a password prompt\n";
-constexpr std::string_view uploadExits =
-    "  0    every file went\n"
-    "  1    the fan could not be reached, or the fan's SD card error\n"
-    "  2    a usage error (a FILE that does not exist), or another device is uploading\n"
-    "  4    the fan refused the file (no rights)\n"
-    "  127  the fan is busy\n"
-    "  251  the connection was lost\n"
-    "  252  a file could not be opened\n"
-    "  253  cancelled with Ctrl-C\n"
-    "  254  no upload connection could be made\n"
-    "  255  the fan's reply was not understood\n"
-    "  130  Ctrl-C before the first file started\n"
-    "  Past the first file, the status is that of the file that stopped the batch.\n";
-constexpr std::string_view inspectExits =
-    "  0    the picture was written\n"
-    "  2    a usage error, or the file cannot be read, is no whole number of frames of the\n"
-    "       type, has no frame N, or the picture cannot be written\n";
-constexpr std::string_view encodeImageExits =
-    "  0    the .BIN file was written\n"
-    "  2    a usage error, the picture cannot be read, or the output cannot be written\n";
-constexpr std::string_view previewExits =
-    "  0    the video was written\n"
-    "  1    ffmpeg is missing or failed, or OUT could not be written\n"
-    "  2    a usage error, or the file is not whole frames of the type\n"
-    "  130  cancelled with Ctrl-C; an earlier OUT is left as it was\n";
-constexpr std::string_view decodeExits =
-    "  0    finished: NAME.BIN (and NAME.mp3) are in place\n"
-    "  1    the video could not be opened or decoded, or the output file could not be created\n"
-    "  2    a usage error or a refused name\n"
-    "  130  cancelled with Ctrl-C; earlier files are left as they were\n"
-    "  143  cancelled with SIGTERM; earlier files are left as they were\n";
+using VC = ValueCompletion;
+
+const OptionDeclaration typeOption{
+    "--type", "T", "the fan model, a number 'talveros-cli types' lists", true, false, "", VC::deviceTypes};
+const OptionDeclaration modeOption{"--mode",
+                                   "colorful|common|highlight",
+                                   "the colour mode: colorful, common or highlight",
+                                   true,
+                                   false,
+                                   "",
+                                   VC::colourModes};
+const OptionDeclaration regionOption{
+    "--region", "CX,CY,R",
+    "the circle to show: its centre CX,CY and radius R in the source's pixels (R at least 1)"};
+const OptionDeclaration quietOption{"--quiet", "",
+                                    "draw no progress bar (none is drawn unless stderr is a "
+                                    "terminal)"};
+const OptionDeclaration jsonOption{"--json", "",
+                                   "print one JSON object: {\"statusLine\": ..., \"deviceType\": N, "
+                                   "\"rows\": [[six cells], ...]}"};
+
+const std::vector<ExitStatus> printExits = {{0, "printed"}, {2, "a usage error"}};
+const std::vector<ExitStatus> listActionExits = {
+    {0, "sent"},
+    {1, "the fan could not be reached, sent no list report within 5 s, or the send failed"},
+    {2, "a usage error, no such video, or the video is being played or uploaded"},
+};
+
+std::string sendDetails() {
+    std::string names;
+    for (const auto& command : remoteCommands()) {
+        appendWord(names, command.name);
+    }
+    return "Sends one remote-control command: cw and ccw turn the picture clockwise or counter-clockwise, "
+           "format erases the fan's card. The fan does not answer a command; its next list report shows "
+           "the new state.\n\nNAME: " +
+           names;
+}
 
 } // namespace
 
+const std::vector<OptionDeclaration>& globalOptions() {
+    static const std::vector<OptionDeclaration> options = {
+        {"--host", "ADDR", "the fan's IPv4 address; default 192.168.4.1, the fan's own"},
+        {"--port", "N", "the fan's TCP port, 1 to 65535; default 20320"},
+        {"--silence-limit", "SECS",
+         "after this many seconds without a byte from the fan the link counts as lost; default 10"},
+        {"--verbose", "", "dump every byte sent and received in hex on stderr"},
+        {"--version", "", "print the program's version and exit"},
+        {"--help", "", "list the commands and exit; 'talveros-cli COMMAND --help' tells one command", false,
+         false, "-h"},
+    };
+    return options;
+}
+
 const std::vector<CliCommand>& cliCommands() {
     static const std::vector<CliCommand> commands = {
-        {"version", "version", "print the program's version", runVersion, printExits},
-        {"status", "status [--json]", "print the fan's video list and status line", runStatus, statusExits},
-        {"watch", "watch [--json]", "print the list and status line after every change", runWatch,
-         watchExits},
-        {"send", sendUsage, "send a remote-control command", runSend, sendExits},
-        {"play", "play N", "play video N of the list", runPlay, listActionExits},
-        {"delete", "delete N", "delete video N of the list from the fan", runDelete, listActionExits},
-        {"picture-time", "picture-time SECONDS", "set how long a picture is shown (5-30 s)", runPictureTime,
-         pictureTimeExits},
-        {"wifi", wifiUsage, "change the fan's Wi-Fi name and password", runWifi, wifiExits},
-        {"upload", "upload FILE... [--quiet]", "upload files to the fan's card, with progress", runUpload,
-         uploadExits},
-        {"types", "types", "list the fan models: number, label, pixels per line, lines, advance, frame bytes",
-         runTypes, printExits},
-        {"inspect", "inspect FILE.BIN --type T [--frame N] --png OUT.png",
-         "draw a frame of a .BIN file as the fan shows it", runInspect, inspectExits},
+        {"version",
+         "",
+         "print the program's version",
+         {},
+         printExits,
+         "Prints the program's version, as --version does.",
+         VC::nothing,
+         runVersion},
+        {"status",
+         "",
+         "print the fan's video list and status line",
+         {jsonOption},
+         {{0, "printed"},
+          {1, "the fan could not be reached, or sent no list report it could take within 5 s"},
+          {2, "a usage error"}},
+         "Connects, waits at most 5 seconds for the fan's first list report, and prints the status line "
+         "(model, sound, sleeping, brightness, loop mode, paused or playing) and the video list. Control "
+         "characters in the fan's names are shown escaped (\\x1b, \\r, \\n, \\u009b), so a name can "
+         "neither drive the terminal nor add a row.",
+         VC::nothing,
+         runStatus},
+        {"watch",
+         "",
+         "print the list and status line after every change",
+         {{"--json", "", "print one JSON object a line, as status --json does"}},
+         {{0, "ended by Ctrl-C or SIGTERM (a lost fan is waited for)"}, {2, "a usage error"}},
+         "Prints the status line and the list after every change (names escaped as for status). "
+         "Reconnects after a loss as the window does; Ctrl-C or SIGTERM ends it.",
+         VC::nothing,
+         runWatch},
+        {"send",
+         "NAME",
+         "send a remote-control command",
+         {},
+         {{0, "sent"},
+          {1, "the fan could not be reached, or the send failed"},
+          {2, "a usage error or an unknown command name"}},
+         sendDetails(),
+         VC::remoteNames,
+         runSend},
+        {"play",
+         "N",
+         "play video N of the list",
+         {},
+         listActionExits,
+         "Plays video N of the list, the number the list shows (1 for \"01\"). The video being played or "
+         "uploaded takes no command.",
+         VC::nothing,
+         runPlay},
+        {"delete",
+         "N",
+         "delete video N of the list from the fan",
+         {},
+         listActionExits,
+         "Deletes video N of the list, the number the list shows (1 for \"01\"), from the fan's card. The "
+         "video being played or uploaded takes no command.",
+         VC::nothing,
+         runDelete},
+        {"picture-time",
+         "SECONDS",
+         "set how long a picture is shown (5-30 s)",
+         {},
+         {{0, "sent (\"Succeed.\")"},
+          {1, "the fan could not be reached, or the send failed"},
+          {2, "a usage error, or seconds outside 5-30 (\"5-30(S)!\")"}},
+         "Sets how long the fan shows a still picture, 5 to 30 seconds. The value is read as atoi(3) "
+         "reads it: \"7s\" is 7.",
+         VC::nothing,
+         runPictureTime},
+        {"wifi",
+         "",
+         "change the fan's Wi-Fi name and password",
+         {{"--new-name", "NAME", "the network's new name", true},
+          {"--password", "CURRENT",
+           "the current password; asked for when not given (given here, it shows in ps to every user)"},
+          {"--new-password", "PW",
+           "the new password, 8 to 16 characters; asked for when not given (given here, it shows in ps)"},
+          {"--confirm", "PW", "the new password again; goes with --new-password (default: the same)"},
+          {"--passwords-from-stdin", "",
+           "read the current password from the first line of standard input, the new one from the second"}},
+         {{0, "the new settings were sent"},
+          {1, "the fan could not be reached, did not answer the request, or the send failed"},
+          {2, "a usage error, or no terminal to ask for a password on"},
+          {3, "a check of the settings failed (the dialog's message says which)"},
+          {130, "Ctrl-C at a password prompt"}},
+         "Changes the name and password of the fan's Wi-Fi network after the checks of the window's "
+         "settings dialog.\n\n"
+         "The passwords that are not given are asked for on the terminal, without showing them. "
+         "--passwords-from-stdin reads the current password from the first line of standard input and the "
+         "new one from the second. Either way no password stands on the command line, where any user of "
+         "the machine can read it (ps), and none is ever printed.",
+         VC::nothing,
+         runWifi},
+        {"upload",
+         "FILE...",
+         "upload files to the fan's card, with progress",
+         {quietOption},
+         {{0, "every file went"},
+          {1, "the fan could not be reached, or the fan's SD card error"},
+          {2, "a usage error (a FILE that does not exist), or another device is uploading"},
+          {4, "the fan refused the file (no rights)"},
+          {127, "the fan is busy"},
+          {251, "the connection was lost, or the fan took no byte for 30 seconds"},
+          {252, "a file could not be sent (it cannot be opened or read, is a folder, a named pipe or a "
+                "device, became shorter while it was sent, or its name has characters the fan's code page "
+                "CP936 lacks; the message says which)"},
+          {253, "cancelled with Ctrl-C"},
+          {254, "no upload connection could be made"},
+          {255, "the fan's reply was not understood"},
+          {130, "Ctrl-C before the first file started"}},
+         "Uploads the files to the fan's card one after another. A .BIN video's .mp3 companion follows it "
+         "when the fan plays sound. Ctrl-C cancels after the current 240 KiB chunk (not while a sound "
+         "companion is sent). Past the first file, the exit status is that of the file that stopped the "
+         "batch.",
+         VC::files,
+         runUpload},
+        {"types",
+         "",
+         "list the fan models: number, label, pixels per line, lines, advance, frame bytes",
+         {},
+         printExits,
+         "Lists the fan models: number, label, pixels per line P, lines L, advance A and the bytes of one "
+         "frame.",
+         VC::nothing,
+         runTypes},
+        {"inspect",
+         "FILE.BIN",
+         "draw a frame of a .BIN file as the fan shows it",
+         {typeOption,
+          {"--frame", "N", "the frame to draw, counted from 0; default 0"},
+          {"--png", "OUT.png", "the PNG picture to write", true, false, "", VC::files}},
+         {{0, "the picture was written"},
+          {2, "a usage error, or the file cannot be read, is no whole number of frames of the type, has no "
+              "frame N, or the picture cannot be written"}},
+         "Draws frame N of a .BIN file as a fan of type T shows it, to check a conversion before "
+         "uploading.",
+         VC::files,
+         runInspect},
         {"encode-image",
-         "encode-image PICTURE --type T --mode colorful|common|highlight [--region CX,CY,R] -o OUT.BIN",
-         "convert one still picture into a one-frame .BIN file", runEncodeImage, encodeImageExits},
+         "PICTURE",
+         "convert one still picture into a one-frame .BIN file",
+         {typeOption,
+          modeOption,
+          {"--region", "CX,CY,R",
+           "the circle to show: its centre CX,CY and radius R in the picture's pixels (R at least 1); "
+           "default the circle as wide as the picture (as tall, for a tall one)"},
+          {"-o", "OUT.BIN", "the .BIN file to write", true, false, "", VC::files}},
+         {{0, "the .BIN file was written"},
+          {2, "a usage error, the picture cannot be read, or the output cannot be written"}},
+         "Turns one picture into a one-frame .BIN file.",
+         VC::files,
+         runEncodeImage},
         {"decode",
-         "decode INPUT --name NAME --type T --mode colorful|common|highlight [--region CX,CY,R] "
-         "[--output-dir DIR] [--no-audio] [--quiet]",
-         "turn a video into NAME.BIN and its NAME.mp3 sound", runDecode, decodeExits},
-        {"preview", "preview FILE.BIN --type T -o OUT.mp4|OUT.gif [--size N] [--quiet]",
-         "make a video of a .BIN file as the fan shows it (12 frames per second)", runPreview, previewExits},
+         "INPUT",
+         "turn a video into NAME.BIN and its NAME.mp3 sound",
+         {{"--name", "NAME", "the output's name: NAME.BIN and NAME.mp3", true},
+          typeOption,
+          modeOption,
+          regionOption,
+          {"--output-dir", "DIR", "the folder to write to; default the video's own", false, false, "",
+           VC::directories},
+          {"--no-audio", "", "make no .mp3 sound companion"},
+          quietOption},
+         {{0, "finished: NAME.BIN (and NAME.mp3) are in place"},
+          {1, "the video could not be opened or decoded, or the output file could not be created"},
+          {2, "a usage error or a refused name"},
+          {130, "cancelled with Ctrl-C; earlier files are left as they were"},
+          {143, "cancelled with SIGTERM; earlier files are left as they were"}},
+         "Turns a video into NAME.BIN (12 frames a second) and its sound track into NAME.mp3 through "
+         "ffmpeg(1), beside the video or in DIR.\n\n"
+         "NAME is one file name the fan can store: no /, \\, .. or final ., no control character, and no "
+         "character outside code page 936 such as an emoji.\n\n"
+         "Earlier files of the same names are replaced only when the job finishes; Ctrl-C or SIGTERM "
+         "cancels, leaving them as they were. A job that ends without a new sound renames an earlier "
+         "NAME.mp3 to NAME.mp3.bak (.bak2, ... when taken) and says so, so that no upload sends it with the "
+         "new NAME.BIN.",
+         VC::files,
+         runDecode},
+        {"preview",
+         "FILE.BIN",
+         "make a video of a .BIN file as the fan shows it (12 frames per second)",
+         {typeOption,
+          {"-o", "OUT.mp4|OUT.gif",
+           "the video to write: H.264 for .mp4, a palette per frame for .gif (the extension picks)", true,
+           false, "", VC::files},
+          {"--size", "N",
+           "the diameter in pixels, 16 to 4096, even for .mp4; default twice the pixels per line"},
+          quietOption},
+         {{0, "the video was written"},
+          {1, "ffmpeg is missing or failed, or OUT could not be written"},
+          {2, "a usage error, or the file is not whole frames of the type"},
+          {130, "cancelled with Ctrl-C; an earlier OUT is left as it was"}},
+         "Makes a video of a .BIN file as a fan of type T shows it, frame by frame at 12 frames a second "
+         "(each frame the picture inspect --frame N draws), encoded by ffmpeg(1). An earlier OUT is "
+         "replaced only when the video is complete.",
+         VC::files,
+         runPreview},
     };
     return commands;
 }

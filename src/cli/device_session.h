@@ -13,6 +13,19 @@
 
 namespace talveros::cli {
 
+// The status line, the device type and the six cells of every row as the host holds them (the
+// cells in the fan's CP936): cheap to take and to compare, so a report that changed nothing is
+// known before any text is converted.
+struct RawDeviceView {
+    std::string statusLine;
+    int deviceType = noDeviceType;
+    std::vector<std::array<std::string, videoListColumns>> rows;
+
+    static RawDeviceView of(const HostState& state);
+    // Whether `state` holds just this, found without copying its list.
+    bool sameAs(const HostState& state) const;
+};
+
 // What the window would show: the status line, the device type and the six cells of every row, in
 // UTF-8.
 struct DeviceView {
@@ -20,7 +33,8 @@ struct DeviceView {
     int deviceType = noDeviceType;
     std::vector<std::array<std::string, videoListColumns>> rows;
 
-    static DeviceView of(const HostState& state);
+    static DeviceView of(const HostState& state) { return of(RawDeviceView::of(state)); }
+    static DeviceView of(const RawDeviceView& raw);
     bool operator==(const DeviceView&) const = default;
 };
 

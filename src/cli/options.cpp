@@ -7,7 +7,19 @@
 
 namespace talveros::cli {
 
+void ParsedOptions::checkDeclared(const std::string& name) const {
+    if (std::find(declared_.begin(), declared_.end(), name) == declared_.end()) {
+        throw std::logic_error("the option " + name + " is read but not declared");
+    }
+}
+
+bool ParsedOptions::has(const std::string& name) const {
+    checkDeclared(name);
+    return values_.count(name) != 0;
+}
+
 std::optional<std::string> ParsedOptions::value(const std::string& name) const {
+    checkDeclared(name);
     const auto it = values_.find(name);
     if (it == values_.end() || it->second.empty()) {
         return std::nullopt;
@@ -16,6 +28,7 @@ std::optional<std::string> ParsedOptions::value(const std::string& name) const {
 }
 
 std::vector<std::string> ParsedOptions::values(const std::string& name) const {
+    checkDeclared(name);
     const auto it = values_.find(name);
     return it == values_.end() ? std::vector<std::string>{} : it->second;
 }
@@ -33,8 +46,12 @@ std::optional<long> ParsedOptions::integer(const std::string& name, long min, lo
     return number;
 }
 
-ParsedOptions parseOptions(const std::vector<std::string>& args, const std::vector<OptionSpec>& known) {
+ParsedOptions parseOptions(const std::vector<std::string>& args,
+                           const std::vector<OptionDeclaration>& known) {
     ParsedOptions parsed;
+    for (const auto& option : known) {
+        parsed.declared_.emplace_back(option.name);
+    }
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -47,17 +64,19 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const std::vect
             continue;
         }
         const auto eq = arg.find('=');
-        const std::string name = arg.substr(0, eq);
-        const auto option =
-            std::find_if(known.begin(), known.end(), [&](const OptionSpec& s) { return s.name == name; });
+        const std::string given = arg.substr(0, eq);
+        const auto option = std::find_if(known.begin(), known.end(), [&](const OptionDeclaration& o) {
+            return o.name == given || (!o.shortName.empty() && o.shortName == given);
+        });
         if (option == known.end()) {
-            throw UsageError("unknown option " + name);
+            throw UsageError("unknown option " + given);
         }
-        if (!option->repeatable && parsed.has(name)) {
+        const std::string name(option->name);
+        if (!option->repeatable && parsed.values_.count(name) != 0) {
             throw UsageError(name + " given twice");
         }
         auto& slot = parsed.values_[name];
-        if (!option->takesValue) {
+        if (!option->takesValue()) {
             if (eq != std::string::npos) {
                 throw UsageError(name + " takes no value");
             }

@@ -12,7 +12,9 @@ inline constexpr std::string_view outputFailed = "Failed to create the output fi
 // The video opened but its frames could not be read or converted; the reason follows on a line of its own.
 inline constexpr std::string_view decodeFailed = "Failed to decode the video!";
 
-// Captions of the window's decode button: idle, choosing the region, decoding.
+// Captions of the window's decode button: before the first job (the window's own, with a small "v"),
+// idle after a job, choosing the region, decoding.
+inline constexpr std::string_view buttonFirst = "Decode video";
 inline constexpr std::string_view buttonIdle = "Decode Video";
 inline constexpr std::string_view buttonSelectingRegion = "Start decoding";
 inline constexpr std::string_view buttonDecoding = "Stop decoding";

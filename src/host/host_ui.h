@@ -17,7 +17,8 @@
 
 namespace talveros {
 
-// The controls whose captions workers set.
+// The controls whose captions workers set, by their ids in the main window (which takes these
+// values, not numbers of its own).
 enum class ControlId { connectButton = 1001, uploadButton = 1014 };
 
 class HostUi {

@@ -304,13 +304,13 @@ void CTALVEROSDlg::choosePreviewOnFan() {
         return;
     }
     QPointer<CTALVEROSDlg> self(this);
-    dialogs_.chooseFiles(this, previewFileQuestion(), [self](std::optional<QStringList> files) {
-        if (!self || !files || files->isEmpty()) {
-            return;
-        }
-        recent_folders::rememberFolderOf(recent_folders::Kind::binFiles, files->front());
-        self->previewOnFan(files->front(), self->session_->device().type);
-    });
+    recent_folders::chooseFiles(dialogs_, this, recent_folders::Kind::binFiles, previewFileQuestion(),
+                                [self](std::optional<QStringList> files) {
+                                    if (!self || !files || files->isEmpty()) {
+                                        return;
+                                    }
+                                    self->previewOnFan(files->front(), self->session_->device().type);
+                                });
 }
 
 ui::FanViewPlayer* CTALVEROSDlg::fanViewPlayer() const {

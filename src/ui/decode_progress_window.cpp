@@ -2,6 +2,7 @@
 
 #include "decode/decode_texts.h"
 #include "ui/qimage_from_mat.h"
+#include "ui/qt_text.h"
 #include "ui/repaint_pacer.h"
 
 #include <QCloseEvent>
@@ -67,8 +68,7 @@ private:
 DecodeProgressWindow::DecodeProgressWindow(QWidget* parent)
     : QWidget(parent, Qt::Window), view_(new FrameView(this)), bar_(new QProgressBar(this)),
       label_(new QLabel(this)), pacer_(new RepaintPacer(this, [this] { takeLatest(); })) {
-    setWindowTitle(QString::fromUtf8(decode_text::progressWindowTitle.data(),
-                                     static_cast<qsizetype>(decode_text::progressWindowTitle.size())));
+    setWindowTitle(fromUtf8(decode_text::progressWindowTitle));
     // Both paint their own background, so a change of either repaints only itself, not the window.
     bar_->setAutoFillBackground(true);
     label_->setAutoFillBackground(true);

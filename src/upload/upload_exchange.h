@@ -59,7 +59,6 @@ public:
     // sends nothing more and ends its file as a cancel does; every later upload returns 253 without
     // connecting. For closing the program.
     void abort();
-    bool aborted() const { return aborted_; }
 
     // The message for the user when the last uploadOneFile gave 252 and the host knows more than
     // that number says (which file, and what is wrong with it); empty otherwise.

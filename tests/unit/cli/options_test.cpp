@@ -5,7 +5,8 @@
 namespace talveros::cli {
 namespace {
 
-const std::vector<OptionSpec> known = {{"--type", true}, {"--json", false}, {"--fault", true, true}};
+const std::vector<OptionDeclaration> known = {
+    {"--type", "T"}, {"--json"}, {"--fault", "FAULT", "", false, true}};
 
 TEST(Options, ParsesValuesFlagsAndPositionals) {
     const auto parsed = parseOptions(
@@ -29,6 +30,9 @@ TEST(Options, UsageErrors) {
         EXPECT_THROW(parseOptions(args, known), UsageError) << args[0];
     }
     EXPECT_THROW(parseOptions({"--type", "4x"}, known).integer("--type", 0, 10), UsageError);
+    // Reading an option the command does not declare is the program's fault, not the user's.
+    EXPECT_THROW(parseOptions({}, known).has("--quiet"), std::logic_error);
+    EXPECT_THROW(parseOptions({}, known).value("--quiet"), std::logic_error);
     EXPECT_THROW(parseOptions({"--type", "11"}, known).integer("--type", 0, 10), UsageError);
 }
 
