@@ -14,6 +14,7 @@
 namespace talveros {
 class DialogService;
 class CTALVEROSDlg;
+class WindowSession;
 } // namespace talveros
 
 namespace talveros::app {
@@ -45,6 +46,8 @@ private:
     AppOptions options_;
     DialogService& dialogs_;
     QPointer<Select_Device_Type> typeDialog_;
+    // The session and its adapters outlive the window that shows them.
+    std::unique_ptr<WindowSession> windowSession_;
     std::unique_ptr<CTALVEROSDlg> window_;
     std::unique_ptr<WindowCloseFilter> closeFilter_;
     bool finished_ = false;

@@ -70,26 +70,25 @@ const CommandPlace* commandPlace(char letter) {
 
 } // namespace
 
-CTALVEROSDlg::CTALVEROSDlg(MainWindowOptions options, DialogService& dialogs, QWidget* parent)
+CTALVEROSDlg::CTALVEROSDlg(MainWindowOptions options, WindowSession& parts, DialogService& dialogs,
+                           QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      gate_(std::make_shared<PortGate>()), dialogs_(dialogs), regionPreview_(new ui::RegionPreview(this)),
-      decodeProgress_(new ui::DecodeProgressWindow(this)),
-      hostUi_(std::make_unique<QtHostUi>(*this, dialogs, gate_)),
-      uploadUi_(std::make_unique<QtUploadUi>(*this, dialogs, gate_)),
-      decodeUi_(std::make_unique<QtDecodeUi>(*this, dialogs, gate_, *regionPreview_, *decodeProgress_)),
-      events_(std::make_unique<QtSessionEvents>()),
-      session_(std::make_unique<HostSession>(std::move(options.settings),
-                                             SessionPorts{*hostUi_, *uploadUi_, *decodeUi_, *gate_},
-                                             std::move(options.session))),
-      background_(backgroundPicture()) {
+      dialogs_(dialogs), regionPreview_(new ui::RegionPreview(this)),
+      decodeProgress_(new ui::DecodeProgressWindow(this)), background_(backgroundPicture()) {
+    parts.build(*this, dialogs, *regionPreview_, *decodeProgress_, std::move(options.settings),
+                std::move(options.session));
+    hostUi_ = &parts.hostUi();
+    uploadUi_ = &parts.uploadUi();
+    decodeUi_ = &parts.decodeUi();
+    events_ = &parts.events();
+    session_ = &parts.session();
     setWindowTitle(fromUtf8(main_window::caption));
     setWindowIcon(appIcon());
     setFont(dialogFont());
     setAcceptDrops(true);
     buildControls();
     connectPorts();
-    session_->addObserver(*events_);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
@@ -97,11 +96,10 @@ CTALVEROSDlg::CTALVEROSDlg(MainWindowOptions options, DialogService& dialogs, QW
     session_->start();
 }
 
+// The session and the adapters belong to the owner and outlive the window: the children go the
+// ordinary way, after the session has stopped every worker.
 CTALVEROSDlg::~CTALVEROSDlg() {
     shutDown();
-    // The list and the preview use the session and the adapters, which go before the base class
-    // would delete its children.
-    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
 QPushButton* CTALVEROSDlg::addButton(int id, const QString& caption, QRect where) {
@@ -212,19 +210,19 @@ void CTALVEROSDlg::buildControls() {
 }
 
 void CTALVEROSDlg::connectPorts() {
-    connect(hostUi_.get(), &QtHostUi::captionChanged, this, &CTALVEROSDlg::onCaption);
-    connect(hostUi_.get(), &QtHostUi::statusLineChanged, statusLine_, &QLabel::setText);
-    connect(uploadUi_.get(), &QtUploadUi::captionChanged, this,
+    connect(hostUi_, &QtHostUi::captionChanged, this, &CTALVEROSDlg::onCaption);
+    connect(hostUi_, &QtHostUi::statusLineChanged, statusLine_, &QLabel::setText);
+    connect(uploadUi_, &QtUploadUi::captionChanged, this,
             [this](const QString& caption) { onCaption(control_id::uploadButton, caption); });
-    connect(decodeUi_.get(), &QtDecodeUi::captionChanged, this,
+    connect(decodeUi_, &QtDecodeUi::captionChanged, this,
             [this](const QString& caption) { onCaption(control_id::decodeButton, caption); });
-    connect(events_.get(), &QtSessionEvents::decodeState, this, &CTALVEROSDlg::onDecodeState);
-    connect(events_.get(), &QtSessionEvents::workerFinished, this, [this](int worker) {
+    connect(events_, &QtSessionEvents::decodeState, this, &CTALVEROSDlg::onDecodeState);
+    connect(events_, &QtSessionEvents::workerFinished, this, [this](int worker) {
         if (worker == static_cast<int>(SessionWorker::decode)) {
             followEndingDecodeJob();
         }
     });
-    connect(decodeUi_.get(), &QtDecodeUi::previewStarted, this, [this] {
+    connect(decodeUi_, &QtDecodeUi::previewStarted, this, [this] {
         // A canvas still on its way when the region was confirmed shows nothing.
         if (closed_ || session_->decodeState() != decode_state::selectingRegion) {
             return;
@@ -232,10 +230,9 @@ void CTALVEROSDlg::connectPorts() {
         regionPreview_->show();
         regionPreview_->raise();
     });
-    connect(decodeUi_.get(), &QtDecodeUi::previewOnFanRequested, this,
-            [this](const QString& bin, int deviceType) {
-                previewOnFan(bin, static_cast<std::uint8_t>(deviceType));
-            });
+    connect(decodeUi_, &QtDecodeUi::previewOnFanRequested, this, [this](const QString& bin, int deviceType) {
+        previewOnFan(bin, static_cast<std::uint8_t>(deviceType));
+    });
 }
 
 // What was already on its way to the window when it closed is dropped: its other windows are gone.
@@ -428,7 +425,6 @@ void CTALVEROSDlg::shutDown() {
     // First the session: it releases every worker waiting on a box or a dialog and joins them all,
     // so nothing is left that could wait on the window. Then the windows that were open for them.
     session_->close();
-    session_->removeObserver(*events_);
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->isWindow()) {
             child->hide();

@@ -8,6 +8,7 @@
 // manager) closes the session first, which releases and joins every worker, then the widgets.
 #include "session/host_session.h"
 #include "ui/dialog_service.h"
+#include "ui/window_session.h"
 
 #include <QDialog>
 #include <QPixmap>
@@ -49,9 +50,11 @@ struct MainWindowOptions {
 class CTALVEROSDlg final : public QDialog {
     Q_OBJECT
 public:
-    // Builds the window and starts the session (the connection thread starts connecting at once).
-    // `dialogs` shows the boxes and dialogs and must outlive the window.
-    CTALVEROSDlg(MainWindowOptions options, DialogService& dialogs, QWidget* parent = nullptr);
+    // Builds the window and `parts` (which must outlive the window) and starts the session (the
+    // connection thread starts connecting at once). `dialogs` shows the boxes and dialogs and must
+    // outlive the window too.
+    CTALVEROSDlg(MainWindowOptions options, WindowSession& parts, DialogService& dialogs,
+                 QWidget* parent = nullptr);
     ~CTALVEROSDlg() override;
 
     HostSession& session() { return *session_; }
@@ -110,17 +113,17 @@ private:
     void onApply();
     void shutDown();
 
-    std::shared_ptr<PortGate> gate_;
     DialogService& dialogs_;
-    // The decode job draws into these from its thread, so they exist before the adapter and the
-    // session, and go only after the session has stopped the job.
+    // The decode job draws into these from its thread, so they exist before the session is built,
+    // and go only after the window has closed the session.
     ui::RegionPreview* regionPreview_;
     ui::DecodeProgressWindow* decodeProgress_;
-    std::unique_ptr<QtHostUi> hostUi_;
-    std::unique_ptr<QtUploadUi> uploadUi_;
-    std::unique_ptr<QtDecodeUi> decodeUi_;
-    std::unique_ptr<QtSessionEvents> events_;
-    std::unique_ptr<HostSession> session_;
+    // Parts of the owner's WindowSession, which outlives the window.
+    QtHostUi* hostUi_;
+    QtUploadUi* uploadUi_;
+    QtDecodeUi* decodeUi_;
+    QtSessionEvents* events_;
+    HostSession* session_;
 
     QPixmap background_;
     QLabel* statusLine_ = nullptr;

@@ -55,6 +55,7 @@ struct Fan {
 
 struct Window {
     DialogServiceDouble dialogs;
+    WindowSession parts; // outlives the window, as the application's does
     std::unique_ptr<CTALVEROSDlg> dialog;
 
     explicit Window(int port, SessionOptions session = SessionOptions()) {
@@ -64,7 +65,7 @@ struct Window {
         options.settings.controlPort = port;
         options.settings.uploadPort = port;
         options.deviceType = 0;
-        dialog = std::make_unique<CTALVEROSDlg>(std::move(options), dialogs);
+        dialog = std::make_unique<CTALVEROSDlg>(std::move(options), parts, dialogs);
         dialog->show();
     }
     ~Window() {
