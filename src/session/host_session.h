@@ -1,12 +1,14 @@
 #pragma once
-// The one object a front end creates: the host's state, the control connection, the decoder geometry
-// and decode state, and the upload and decode workers. The window and the CLI drive the fan only
-// through it, and close() stops everything it started, whatever it was doing, within two seconds.
+// The one object a front end creates: the host's state, the control connection, the fan model in
+// force (one DeviceSnapshot) and the decode state, and the upload and decode workers. The window and
+// the CLI drive the fan only through it, learn what changed from its observers (SessionObserver),
+// and close() stops everything it started, whatever it was doing, within two seconds.
 //
 // Threads. The "button" calls (onConnectButton ... pressDecodeButton, setDeviceType, the getters) are
-// made from the front end's UI thread (the CLI: its main thread). The workers call the ports:
-// HostUi from the connection thread and from the calling thread of onConnectButton, sendControlFrame
-// and applyPlayTime; UploadUi and UploadRow from the upload thread; DecodeUi from the decode thread.
+// made from the front end's UI thread (the CLI: its main thread; stopDecode and pressUploadButton
+// also from a signal watcher). The workers call the ports: HostUi from the connection thread and
+// from the calling thread of onConnectButton, sendControlFrame and applyPlayTime; UploadUi and
+// UploadRow from the upload thread; DecodeUi from the decode thread. Observers hear from all of them.
 #include "decode/decode_job.h"
 #include "decode/device_geometry.h"
 #include "host/connection_manager.h"

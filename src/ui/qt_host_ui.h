@@ -29,7 +29,7 @@ public:
     std::optional<WifiSettings> editWifi(std::string_view currentPassword) override;
     void setCaption(ControlId id, std::string_view text) override;
     void setStatusLine(std::string_view text) override;
-    // The session re-derives the geometry itself; the status line shows the new model.
+    // The session tells the window of a new model through its events; the status line shows it.
     void deviceTypeChanged(std::uint8_t) override {}
 
 signals:
