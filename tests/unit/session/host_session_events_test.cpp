@@ -1,12 +1,15 @@
 // HostSession over an in-memory fan: what it tells its observers, and the one device snapshot a job
 // takes while the fan switches its model.
 #include "decode_job_test_support.h"
+#include "host/host_texts.h"
 #include "link_fakes.h"
 #include "link_test_support.h"
 #include "protocol/frame_codec.h"
 #include "protocol/list_report.h"
+#include "protocol/wifi_settings.h"
 #include "session/host_session.h"
 #include "temp_dir.h"
+#include "upload/upload_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -110,12 +113,19 @@ private:
 // The job's side: the file it is given, a fixed name and mode, no preview window.
 class QuietJobUi final : public DecodeUi, public UploadUi {
 public:
+    std::vector<std::string> messages() const {
+        std::lock_guard lock(mutex_);
+        return messages_;
+    }
     std::optional<std::filesystem::path> chooseSourceFile() override { return std::nullopt; }
     void editDecodeOptions(DecodeOptions& options) override {
         options.setFileName("clip");
         options.chooseMode(ColourMode::Colorful);
     }
-    void message(std::string_view) override {}
+    void message(std::string_view text) override {
+        std::lock_guard lock(mutex_);
+        messages_.emplace_back(text);
+    }
     cv::Size previewCanvasSize() override { return {160, 120}; }
     void showPreview(const cv::Mat&) override {}
     std::vector<PreviewMouseEvent> takePreviewMouseEvents() override { return {}; }
@@ -123,6 +133,10 @@ public:
     void audioCompanionMissing(std::string_view) override {}
     void setUploadCaption(std::string_view) override {}
     std::optional<std::vector<std::string>> chooseFiles() override { return std::nullopt; }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> messages_;
 };
 
 struct Fixture {
@@ -244,6 +258,40 @@ TEST(HostSessionEvents, EachDecodeJobTellsItsStatesItsOutcomeAndThenItsEnd) {
         EXPECT_EQ(ends[0].bin.has_value(), c.bin);
         EXPECT_EQ(ends[0].deviceType, 2);
     }
+}
+
+bool eventually(const std::function<bool()>& condition) {
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+TEST(HostSessionButtons, TheWifiRequestAndADropAskTheSessionAndAreRefusedWithoutALink) {
+    Fixture f;
+    // Not started: no link.
+    EXPECT_TRUE(f.session.canUpload());
+    EXPECT_FALSE(f.session.requestWifiSettings());
+    EXPECT_FALSE(f.session.uploadFiles({"clip.BIN"}));
+    EXPECT_FALSE(f.session.uploadRunning());
+    EXPECT_EQ(f.hostUi.messages(), std::vector<std::string>{std::string(text::notConnected)});
+    EXPECT_EQ(f.jobUi.messages(), std::vector<std::string>{std::string(upload_text::notConnectedMessage)});
+    EXPECT_TRUE(f.session.canUpload()); // a refused drop leaves no batch behind
+
+    f.session.start();
+    ASSERT_TRUE(f.session.waitForConnection(20s));
+    ASSERT_TRUE(f.session.requestWifiSettings());
+    const Bytes request = *encodeControlFrame(Bytes{wifiPasswordLetter});
+    EXPECT_TRUE(eventually([&] {
+        const Bytes sent = f.fan->sent();
+        return sent.size() >= request.size() &&
+               std::equal(request.begin(), request.end(), sent.end() - request.size());
+    }));
+    EXPECT_EQ(f.hostUi.messages().size(), 1u);
 }
 
 // The fan switches between two models with different geometry and frame rules while jobs start:
