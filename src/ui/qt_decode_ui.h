@@ -38,8 +38,9 @@ public:
     std::optional<std::filesystem::path> chooseSourceFile() override;
     void editDecodeOptions(DecodeOptions& options) override;
     void setDecodeButtonCaption(std::string_view caption) override;
-    // Waits on the decode thread until dismissed. "Finished." after binReady() has a second button
-    // that asks for the new file in the fan-view player (previewOnFanRequested).
+    // Waits on the decode thread until dismissed. The job's closing message after binReady() (only a
+    // finished job tells of its file) has a second button that asks for the new file in the fan-view
+    // player (previewOnFanRequested).
     void message(std::string_view text) override;
     cv::Size previewCanvasSize() override;
     void showPreview(const cv::Mat& canvas) override;
