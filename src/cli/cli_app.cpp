@@ -89,6 +89,8 @@ GlobalOptionsEnd applyGlobalOptions(const std::vector<std::string>& args, CliCon
             context.settings.uploadPort = static_cast<int>(*port);
         } else {
             context.silenceLimitSeconds = silenceLimitOption(value);
+            context.settings.silenceLimit = std::chrono::milliseconds(
+                std::max<long long>(1, std::llround(context.silenceLimitSeconds * 1000)));
         }
     }
     return {GlobalOptionsEnd::Action::runCommand, i};

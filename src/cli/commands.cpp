@@ -94,7 +94,8 @@ const std::vector<CliCommand>& cliCommands() {
          {{"--json", "", "print one JSON object a line, as status --json does"}},
          {{0, "ended by Ctrl-C or SIGTERM (a lost fan is waited for)"}, {2, "a usage error"}},
          "Prints the status line and the list after every change (names escaped as for status). "
-         "Reconnects after a loss as the window does; Ctrl-C or SIGTERM ends it.",
+         "Reconnects after a loss as the window does, less and less often while the fan stays away; a "
+         "fan that drops every connection is told once, not at every attempt. Ctrl-C or SIGTERM ends it.",
          VC::nothing,
          runWatch},
         {"send",

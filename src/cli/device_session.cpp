@@ -153,6 +153,7 @@ DeviceSession::DeviceSession(CliContext& context)
 }
 
 DeviceSession::~DeviceSession() {
+    session.waitUntilSent(waitLimit); // a command's last frame is not dropped by the close
     session.close();
     session.removeObserver(linkObserver_);
 }
@@ -160,6 +161,14 @@ DeviceSession::~DeviceSession() {
 bool DeviceSession::connect() {
     session.start();
     if (!session.waitForConnection(waitLimit)) {
+        ui.message(text::notConnected);
+        return false;
+    }
+    return true;
+}
+
+bool DeviceSession::flushed() {
+    if (!session.waitUntilSent(waitLimit)) {
         ui.message(text::notConnected);
         return false;
     }

@@ -104,6 +104,9 @@ public:
     // After connect(): waits for the first list report; false ("Filed to get device config" shown)
     // when none came in time.
     bool awaitListReport();
+    // Waits until what the command sent has gone out (within waitLimit); false, with the
+    // not-connected message, when the connection was lost first.
+    bool flushed();
 
     CliHostUi ui;
 

@@ -18,6 +18,16 @@ public:
             ui_.message(text);
         }
     }
+    void notice(std::string_view text) override {
+        if (!gate_.closed()) {
+            ui_.notice(text);
+        }
+    }
+    void withdrawNotice(std::string_view text) override {
+        if (!gate_.closed()) {
+            ui_.withdrawNotice(text);
+        }
+    }
     std::optional<WifiSettings> editWifi(std::string_view currentPassword) override {
         if (gate_.closed()) {
             return std::nullopt;
@@ -259,6 +269,10 @@ bool HostSession::waitForConnection(std::chrono::milliseconds limit) {
 
 bool HostSession::waitForListReport(std::chrono::milliseconds limit) {
     return connection_.waitForListReport(limit);
+}
+
+bool HostSession::waitUntilSent(std::chrono::milliseconds limit) {
+    return connection_.waitUntilSent(limit);
 }
 
 void HostSession::start() {

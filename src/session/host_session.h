@@ -60,8 +60,8 @@ struct SessionOptions {
 
 class HostSession {
 public:
-    // How long a send from the UI thread may wait for a fan that stopped reading before it counts as
-    // failed ("not connected").
+    // The most a send from the UI thread may take, whatever the fan does: sends are queued and
+    // return at once, so this is a bound for callers, not a wait.
     static constexpr std::chrono::milliseconds buttonSendLimit{250};
     static constexpr std::chrono::milliseconds closeLimit{2000};
 
@@ -98,11 +98,15 @@ public:
     // it. True when it happened.
     bool waitForConnection(std::chrono::milliseconds limit);
     bool waitForListReport(std::chrono::milliseconds limit);
+    // Waits (at most `limit`) until every frame sent so far has gone out; false when the connection
+    // was lost first or at the limit (for a program that ends right after its command).
+    bool waitUntilSent(std::chrono::milliseconds limit);
 
     // Buttons.
     void onConnectButton();
     void onDisconnectButton();
-    // One control frame; from the UI thread it gives up after buttonSendLimit ("not connected").
+    // One control frame, queued for the connection thread; refused ("not connected") without a
+    // connection or with the queue full.
     bool sendControlFrame(ByteView payload);
     bool sendCommand(const RemoteCommand& command);
     PlayTimeResult applyPlayTime(std::string_view text);

@@ -75,6 +75,8 @@ UploadConnector tcpUploadConnector() {
         auto stream = TcpStream::connect(host, port, limits.connect, std::move(stop));
         if (stream) {
             stream->setSendStallLimit(limits.sendStall);
+            // A fan that went away unseen ends the upload's wait for its reply too.
+            stream->setKeepAlive(std::chrono::seconds(5), std::chrono::seconds(2), 3);
         }
         return stream;
     };

@@ -41,6 +41,7 @@ class WidgetDialogServiceTest : public QObject {
 
 private slots:
     void messagesOpenWindowModalAndAnswerWhenDismissed();
+    void aWithdrawnMessageClosesOnlyItsOwnBoxes();
     void theWifiDialogAnswersItsSettingsOrNothing();
     void fileDialogsAnswerTheChosenFiles();
     void theDecodeOptionsDialogAnswersWhatItWasLeftWith();
@@ -73,6 +74,26 @@ void WidgetDialogServiceTest::messagesOpenWindowModalAndAnswerWhenDismissed() {
     QTest::mouseClick(window.findChildren<QMessageBox*>().front()->button(QMessageBox::Ok), Qt::LeftButton);
     QCOMPARE(first, 1);
     QCOMPARE(second, 1);
+}
+
+void WidgetDialogServiceTest::aWithdrawnMessageClosesOnlyItsOwnBoxes() {
+    QWidget window;
+    window.show();
+    WidgetDialogService dialogs;
+    int lost = 0;
+    int finished = 0;
+    bool offered = false;
+    dialogs.showMessage(&window, QStringLiteral("Lost connection!"), [&] { ++lost; });
+    dialogs.showMessage(&window, QStringLiteral("Finished."), [&] { ++finished; });
+    dialogs.offerAction(&window, QStringLiteral("Lost connection!"), QStringLiteral("Retry"),
+                        [&](bool) { offered = true; });
+    dialogs.withdrawMessage(&window, QStringLiteral("Lost connection!"));
+    QCOMPARE(lost, 1);
+    QCOMPARE(finished, 0);
+    QVERIFY(!offered); // a box that offers a choice waits for it
+    QTRY_COMPARE(window.findChildren<QMessageBox*>().size(), 2);
+    dialogs.withdrawMessage(&window, QStringLiteral("Lost connection!")); // nothing left to close
+    QCOMPARE(lost, 1);
 }
 
 void WidgetDialogServiceTest::theWifiDialogAnswersItsSettingsOrNothing() {
