@@ -46,6 +46,11 @@ struct SharedStream final : Stream {
         return stream->receiveFor(b, l);
     }
     void shutdown() override { stream->shutdown(); }
+    Readiness waitReady(bool reading, bool writing, std::chrono::milliseconds limit) override {
+        return stream->waitReady(reading, writing, limit);
+    }
+    long sendSome(ByteView bytes) override { return stream->sendSome(bytes); }
+    void wake() override { stream->wake(); }
     std::shared_ptr<MemoryStream> stream;
 };
 
