@@ -340,7 +340,7 @@ TEST(HostSessionDevice, EveryBinIsOfOneModelWhileTheFanSwitchesBetweenJobs) {
             std::this_thread::sleep_for(20us);
         }
     });
-    constexpr int jobs = 24; // each about 100 ms; a split read of the model shows in about one in 15
+    constexpr int jobs = 24; // each about 100 ms; a split read of the model shows as a file of neither
     for (int i = 0; i < jobs; ++i) {
         const Bytes bin = runJob();
         const auto ends = f.observer.ends();
