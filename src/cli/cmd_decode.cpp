@@ -43,7 +43,16 @@ public:
     }
     void message(std::string_view text) override {
         endBar();
-        (text == decode_text::finished ? context_.out : context_.err) << text << '\n';
+        // "Finished." goes to stdout; a note after it (a video that ended early) is a warning.
+        if (text.starts_with(decode_text::finished)) {
+            context_.out << decode_text::finished << '\n';
+            text.remove_prefix(decode_text::finished.size());
+            if (text.starts_with('\n')) {
+                context_.err << "warning: " << text.substr(1) << '\n';
+            }
+            return;
+        }
+        context_.err << text << '\n';
     }
     cv::Size previewCanvasSize() override { return {}; }
     void showPreview(const cv::Mat&) override {}
@@ -150,8 +159,9 @@ int runDecode(CliContext& context, const ParsedOptions& options) {
                         std::move(sessionOptions));
     session.setDeviceType(type);
     session.addObserver(end);
-    // Ctrl-C and SIGTERM (a service manager, `kill`, a closing session) cancel alike: temporaries
-    // removed, ffmpeg stopped, earlier files kept; the exit status says which came, 128 + its number.
+    // Ctrl-C, SIGTERM (a service manager, `kill`) and SIGHUP (the terminal closed) cancel alike:
+    // temporaries removed, ffmpeg stopped, earlier files kept; the exit status says which came, 128 +
+    // its number.
     std::atomic<int> stoppedBy{0};
     std::optional<DecodeOutcome> outcome;
     {
@@ -161,7 +171,7 @@ int runDecode(CliContext& context, const ParsedOptions& options) {
                 stoppedBy.compare_exchange_strong(none, signal);
                 session.stopDecode();
             },
-            {SIGINT, SIGTERM});
+            {SIGINT, SIGTERM, SIGHUP});
         if (session.decodeFile(input)) {
             outcome = end.wait();
         }
@@ -172,7 +182,7 @@ int runDecode(CliContext& context, const ParsedOptions& options) {
     case DecodeOutcome::Finished:
         return exit_code::ok;
     case DecodeOutcome::Cancelled:
-        return stoppedBy.load() == SIGTERM ? 128 + SIGTERM : exit_code::interrupted;
+        return stoppedBy.load() != 0 ? 128 + stoppedBy.load() : exit_code::interrupted;
     default:
         return exit_code::unreachable;
     }

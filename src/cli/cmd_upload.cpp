@@ -33,6 +33,12 @@ public:
         }
         host_.message(text);
     }
+    void warning(std::string_view text) override {
+        if (bar_) {
+            bar_->finish();
+        }
+        host_.message("warning: " + std::string(text));
+    }
     std::optional<std::vector<std::string>> chooseFiles() override { return files_; }
     void onProgress(std::string_view name, std::int64_t sent, std::int64_t total) override {
         if (bar_) {
@@ -104,6 +110,10 @@ int runUpload(CliContext& context, const ParsedOptions& options) {
         }
         if (!source) {
             context.err << source.problemMessage() << '\n';
+            return upload_result::cannotOpenFile;
+        }
+        if (const auto refusal = emptyVideoRefusal(file)) {
+            context.err << *refusal << '\n';
             return upload_result::cannotOpenFile;
         }
     }

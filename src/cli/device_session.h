@@ -59,6 +59,11 @@ public:
             host_.message(text);
         }
     }
+    void warning(std::string_view text) override {
+        if (upload_ != nullptr) {
+            upload_->warning(text);
+        }
+    }
     void setUploadCaption(std::string_view caption) override {
         if (upload_ != nullptr) {
             upload_->setUploadCaption(caption);

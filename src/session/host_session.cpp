@@ -75,6 +75,11 @@ public:
             ui_.message(text);
         }
     }
+    void warning(std::string_view text) override {
+        if (!gate_.closed()) {
+            ui_.warning(text);
+        }
+    }
     std::optional<std::vector<std::string>> chooseFiles() override {
         if (gate_.closed()) {
             return std::nullopt;
@@ -430,9 +435,9 @@ void HostSession::startUploadBatch(std::optional<std::vector<std::string>> files
     const bool started = startWorker(WorkerKind::upload, [this](std::stop_token stop) {
         // A stop wakes every wait of the exchange: the pause before a connect, the reply, a send.
         const std::stop_callback abortOnStop(stop, [this] { exchange_->abort(); });
-        const UploadBatchOutcome outcome =
-            runUploadBatch(*exchange_, state_.upload, *uploadUi_, state_.settings.deviceHost,
-                           state_.settings.uploadPort, [this] { return state_.connected.load(); });
+        const UploadBatchOutcome outcome = runUploadBatch(
+            *exchange_, state_.upload, *uploadUi_, state_.settings.deviceHost, state_.settings.uploadPort,
+            [this] { return state_.connected.load(); }, [this] { return state_.deviceType.load(); });
         notify([&](SessionObserver& observer) { observer.uploadEnded(outcome); });
     });
     if (!started) {
@@ -494,6 +499,9 @@ bool HostSession::startDecode(std::optional<std::filesystem::path> source) {
     settings.outputFolder = options_.decodeOutputFolder;
     settings.audio = options_.decodeAudio;
     settings.processRunner = options_.processRunner;
+    // The window holds its own pictures and libraries beside the job: two 4K frames in flight, not
+    // four, keep a 4K decode within what the command line's takes plus the window's own.
+    settings.picturesBudget = windowPicturesBudget;
     decodeUi_->presetSource(std::move(source));
     const bool started = startWorker(WorkerKind::decode, [this, settings](std::stop_token stop) {
         // The job looks at its state at every frame, in the preview and while ffmpeg runs.
