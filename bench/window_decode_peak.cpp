@@ -40,6 +40,7 @@ public:
         end(text);
         done();
     }
+    void withdrawMessage(QWidget*, const QString&) override {}
     void offerAction(QWidget*, const QString& text, const QString&, std::function<void(bool)> done) override {
         end(text);
         done(false);
