@@ -45,7 +45,6 @@ public:
         end(text);
         done(false);
     }
-    void withdrawMessage(QWidget*, const QString&) override {}
     void runWifiDialog(QWidget*, const std::string&,
                        std::function<void(std::optional<WifiSettings>)> done) override {
         done(std::nullopt);
