@@ -35,10 +35,10 @@ StopQuestion stopDecodingQuestion() {
         QStringLiteral("Stop decoding"), QStringLiteral("Keep working")};
 }
 
-CloseQuestion::CloseQuestion(QWidget& window, Answerer& answerer,
+CloseQuestion::CloseQuestion(QWidget& window, DialogService& dialogs,
                              std::function<std::optional<StopQuestion>()> question,
                              std::function<void()> stop)
-    : window_(&window), answerer_(answerer), question_(std::move(question)), stop_(std::move(stop)) {}
+    : window_(&window), dialogs_(dialogs), question_(std::move(question)), stop_(std::move(stop)) {}
 
 bool CloseQuestion::holdBack() {
     if (*asking_) {
@@ -49,7 +49,7 @@ bool CloseQuestion::holdBack() {
         return false;
     }
     *asking_ = true;
-    answerer_.askBetween(window_, question->text, question->stop, question->keep,
+    dialogs_.askBetween(window_, question->text, question->stop, question->keep,
                          [asking = asking_, window = window_, stop = stop_](bool stopIt) {
                              *asking = false;
                              if (stopIt && window) {

@@ -3,7 +3,7 @@
 // quit" / "Keep working" for the main window during an upload or a decode, "Stop decoding" / "Keep
 // working" for the decode progress window, so one click on the wrong box loses no work. What the
 // program closes by itself (a stop signal, the end of the session) is never asked about.
-#include "ui/answerer.h"
+#include "ui/dialog_service.h"
 
 #include <QPointer>
 #include <QString>
@@ -31,7 +31,7 @@ class CloseQuestion {
 public:
     // `question` says what a close would stop now (nullopt: nothing, the window closes at once);
     // `stop` runs when the user answers with the stop button, while `window` still exists.
-    CloseQuestion(QWidget& window, Answerer& answerer, std::function<std::optional<StopQuestion>()> question,
+    CloseQuestion(QWidget& window, DialogService& dialogs, std::function<std::optional<StopQuestion>()> question,
                   std::function<void()> stop);
 
     // The user's close: false when it may go ahead now; true when it is held back for the
@@ -40,7 +40,7 @@ public:
 
 private:
     QPointer<QWidget> window_;
-    Answerer& answerer_;
+    DialogService& dialogs_;
     std::function<std::optional<StopQuestion>()> question_;
     std::function<void()> stop_;
     std::shared_ptr<bool> asking_ = std::make_shared<bool>(false); // shared with the open question

@@ -1,7 +1,7 @@
 // Stopping a job from the window: the cancel of an upload to a fan that stopped reading is said at
 // once, and the user's close of the main window, or of the decode progress window, while a job runs
 // asks first whether to stop it. The program's own close (what a stop signal does, and what these
-// fixtures do at their end) never asks. Boxes and dialogs are answered by the test's Answerer.
+// fixtures do at their end) never asks. Boxes and dialogs are answered by the test's dialog service.
 #include "decode/decode_texts.h"
 #include "decode_job_test_support.h"
 #include "gui/temporary_settings.h"
@@ -67,30 +67,30 @@ struct QuitWindow : Window {
     // the fan for good.
     bool startStalledUpload(const Fan& fan, const fs::path& file) {
         QTest::mouseClick(button(control_id::uploadButton), Qt::LeftButton);
-        if (!QTest::qWaitFor([&] { return answerer.fileRequests.size() == 1; }, 5000)) {
+        if (!QTest::qWaitFor([&] { return dialogs.fileRequests.size() == 1; }, 5000)) {
             return false;
         }
-        answerer.fileRequests.front().done(QStringList{QString::fromStdString(file.string())});
-        answerer.fileRequests.clear();
+        dialogs.fileRequests.front().done(QStringList{QString::fromStdString(file.string())});
+        dialogs.fileRequests.clear();
         return QTest::qWaitFor([&] { return fan.count("stall-upload-after") == 1; }, 20000);
     }
     // A decode of `video` through its dialogs and the preview, until its progress window shows.
     bool startDecoding(const fs::path& video) {
         QPushButton* decode = button(control_id::decodeButton);
         QTest::mouseClick(decode, Qt::LeftButton);
-        if (!QTest::qWaitFor([&] { return answerer.fileRequests.size() == 1; }, 5000)) {
+        if (!QTest::qWaitFor([&] { return dialogs.fileRequests.size() == 1; }, 5000)) {
             return false;
         }
-        answerer.fileRequests.front().done(QStringList{QString::fromStdString(video.string())});
-        answerer.fileRequests.clear();
-        if (!QTest::qWaitFor([&] { return answerer.optionsRequests.size() == 1; }, 5000)) {
+        dialogs.fileRequests.front().done(QStringList{QString::fromStdString(video.string())});
+        dialogs.fileRequests.clear();
+        if (!QTest::qWaitFor([&] { return dialogs.optionsRequests.size() == 1; }, 5000)) {
             return false;
         }
-        DecodeOptions options = answerer.optionsRequests.front().options;
+        DecodeOptions options = dialogs.optionsRequests.front().options;
         options.setFileName("clip");
         options.chooseMode(ColourMode::Common);
-        answerer.optionsRequests.front().done(options);
-        answerer.optionsRequests.clear();
+        dialogs.optionsRequests.front().done(options);
+        dialogs.optionsRequests.clear();
         if (!QTest::qWaitFor([&] { return dialog->regionPreview().isVisible(); }, 10000)) {
             return false;
         }
@@ -99,6 +99,9 @@ struct QuitWindow : Window {
     }
     bool decoding() { return dialog->session().decodeState() == decode_state::decoding; }
 };
+
+// 171 frames of type 0 (64 MiB): long enough to stall in, and whole frames, so no warning comes.
+constexpr std::uintmax_t longVideoBytes = std::uintmax_t{171} * 393216;
 
 const QString quitUploading = QStringLiteral(
     "Files are being uploaded to the fan. Stop the upload and quit?\n\nThe fan keeps nothing of the file "
@@ -130,7 +133,7 @@ void WindowQuitTest::cancellingAStalledUploadSaysSoAtOnce() {
     Fan fan({"--fault", "stall-upload-after=2000000"});
     TempDir work;
     test::writeFile(work / "Long.BIN", "");
-    fs::resize_file(work / "Long.BIN", std::uintmax_t(64) << 20);
+    fs::resize_file(work / "Long.BIN", longVideoBytes);
     EndlessFfmpeg ffmpeg;
     QuitWindow w(fan.port(), ffmpeg);
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
@@ -140,9 +143,9 @@ void WindowQuitTest::cancellingAStalledUploadSaysSoAtOnce() {
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(w.button(control_id::uploadButton), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(w.answerer.wasShown(qt(upload_text::uploadOutcomeMessage(253))), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.wasShown(qt(upload_text::uploadOutcomeMessage(253))), 5000);
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
-    QCOMPARE(w.answerer.shownMessages, QStringList{QStringLiteral("Cancle uploding!")});
+    QCOMPARE(w.dialogs.shownMessages, QStringList{QStringLiteral("Cancle uploding!")});
     QCOMPARE(w.button(control_id::uploadButton)->text(), qt(upload_text::captionIdle));
     QTRY_VERIFY_WITH_TIMEOUT(fan.count("Long.BIN: interrupted, nothing kept") == 1, 5000);
     QVERIFY(!fs::exists(fan.dir / "card" / "Long.BIN"));
@@ -168,7 +171,7 @@ void WindowQuitTest::theCloseBoxDuringAJobAsksFirst() {
     Fan fan({"--fault", "stall-upload-after=2000000"});
     TempDir work;
     test::writeFile(work / "Long.BIN", "");
-    fs::resize_file(work / "Long.BIN", std::uintmax_t(64) << 20);
+    fs::resize_file(work / "Long.BIN", longVideoBytes);
     const auto video = work / "clip.avi";
     QVERIFY(test::writeMjpgVideo(video, 24, 24.0, {64, 48}, [](int i) {
         return test::movingPicture({64, 48}, i);
@@ -187,7 +190,7 @@ void WindowQuitTest::theCloseBoxDuringAJobAsksFirst() {
         question = quitDecoding;
     } else if (job == "choosing") {
         QTest::mouseClick(w.button(control_id::uploadButton), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(w.answerer.fileRequests.size(), std::size_t{1}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
     }
 
     if (question.isEmpty()) {
@@ -197,13 +200,13 @@ void WindowQuitTest::theCloseBoxDuringAJobAsksFirst() {
         QVERIFY(clock.elapsed() < 2000);
         QVERIFY(w.dialog->closed());
         QCOMPARE(closed.size(), 1);
-        QVERIFY(w.answerer.shownMessages.isEmpty());
+        QVERIFY(w.dialogs.shownMessages.isEmpty());
         return;
     }
     QVERIFY(!closeBox(w.dialog.get()));
     QVERIFY(!closeBox(w.dialog.get()));
-    QCOMPARE(w.answerer.shownMessages, QStringList{question});
-    QCOMPARE(w.answerer.questionButtons[question],
+    QCOMPARE(w.dialogs.shownMessages, QStringList{question});
+    QCOMPARE(w.dialogs.questionButtons[question],
              std::make_pair(QStringLiteral("Stop and quit"), QStringLiteral("Keep working")));
     QVERIFY(!w.dialog->closed());
     QVERIFY(w.dialog->session().uploadRunning() || w.decoding());
@@ -211,7 +214,7 @@ void WindowQuitTest::theCloseBoxDuringAJobAsksFirst() {
     if (stop) {
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(w.answerer.act(question));
+        QVERIFY(w.dialogs.act(question));
         QTRY_VERIFY_WITH_TIMEOUT(w.dialog->closed(), 2000);
         QVERIFY(clock.elapsed() < 2000);
         QCOMPARE(closed.size(), 1);
@@ -223,7 +226,7 @@ void WindowQuitTest::theCloseBoxDuringAJobAsksFirst() {
         }
         return;
     }
-    QVERIFY(w.answerer.dismiss(question));
+    QVERIFY(w.dialogs.dismiss(question));
     QVERIFY(!w.dialog->closed());
     QCOMPARE(closed.size(), 0);
     if (job == "upload") {
@@ -234,7 +237,7 @@ void WindowQuitTest::theCloseBoxDuringAJobAsksFirst() {
         QVERIFY(w.dialog->decodeProgressWindow().isVisible());
     }
     QVERIFY(!closeBox(w.dialog.get()));
-    QCOMPARE(w.answerer.shownMessages, (QStringList{question, question}));
+    QCOMPARE(w.dialogs.shownMessages, (QStringList{question, question}));
 }
 
 void WindowQuitTest::closingTheProgressWindowAsksWhetherToStopDecoding_data() {
@@ -260,22 +263,22 @@ void WindowQuitTest::closingTheProgressWindowAsksWhetherToStopDecoding() {
     ui::DecodeProgressWindow* progress = &w.dialog->decodeProgressWindow();
 
     QVERIFY(!closeBox(progress));
-    QCOMPARE(w.answerer.shownMessages, QStringList{stopDecoding});
-    QCOMPARE(w.answerer.questionButtons[stopDecoding],
+    QCOMPARE(w.dialogs.shownMessages, QStringList{stopDecoding});
+    QCOMPARE(w.dialogs.questionButtons[stopDecoding],
              std::make_pair(QStringLiteral("Stop decoding"), QStringLiteral("Keep working")));
     QVERIFY(progress->isVisible());
     QVERIFY(w.decoding());
     if (stop) {
-        QVERIFY(w.answerer.act(stopDecoding));
-        QTRY_VERIFY_WITH_TIMEOUT(w.answerer.openMessage(qt(decode_text::cancelled)) != nullptr, 10000);
+        QVERIFY(w.dialogs.act(stopDecoding));
+        QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.openMessage(qt(decode_text::cancelled)) != nullptr, 10000);
         QVERIFY(!progress->isVisible());
         QCOMPARE(w.button(control_id::decodeButton)->text(), qt(decode_text::buttonIdle));
-        QVERIFY(w.answerer.dismiss(qt(decode_text::cancelled)));
+        QVERIFY(w.dialogs.dismiss(qt(decode_text::cancelled)));
         QTRY_VERIFY(!w.dialog->session().decodeRunning());
         QCOMPARE(work.names(), before);
         return;
     }
-    QVERIFY(w.answerer.dismiss(stopDecoding));
+    QVERIFY(w.dialogs.dismiss(stopDecoding));
     QVERIFY(progress->isVisible());
     QVERIFY(w.decoding());
     QCOMPARE(w.button(control_id::decodeButton)->text(), qt(decode_text::buttonDecoding));
