@@ -50,12 +50,12 @@ bool CloseQuestion::holdBack() {
     }
     *asking_ = true;
     dialogs_.askBetween(window_, question->text, question->stop, question->keep,
-                         [asking = asking_, window = window_, stop = stop_](bool stopIt) {
-                             *asking = false;
-                             if (stopIt && window) {
-                                 stop();
-                             }
-                         });
+                        [asking = asking_, window = window_, stop = stop_](bool stopIt) {
+                            *asking = false;
+                            if (stopIt && window) {
+                                stop();
+                            }
+                        });
     return true;
 }
 

@@ -31,8 +31,8 @@ class CloseQuestion {
 public:
     // `question` says what a close would stop now (nullopt: nothing, the window closes at once);
     // `stop` runs when the user answers with the stop button, while `window` still exists.
-    CloseQuestion(QWidget& window, DialogService& dialogs, std::function<std::optional<StopQuestion>()> question,
-                  std::function<void()> stop);
+    CloseQuestion(QWidget& window, DialogService& dialogs,
+                  std::function<std::optional<StopQuestion>()> question, std::function<void()> stop);
 
     // The user's close: false when it may go ahead now; true when it is held back for the
     // question, asked now or still open from an earlier close.
