@@ -99,8 +99,8 @@ void WidgetDialogService::editDecodeOptions(QWidget* parent, const DecodeOptions
     dialog->open();
 }
 
-void WidgetDialogService::askBetween(QWidget* parent, const QString& text, const QString& act, const QString& keep,
-                                std::function<void(bool)> done) {
+void WidgetDialogService::askBetween(QWidget* parent, const QString& text, const QString& act,
+                                     const QString& keep, std::function<void(bool)> done) {
     QMessageBox* box = newMessageBox(parent, text);
     box->setStandardButtons(QMessageBox::NoButton);
     QAbstractButton* actButton = box->addButton(act, QMessageBox::DestructiveRole);
