@@ -57,6 +57,9 @@ const ControlPlace& place(int id) {
     return mainWindowControls.front();
 }
 
+// The command that erases the fan's whole card.
+constexpr char formatLetter = 'j';
+
 // .BIN files first: they are what a user previews.
 constexpr std::string_view previewFileFilter = "Fan videos(*.BIN)|*.BIN|All files(*.*)|*.*|";
 
@@ -127,8 +130,13 @@ void CTALVEROSDlg::buildControls() {
             const CommandPlace* at = commandPlace(letter);
             QPushButton* button =
                 addButton(at->id, fromUtf8(command.caption), units.rect(at->x, at->y, at->width, at->height));
-            connect(button, &QPushButton::clicked, this,
-                    [this, &command] { session_->sendCommand(command); });
+            connect(button, &QPushButton::clicked, this, [this, &command] {
+                if (command.letter == formatLetter) {
+                    askToFormat(command);
+                } else {
+                    session_->sendCommand(command);
+                }
+            });
         }
     };
     const auto addWindowButton = [&](int id) {
@@ -289,6 +297,21 @@ void CTALVEROSDlg::onApply() {
     }
 }
 
+void CTALVEROSDlg::askToFormat(const RemoteCommand& format) {
+    // Without a connection nothing could be erased: the send says so at once.
+    if (!session_->state().connected.load()) {
+        session_->sendCommand(format);
+        return;
+    }
+    QPointer<CTALVEROSDlg> self(this);
+    answerer_.askToConfirm(this, fromUtf8(ui_text::formatQuestion), fromUtf8(ui_text::formatConfirm),
+                           [self, &format](bool confirmed) {
+                               if (self && !self->closed_ && confirmed) {
+                                   self->session_->sendCommand(format);
+                               }
+                           });
+}
+
 void CTALVEROSDlg::showAbout() {
     if (closed_) {
         return;
@@ -397,23 +420,24 @@ void CTALVEROSDlg::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const bool plain = event->modifiers() == Qt::NoModifier ||
                        (event->modifiers() == Qt::KeypadModifier && key == Qt::Key_Enter);
-    // A push button with the focus takes Enter itself; anything else that lets it through (the
-    // play-time field, the list) leaves Enter to the window, which closes, as does Escape.
-    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)) {
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget());
-            button != nullptr && key != Qt::Key_Escape) {
+    // A key never ends the program: a stray Enter or Escape would drop a running upload. Enter
+    // presses the focused button, applies the play time typed in its field, and is ignored
+    // elsewhere; Escape is ignored. The close box, Alt+F4 and the window menu still close.
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
             button->click();
-        } else {
-            close();
+        } else if (focusWidget() == playTimeEdit_) {
+            onApply();
         }
+        return;
+    }
+    if (plain && key == Qt::Key_Escape) {
         return;
     }
     QDialog::keyPressEvent(event);
 }
 
-void CTALVEROSDlg::reject() {
-    close();
-}
+void CTALVEROSDlg::reject() {}
 
 void CTALVEROSDlg::contextMenuEvent(QContextMenuEvent* event) {
     windowMenu_->popup(event->globalPos());

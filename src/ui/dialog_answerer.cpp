@@ -49,6 +49,20 @@ void DialogAnswerer::offerAction(QWidget* parent, const QString& text, const QSt
     box->open();
 }
 
+void DialogAnswerer::askToConfirm(QWidget* parent, const QString& text, const QString& confirm,
+                                  std::function<void(bool)> done) {
+    QMessageBox* box = newMessageBox(parent, text);
+    box->setStandardButtons(QMessageBox::Cancel);
+    box->button(QMessageBox::Cancel)->setText(fromUtf8(ui_text::questionCancel));
+    QAbstractButton* confirmButton = box->addButton(confirm, QMessageBox::DestructiveRole);
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
+    QObject::connect(box, &QDialog::finished, box, [box, confirmButton, done = std::move(done)] {
+        done(box->clickedButton() == confirmButton);
+    });
+    box->open();
+}
+
 void DialogAnswerer::runWifiDialog(QWidget* parent, const std::string& currentPassword,
                                    std::function<void(std::optional<WifiSettings>)> done) {
     auto* dialog = new Talveros_Password_Dialog(currentPassword, dialogMessages_, parent);

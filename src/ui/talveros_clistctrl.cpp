@@ -57,8 +57,16 @@ Talveros_CListCtrl::Talveros_CListCtrl(VideoList& list, QWidget* parent)
     colours.setColor(QPalette::Text, Qt::black);
     setPalette(colours);
 
-    connect(this, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& index) { emit cellClicked(index.row(), index.column()); });
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (disarmedAt_) {
+            return;
+        }
+        emit cellClicked(index.row(), index.column());
+        if (index.column() == column::play || index.column() == column::remove) {
+            disarmedAt_ = pressedAt_;
+            list_.onMouseMove(-1, false);
+        }
+    });
     feed_ = new VideoListFeed(list_, *model_, this);
 }
 
@@ -78,13 +86,33 @@ void Talveros_CListCtrl::resizeEvent(QResizeEvent* event) {
 }
 
 void Talveros_CListCtrl::mouseMoveEvent(QMouseEvent* event) {
-    const int row = rowAt(event->position().toPoint().y());
+    const QPoint at = event->position().toPoint();
+    // The window system also reports a pointer that stayed where it was (the rows under it
+    // changed): that is no move.
+    if (disarmedAt_ && at == *disarmedAt_) {
+        QTableView::mouseMoveEvent(event);
+        return;
+    }
+    disarmedAt_.reset();
+    const int row = rowAt(at.y());
     list_.onMouseMove(row, row >= 0);
     QTableView::mouseMoveEvent(event);
 }
 
+void Talveros_CListCtrl::mousePressEvent(QMouseEvent* event) {
+    pressedAt_ = event->position().toPoint();
+    // A press elsewhere without a move before it (a touch screen) is a move too.
+    if (disarmedAt_ && pressedAt_ != *disarmedAt_) {
+        disarmedAt_.reset();
+        const int row = rowAt(pressedAt_.y());
+        list_.onMouseMove(row, row >= 0);
+    }
+    QTableView::mousePressEvent(event);
+}
+
 void Talveros_CListCtrl::leaveEvent(QEvent* event) {
     // Leaving the control is leaving its rows: no stale "Play" and "Delete" stay behind.
+    disarmedAt_.reset();
     list_.onMouseMove(-1, false);
     QTableView::leaveEvent(event);
 }

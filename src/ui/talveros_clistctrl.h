@@ -2,12 +2,17 @@
 // The video list control of the main window: a table of six columns without header (column 0
 // hidden) that draws the core's VideoList, each row across its whole width in its own colour. It only
 // shows the model and forwards the mouse: moves go to the list's hover rule, clicks leave as
-// cellClicked for the window to pass to the session.
+// cellClicked for the window to pass to the session. After a click on "Play" or "Delete" no row is
+// armed until the pointer moves: the rows shift under a still pointer once the fan has acted, and a
+// second click at the same spot must not act on the row that slid there.
 #include "host/video_list.h"
 
 #include <QTableView>
 
+#include <QPoint>
+
 #include <array>
+#include <optional>
 
 namespace talveros {
 
@@ -37,12 +42,16 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
     VideoList& list_;
     VideoListTableModel* model_;
     VideoListFeed* feed_;
+    QPoint pressedAt_;
+    // Where the pointer was at the last "Play" or "Delete" click, while no move has followed it.
+    std::optional<QPoint> disarmedAt_;
 };
 
 } // namespace talveros
