@@ -6,12 +6,14 @@
 #include "ui/about_dlg.h"
 #include "ui/answerer.h"
 #include "ui/app_resources.h"
+#include "ui/button_tips.h"
 #include "ui/control_id.h"
 #include "ui/decode_progress_window.h"
 #include "ui/dialog_units.h"
 #include "ui/dropped_files.h"
 #include "ui/fan_text.h"
 #include "ui/fan_view_player.h"
+#include "ui/framed_group_box.h"
 #include "ui/main_window_layout.h"
 #include "ui/name_filters.h"
 #include "ui/qt_decode_ui.h"
@@ -111,6 +113,8 @@ QPushButton* CTALVEROSDlg::addButton(int id, const QString& caption, QRect where
     setControlId(*button, id);
     button->setGeometry(where);
     button->setAutoDefault(false);
+    button->setToolTip(buttonToolTip(id));
+    setCaptionSet(*button, buttonCaptions(id));
     buttons_[id] = button;
     return button;
 }
@@ -182,7 +186,7 @@ void CTALVEROSDlg::buildControls() {
         addCommand(letter);
     }
 
-    playTimeGroup_ = new QGroupBox(fromUtf8(place(control_id::playTimeGroup).caption), this);
+    playTimeGroup_ = newFramedGroupBox(fromUtf8(place(control_id::playTimeGroup).caption), *this);
     setControlId(*playTimeGroup_, control_id::playTimeGroup);
     playTimeGroup_->setGeometry(rectOf(control_id::playTimeGroup));
     auto* label = new QLabel(fromUtf8(place(control_id::playTimeLabel).caption), this);
@@ -216,12 +220,12 @@ void CTALVEROSDlg::buildControls() {
             &CTALVEROSDlg::showAbout);
     connect(windowMenu_->addAction(tr("Preview on fan...")), &QAction::triggered, this,
             &CTALVEROSDlg::choosePreviewOnFan);
-    // The keys of a window menu, for a window system that has no menu of the application's own.
-    for (const QKeySequence& keys :
-         {QKeySequence(Qt::ALT | Qt::Key_Space), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this,
-                [this] { windowMenu_->popup(mapToGlobal(QPoint(0, 0))); });
-    }
+    // The keys of a window menu, for a window system that has no menu of the application's own:
+    // Alt+Space opens it at the window's corner, Shift+F10 (like the Menu key) at the focused control.
+    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this), &QShortcut::activated, this,
+            [this] { windowMenu_->popup(mapToGlobal(QPoint(0, 0))); });
+    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this), &QShortcut::activated, this,
+            &CTALVEROSDlg::popUpMenuAtFocus);
 }
 
 void CTALVEROSDlg::connectPorts() {
@@ -440,7 +444,17 @@ void CTALVEROSDlg::keyPressEvent(QKeyEvent* event) {
 void CTALVEROSDlg::reject() {}
 
 void CTALVEROSDlg::contextMenuEvent(QContextMenuEvent* event) {
-    windowMenu_->popup(event->globalPos());
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        popUpMenuAtFocus();
+    } else {
+        windowMenu_->popup(event->globalPos());
+    }
+}
+
+void CTALVEROSDlg::popUpMenuAtFocus() {
+    const QWidget* focus = focusWidget();
+    const QWidget& at = focus != nullptr ? *focus : *this;
+    windowMenu_->popup(at.mapToGlobal(at.rect().center()));
 }
 
 void CTALVEROSDlg::closeEvent(QCloseEvent* event) {

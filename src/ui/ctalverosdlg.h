@@ -110,6 +110,7 @@ private:
     // "Format Disk" erases every file on the card: sent only once the user confirms.
     void askToFormat(const RemoteCommand& format);
     void onPlayTimeChanged(const QString& text);
+    void popUpMenuAtFocus();
     void onApply();
     void shutDown();
 

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -16,16 +17,42 @@ namespace talveros {
 
 namespace {
 
+// A box's window: a dialog with a title and a close button, nothing to minimise or maximise (without
+// the customize hint Qt offers the window manager both).
+constexpr Qt::WindowFlags messageBoxFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowCloseButtonHint;
+
 QMessageBox* newMessageBox(QWidget* parent, const QString& text) {
-    auto* box =
-        new QMessageBox(QMessageBox::NoIcon, fromUtf8(ui_text::messageTitle), text, QMessageBox::Ok, parent);
+    auto* box = new QMessageBox(QMessageBox::NoIcon, fromUtf8(ui_text::messageTitle), text, QMessageBox::Ok,
+                                parent, messageBoxFlags);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // A file name in a message is shown as it is, never taken for markup.
     box->setTextFormat(Qt::PlainText);
+    // A short message ("Succeed.") must not make the box narrower than its title bar needs.
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        label->setMinimumWidth(messageBoxMinimumWidth(*box));
+    }
     return box;
 }
 
+// Shown over any box that is already open, and given the keyboard.
+void openOnTop(QMessageBox* box) {
+    box->open();
+    box->raise();
+    box->activateWindow();
+}
+
 } // namespace
+
+int messageBoxMinimumWidth(const QWidget& box) {
+    // Window managers draw titles larger and bolder than the text, beside an icon and a close button.
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    const QFontMetrics title(titleFont);
+    return title.horizontalAdvance(box.windowTitle()) + 4 * title.height();
+}
 
 void DialogAnswerer::showMessage(QWidget* parent, const QString& text, std::function<void()> done) {
     QMessageBox* box = newMessageBox(parent, text);
@@ -34,7 +61,7 @@ void DialogAnswerer::showMessage(QWidget* parent, const QString& text, std::func
             done();
         }
     });
-    box->open();
+    openOnTop(box);
 }
 
 void DialogAnswerer::offerAction(QWidget* parent, const QString& text, const QString& action,
@@ -46,7 +73,7 @@ void DialogAnswerer::offerAction(QWidget* parent, const QString& text, const QSt
     QObject::connect(box, &QDialog::finished, box, [box, actionButton, done = std::move(done)] {
         done(box->clickedButton() == actionButton);
     });
-    box->open();
+    openOnTop(box);
 }
 
 void DialogAnswerer::askToConfirm(QWidget* parent, const QString& text, const QString& confirm,
@@ -60,7 +87,7 @@ void DialogAnswerer::askToConfirm(QWidget* parent, const QString& text, const QS
     QObject::connect(box, &QDialog::finished, box, [box, confirmButton, done = std::move(done)] {
         done(box->clickedButton() == confirmButton);
     });
-    box->open();
+    openOnTop(box);
 }
 
 void DialogAnswerer::runWifiDialog(QWidget* parent, const std::string& currentPassword,

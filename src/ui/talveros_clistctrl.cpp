@@ -1,10 +1,13 @@
 #include "ui/talveros_clistctrl.h"
 
+#include "ui/qt_text.h"
+#include "ui/ui_texts.h"
 #include "ui/video_list_feed.h"
 #include "ui/video_list_table_model.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -68,6 +71,40 @@ Talveros_CListCtrl::Talveros_CListCtrl(VideoList& list, QWidget* parent)
         }
     });
     feed_ = new VideoListFeed(list_, *model_, this);
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(model_, signal, this, &Talveros_CListCtrl::followStatusRow);
+    }
+    connect(model_, &QAbstractItemModel::dataChanged, this, &Talveros_CListCtrl::followStatusRow);
+}
+
+QString Talveros_CListCtrl::emptyListHint() {
+    return fromUtf8(ui_text::emptyListHint);
+}
+
+void Talveros_CListCtrl::followStatusRow() {
+    // Its text runs on over the empty "Play" and "Delete" columns instead of being cut at its own.
+    const bool status = model_->rowCount() == 1 && model_->isStatusRow(0);
+    if (status == statusRowSpanned_) {
+        return;
+    }
+    statusRowSpanned_ = status;
+    if (status) {
+        setSpan(0, column::name, 1, videoListColumns - column::name);
+    } else {
+        clearSpans();
+    }
+}
+
+void Talveros_CListCtrl::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (model_->rowCount() != 0) {
+        return;
+    }
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const int margin = fontMetrics().height() * 2;
+    painter.drawText(viewport()->rect().adjusted(margin, margin, -margin, -margin),
+                     Qt::AlignCenter | Qt::TextWordWrap, emptyListHint());
 }
 
 Talveros_CListCtrl::~Talveros_CListCtrl() {
