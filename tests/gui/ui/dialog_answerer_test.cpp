@@ -11,6 +11,7 @@
 #include "ui/recent_folders.h"
 #include "ui/talveros_password_dialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -19,6 +20,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using namespace talveros;
 
@@ -45,6 +48,9 @@ private slots:
     void fileDialogsAnswerTheChosenFiles();
     void theDecodeOptionsDialogAnswersWhatItWasLeftWith();
     void anOfferedActionAnswersWhichButtonClosedTheBox();
+    void aQuestionIsConfirmedOnlyByItsButton_data();
+    void aQuestionIsConfirmedOnlyByItsButton();
+    void boxesAreDialogsAtLeastAsWideAsTheirTitle();
     void messagesShowNamesAsPlainTextOnTheirOwnLines();
     void fileDialogsOpenInTheFolderLastChosenFrom();
 };
@@ -73,6 +79,80 @@ void DialogAnswererTest::messagesOpenWindowModalAndAnswerWhenDismissed() {
     QTest::mouseClick(window.findChildren<QMessageBox*>().front()->button(QMessageBox::Ok), Qt::LeftButton);
     QCOMPARE(first, 1);
     QCOMPARE(second, 1);
+}
+
+void DialogAnswererTest::aQuestionIsConfirmedOnlyByItsButton_data() {
+    QTest::addColumn<QString>("answer"); // "confirm", "cancel", "Escape", "Enter", "close"
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("its button") << "confirm" << true;
+    QTest::newRow("Cancel") << "cancel" << false;
+    QTest::newRow("Escape") << "Escape" << false;
+    QTest::newRow("Enter takes the default, Cancel") << "Enter" << false;
+    QTest::newRow("the close box") << "close" << false;
+}
+
+void DialogAnswererTest::aQuestionIsConfirmedOnlyByItsButton() {
+    QFETCH(QString, answer);
+    QFETCH(bool, confirmed);
+    QWidget window;
+    window.show();
+    DialogAnswerer answerer;
+    std::optional<bool> result;
+    answerer.askToConfirm(&window, QStringLiteral("Format the fan's card?"), QStringLiteral("Format"),
+                          [&](bool yes) { result = yes; });
+    auto* box = openChild<QMessageBox>(window);
+    QVERIFY(box != nullptr);
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    QStringList captions;
+    for (QAbstractButton* button : box->buttons()) {
+        captions << button->text();
+    }
+    captions.sort();
+    QCOMPARE(captions, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Format")}));
+    QApplication::setActiveWindow(box);
+    if (answer == QStringLiteral("confirm") || answer == QStringLiteral("cancel")) {
+        for (QAbstractButton* button : box->buttons()) {
+            if ((button->text() == QStringLiteral("Format")) == (answer == QStringLiteral("confirm"))) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                break;
+            }
+        }
+    } else if (answer == QStringLiteral("close")) {
+        box->close();
+    } else {
+        QTest::keyClick(box, answer == QStringLiteral("Escape") ? Qt::Key_Escape : Qt::Key_Return);
+    }
+    QTRY_VERIFY(result.has_value());
+    QCOMPARE(*result, confirmed);
+}
+
+void DialogAnswererTest::boxesAreDialogsAtLeastAsWideAsTheirTitle() {
+    QWidget window;
+    window.show();
+    DialogAnswerer answerer;
+    answerer.showMessage(&window, QStringLiteral("Lost connection!"), {});
+    answerer.showMessage(&window, QStringLiteral("OK"), {});
+    const auto boxes = window.findChildren<QMessageBox*>();
+    QCOMPARE(boxes.size(), 2);
+    for (QMessageBox* box : boxes) {
+        QVERIFY(box->isVisible());
+        const Qt::WindowFlags flags = box->windowFlags();
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint)); // else Qt offers the manager every button
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        // The title, bold and a quarter larger as title bars draw it, beside an icon and buttons.
+        QFont bold = box->font();
+        bold.setBold(true);
+        bold.setPointSizeF(bold.pointSizeF() * 1.25);
+        const QFontMetrics title(bold);
+        QVERIFY2(box->width() >= title.horizontalAdvance(box->windowTitle()) + 3 * title.height(),
+                 qPrintable(QStringLiteral("%1 px").arg(box->width())));
+    }
+    // The newer box is on top and has the keyboard: Enter answers it.
+    QMessageBox* top = boxes[0]->text() == QStringLiteral("OK") ? boxes[0] : boxes[1];
+    QTRY_COMPARE(QApplication::activeWindow(), top);
 }
 
 void DialogAnswererTest::theWifiDialogAnswersItsSettingsOrNothing() {
