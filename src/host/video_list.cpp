@@ -247,8 +247,8 @@ void VideoList::uploadRowLocked(int code, std::string_view label, Changes& chang
         uploadRow_ = code;
         setColourLocked(code, row_colour::grey(uploadGrey(uploadedBytes_, uploadTotalBytes_)), changes);
         setCellLocked(code, column::state, label, changes);
-        setCellLocked(code, column::play, std::to_string(uploadPercent(uploadedBytes_, uploadTotalBytes_)) + "%",
-                      changes);
+        setCellLocked(code, column::play,
+                      std::to_string(uploadPercent(uploadedBytes_, uploadTotalBytes_)) + "%", changes);
         setCellLocked(code, column::remove, std::to_string(uploadedBytes_ >> 20) + "M", changes);
     } else if (code == uploadRefreshCode) {
         setCellLocked(uploadRow_, column::remove, std::to_string(uploadedBytes_ >> 20) + "M", changes);

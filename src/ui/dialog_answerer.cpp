@@ -19,9 +19,8 @@ namespace {
 
 // A box's window: a dialog with a title and a close button, nothing to minimise or maximise (without
 // the customize hint Qt offers the window manager both).
-constexpr Qt::WindowFlags messageBoxFlags =
-    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-    Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags messageBoxFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
 QMessageBox* newMessageBox(QWidget* parent, const QString& text) {
     auto* box = new QMessageBox(QMessageBox::NoIcon, fromUtf8(ui_text::messageTitle), text, QMessageBox::Ok,

@@ -28,9 +28,11 @@ protected:
         painter.setClipRegion(QRegion(rect()) - QRegion(titleRect));
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(palette().color(QPalette::Window).darker(140));
-        painter.drawRoundedRect(QRectF(rect().adjusted(0, metrics.height() / 2, -1, -1)).translated(0.5, 0.5), 2, 2);
+        painter.drawRoundedRect(QRectF(rect().adjusted(0, metrics.height() / 2, -1, -1)).translated(0.5, 0.5),
+                                2, 2);
         painter.restore();
-        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        painter.setPen(
+            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
         painter.drawText(titleRect, Qt::AlignCenter | Qt::TextSingleLine, title());
     }
 };

@@ -28,7 +28,8 @@ bool managed = false;
 
 std::vector<xcb_atom_t> atomsOf(xcb_connection_t* connection, xcb_window_t window, const char* property) {
     auto* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, test::atom(connection, property), XCB_ATOM_ATOM, 0, 64),
+        connection,
+        xcb_get_property(connection, 0, window, test::atom(connection, property), XCB_ATOM_ATOM, 0, 64),
         nullptr);
     std::vector<xcb_atom_t> atoms;
     if (reply != nullptr) {
@@ -39,10 +40,11 @@ std::vector<xcb_atom_t> atomsOf(xcb_connection_t* connection, xcb_window_t windo
     return atoms;
 }
 
-std::vector<std::uint32_t> cardinalsOf(xcb_connection_t* connection, xcb_window_t window, const char* property) {
+std::vector<std::uint32_t> cardinalsOf(xcb_connection_t* connection, xcb_window_t window,
+                                       const char* property) {
     const xcb_atom_t name = test::atom(connection, property);
-    auto* reply =
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, name, name, 0, 16), nullptr);
+    auto* reply = xcb_get_property_reply(connection,
+                                         xcb_get_property(connection, 0, window, name, name, 0, 16), nullptr);
     std::vector<std::uint32_t> values;
     if (reply != nullptr && reply->format == 32) {
         const auto* first = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
@@ -67,8 +69,8 @@ xcb_keycode_t returnKeycode(xcb_connection_t* connection) {
     const xcb_setup_t* setup = xcb_get_setup(connection);
     const int count = setup->max_keycode - setup->min_keycode + 1;
     auto* reply = xcb_get_keyboard_mapping_reply(
-        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, static_cast<std::uint8_t>(count)),
-        nullptr);
+        connection,
+        xcb_get_keyboard_mapping(connection, setup->min_keycode, static_cast<std::uint8_t>(count)), nullptr);
     xcb_keycode_t found = 0;
     if (reply != nullptr) {
         const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(reply);
@@ -125,9 +127,9 @@ class WindowManagerTest : public QObject {
         if (!QTest::qWaitFor(
                 [&] {
                     box = shownBox(text);
-                    return box != nullptr &&
-                           !atomsOf(connection_, static_cast<xcb_window_t>(box->winId()), "_NET_WM_ALLOWED_ACTIONS")
-                                .empty();
+                    return box != nullptr && !atomsOf(connection_, static_cast<xcb_window_t>(box->winId()),
+                                                      "_NET_WM_ALLOWED_ACTIONS")
+                                                  .empty();
                 },
                 10000)) {
             return nullptr;
@@ -169,7 +171,8 @@ private slots:
         QMessageBox* box = managedBox(QStringLiteral("Succeed."));
         QVERIFY(box != nullptr);
         const auto window = static_cast<xcb_window_t>(box->winId());
-        QVERIFY(has(atomsOf(connection_, window, "_NET_WM_WINDOW_TYPE"), connection_, "_NET_WM_WINDOW_TYPE_DIALOG"));
+        QVERIFY(has(atomsOf(connection_, window, "_NET_WM_WINDOW_TYPE"), connection_,
+                    "_NET_WM_WINDOW_TYPE_DIALOG"));
         // The window asks for a title, a border and a close button alone (Motif hints: functions and
         // decorations without "all", minimise or maximise); the manager then allows no maximising
         // (openbox draws that button greyed and keeps minimising, which it allows every dialog).
@@ -206,7 +209,8 @@ private slots:
         QTest::qWait(500); // the manager's focus follows its own stacking, a moment later
         QString artifacts = QString::fromLocal8Bit(qgetenv("TALVEROS_ARTIFACT_DIR"));
         if (!artifacts.isEmpty() && QDir().mkpath(artifacts)) {
-            QApplication::primaryScreen()->grabWindow(0).save(artifacts + QStringLiteral("/message-boxes.png"));
+            QApplication::primaryScreen()->grabWindow(0).save(artifacts +
+                                                              QStringLiteral("/message-boxes.png"));
         }
         // Qt keeps the main window as its focus window although openbox has given the top box the
         // keyboard, so the key goes to the blocked main window and is dropped.

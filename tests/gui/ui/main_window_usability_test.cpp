@@ -138,7 +138,8 @@ void MainWindowUsabilityTest::theMenuKeysOpenTheMenuAtTheFocusedControl() {
     Window w(nobody.port());
     QMenu& menu = w.dialog->windowMenu();
     QApplication::setActiveWindow(w.dialog.get());
-    for (QWidget* focused : {static_cast<QWidget*>(w.command('h')), w.control<QWidget>(control_id::videoList)}) {
+    for (QWidget* focused :
+         {static_cast<QWidget*>(w.command('h')), w.control<QWidget>(control_id::videoList)}) {
         focused->setFocus();
         const QPoint expected = focused->mapToGlobal(focused->rect().center());
         QTest::keyClick(focused, Qt::Key_F10, Qt::ShiftModifier);
@@ -158,9 +159,8 @@ void MainWindowUsabilityTest::theMenuKeysOpenTheMenuAtTheFocusedControl() {
 void MainWindowUsabilityTest::anEmptyCardShowsWhatToDo() {
     test::SimProcess fan({"--report-interval", "50"}); // a fresh, empty card
     Window w(fan.port());
-    QTRY_VERIFY_WITH_TIMEOUT(w.connected() && w.rows() == 0 &&
-                                 w.dialog->session().state().statusLine().size() > 0,
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        w.connected() && w.rows() == 0 && w.dialog->session().state().statusLine().size() > 0, 10000);
     QVERIFY(Talveros_CListCtrl::emptyListHint().contains(QStringLiteral(".BIN")));
     QWidget* viewport = w.dialog->videoList().viewport();
     const auto inkInTheMiddle = [&] {
