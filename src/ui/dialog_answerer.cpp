@@ -7,10 +7,10 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace talveros {
@@ -28,15 +28,17 @@ QMessageBox* newMessageBox(QWidget* parent, const QString& text) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     // A file name in a message is shown as it is, never taken for markup.
     box->setTextFormat(Qt::PlainText);
-    // A short message ("Succeed.") must not make the box narrower than its title bar needs.
-    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-        label->setMinimumWidth(messageBoxMinimumWidth(*box));
-    }
     return box;
 }
 
 // Shown over any box that is already open, and given the keyboard.
 void openOnTop(QMessageBox* box) {
+    // A short message ("Succeed.") must not make the box narrower than its title bar needs. The row
+    // of buttons is held that wide, never narrower than its buttons; the text keeps its own width
+    // and wrapping.
+    if (auto* buttons = box->findChild<QWidget*>(QStringLiteral("qt_msgbox_buttonbox"))) {
+        buttons->setMinimumWidth(std::max(messageBoxMinimumWidth(*box), buttons->minimumSizeHint().width()));
+    }
     box->open();
     box->raise();
     box->activateWindow();

@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -131,9 +132,14 @@ void DialogAnswererTest::boxesAreDialogsAtLeastAsWideAsTheirTitle() {
     window.show();
     DialogAnswerer answerer;
     answerer.showMessage(&window, QStringLiteral("Lost connection!"), {});
+    answerer.askToConfirm(
+        &window,
+        QStringLiteral("Format the fan's card?\n\nEvery file on it is erased: all videos and "
+                       "their sound. This cannot be undone."),
+        QStringLiteral("Format"), [](bool) {});
     answerer.showMessage(&window, QStringLiteral("OK"), {});
     const auto boxes = window.findChildren<QMessageBox*>();
-    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes.size(), 3);
     for (QMessageBox* box : boxes) {
         QVERIFY(box->isVisible());
         const Qt::WindowFlags flags = box->windowFlags();
@@ -149,9 +155,23 @@ void DialogAnswererTest::boxesAreDialogsAtLeastAsWideAsTheirTitle() {
         const QFontMetrics title(bold);
         QVERIFY2(box->width() >= title.horizontalAdvance(box->windowTitle()) + 3 * title.height(),
                  qPrintable(QStringLiteral("%1 px").arg(box->width())));
+        // Its text shows whole, on one line or wrapped.
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label != nullptr);
+        if (label->wordWrap()) {
+            QVERIFY(label->height() >= label->heightForWidth(label->width()));
+        } else {
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+        }
+        for (const QAbstractButton* button : box->buttons()) {
+            QVERIFY(button->width() >= button->sizeHint().width());
+        }
     }
     // The newer box is on top and has the keyboard: Enter answers it.
-    QMessageBox* top = boxes[0]->text() == QStringLiteral("OK") ? boxes[0] : boxes[1];
+    QMessageBox* top = nullptr;
+    for (QMessageBox* box : boxes) {
+        top = box->text() == QStringLiteral("OK") ? box : top;
+    }
     QTRY_COMPARE(QApplication::activeWindow(), top);
 }
 
