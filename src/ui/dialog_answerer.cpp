@@ -31,8 +31,7 @@ QMessageBox* newMessageBox(QWidget* parent, const QString& text) {
     return box;
 }
 
-// Shown over any box that is already open, and given the keyboard.
-void openOnTop(QMessageBox* box) {
+void openBox(QMessageBox* box) {
     // A short message ("Succeed.") must not make the box narrower than its title bar needs. The row
     // of buttons is held that wide, never narrower than its buttons; the text keeps its own width
     // and wrapping.
@@ -40,8 +39,6 @@ void openOnTop(QMessageBox* box) {
         buttons->setMinimumWidth(std::max(messageBoxMinimumWidth(*box), buttons->minimumSizeHint().width()));
     }
     box->open();
-    box->raise();
-    box->activateWindow();
 }
 
 } // namespace
@@ -62,7 +59,7 @@ void DialogAnswerer::showMessage(QWidget* parent, const QString& text, std::func
             done();
         }
     });
-    openOnTop(box);
+    openBox(box);
 }
 
 void DialogAnswerer::offerAction(QWidget* parent, const QString& text, const QString& action,
@@ -74,7 +71,7 @@ void DialogAnswerer::offerAction(QWidget* parent, const QString& text, const QSt
     QObject::connect(box, &QDialog::finished, box, [box, actionButton, done = std::move(done)] {
         done(box->clickedButton() == actionButton);
     });
-    openOnTop(box);
+    openBox(box);
 }
 
 void DialogAnswerer::askToConfirm(QWidget* parent, const QString& text, const QString& confirm,
@@ -88,7 +85,7 @@ void DialogAnswerer::askToConfirm(QWidget* parent, const QString& text, const QS
     QObject::connect(box, &QDialog::finished, box, [box, confirmButton, done = std::move(done)] {
         done(box->clickedButton() == confirmButton);
     });
-    openOnTop(box);
+    openBox(box);
 }
 
 void DialogAnswerer::runWifiDialog(QWidget* parent, const std::string& currentPassword,

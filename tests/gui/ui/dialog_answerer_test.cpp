@@ -167,12 +167,6 @@ void DialogAnswererTest::boxesAreDialogsAtLeastAsWideAsTheirTitle() {
             QVERIFY(button->width() >= button->sizeHint().width());
         }
     }
-    // The newer box is on top and has the keyboard: Enter answers it.
-    QMessageBox* top = nullptr;
-    for (QMessageBox* box : boxes) {
-        top = box->text() == QStringLiteral("OK") ? box : top;
-    }
-    QTRY_COMPARE(QApplication::activeWindow(), top);
 }
 
 void DialogAnswererTest::theWifiDialogAnswersItsSettingsOrNothing() {
