@@ -69,14 +69,32 @@ std::string padded(std::string_view text, std::size_t width) {
 
 } // namespace
 
-DeviceView DeviceView::of(const HostState& state) {
+RawDeviceView RawDeviceView::of(const HostState& state) {
+    RawDeviceView raw;
+    raw.statusLine = state.statusLine();
+    raw.deviceType = state.deviceType;
+    auto snapshot = state.videoList.snapshot();
+    raw.rows.reserve(snapshot.rows.size());
+    for (auto& row : snapshot.rows) {
+        raw.rows.push_back(std::move(row.cells));
+    }
+    return raw;
+}
+
+bool RawDeviceView::sameAs(const HostState& state) const {
+    return deviceType == state.deviceType && statusLine == state.statusLine() &&
+           state.videoList.holdsCells(rows);
+}
+
+DeviceView DeviceView::of(const RawDeviceView& raw) {
     DeviceView view;
-    view.statusLine = state.statusLine();
-    view.deviceType = state.deviceType;
-    for (const auto& row : state.videoList.snapshot().rows) {
+    view.statusLine = raw.statusLine;
+    view.deviceType = raw.deviceType;
+    view.rows.reserve(raw.rows.size());
+    for (const auto& row : raw.rows) {
         auto& cells = view.rows.emplace_back();
         for (std::size_t c = 0; c < cells.size(); ++c) {
-            cells[c] = cp936ToUtf8(row.cells[c]);
+            cells[c] = cp936ToUtf8(row[c]);
         }
     }
     return view;
@@ -135,6 +153,14 @@ DeviceSession::DeviceSession(CliContext& context)
 bool DeviceSession::connect() {
     connection.start();
     if (!connection.waitForConnection(waitLimit)) {
+        ui.message(text::notConnected);
+        return false;
+    }
+    return true;
+}
+
+bool DeviceSession::flushed() {
+    if (!connection.waitUntilSent(waitLimit)) {
         ui.message(text::notConnected);
         return false;
     }

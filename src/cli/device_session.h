@@ -12,6 +12,19 @@
 
 namespace talveros::cli {
 
+// The status line, the device type and the six cells of every row as the host holds them (the
+// cells in the fan's CP936): cheap to take and to compare, so a report that changed nothing is
+// known before any text is converted.
+struct RawDeviceView {
+    std::string statusLine;
+    int deviceType = noDeviceType;
+    std::vector<std::array<std::string, videoListColumns>> rows;
+
+    static RawDeviceView of(const HostState& state);
+    // Whether `state` holds just this, found without copying its list.
+    bool sameAs(const HostState& state) const;
+};
+
 // What the window would show: the status line, the device type and the six cells of every row, in
 // UTF-8.
 struct DeviceView {
@@ -19,7 +32,8 @@ struct DeviceView {
     int deviceType = noDeviceType;
     std::vector<std::array<std::string, videoListColumns>> rows;
 
-    static DeviceView of(const HostState& state);
+    static DeviceView of(const HostState& state) { return of(RawDeviceView::of(state)); }
+    static DeviceView of(const RawDeviceView& raw);
     bool operator==(const DeviceView&) const = default;
 };
 
@@ -55,7 +69,10 @@ public:
     static constexpr std::chrono::seconds waitLimit{5};
 
     explicit DeviceSession(CliContext& context);
-    ~DeviceSession() { session.close(); }
+    ~DeviceSession() {
+        connection.waitUntilSent(waitLimit); // a command's last frame is not dropped by the close
+        session.close();
+    }
 
     // Starts the connection and waits until it is up; false (the not-connected message shown) when
     // the fan could not be reached in time.
@@ -63,6 +80,9 @@ public:
     // After connect(): waits for the first list report; false ("Filed to get device config" shown)
     // when none came in time.
     bool awaitListReport();
+    // Waits until what the command sent has gone out (within waitLimit); false, with the
+    // not-connected message, when the connection was lost first.
+    bool flushed();
 
     CliHostUi ui;
 

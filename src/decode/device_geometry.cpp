@@ -25,15 +25,12 @@ std::optional<DeviceGeometry> geometryForType(std::uint8_t type) {
     return g;
 }
 
-bool applyDeviceType(std::uint8_t type, DeviceGeometry& geometry, LineOffsets& offsets) {
+bool applyDeviceType(std::uint8_t type, DeviceGeometry& geometry) {
     const auto g = geometryForType(type);
     if (!g) {
         return false;
     }
     geometry = *g;
-    for (int i = 0; i < g->linesPerFrame; ++i) {
-        offsets[i] = i * g->lineBytes;
-    }
     return true;
 }
 

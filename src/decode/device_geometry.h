@@ -33,12 +33,8 @@ inline constexpr int frameBufferBytes = 1048576; // largest frame any type may h
 // The geometry of a listed type with writeCursor 0; nullopt for unlisted types.
 std::optional<DeviceGeometry> geometryForType(std::uint8_t type);
 
-// Start of row i of the polar image for entries 0 to L - 1.
-using LineOffsets = std::array<int, lineOffsetCapacity>;
-
-// Listed type: writes every field of `geometry` (so writeCursor becomes 0) and entries 0 to L - 1 of
-// `offsets`, returns true. Unlisted type: changes nothing, returns false, so the previous geometry
-// stays in force.
-bool applyDeviceType(std::uint8_t type, DeviceGeometry& geometry, LineOffsets& offsets);
+// Listed type: writes every field of `geometry` (so writeCursor becomes 0), returns true. Unlisted
+// type: changes nothing, returns false, so the previous geometry stays in force.
+bool applyDeviceType(std::uint8_t type, DeviceGeometry& geometry);
 
 } // namespace talveros

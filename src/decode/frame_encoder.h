@@ -72,9 +72,6 @@ public:
     const cv::Mat& mapX() const { return mapX_; }
     const cv::Mat& mapY() const { return mapY_; }
 
-    // How the kernels are chosen; tests pin each one against the others.
-    void setPackKernel(PackKernel kernel) { packKernel_ = kernel; }
-
 private:
     DeviceGeometry geometry_;
     std::uint8_t deviceType_;

@@ -60,7 +60,6 @@ public:
     // The picture as fitted into the canvas: size, and its top-left corner (the margins).
     cv::Size fittedSize() const { return {fittedWidth_, fittedHeight_}; }
     cv::Point pictureOffset() const { return {pictureOffsetX_, pictureOffsetY_}; }
-    cv::Rect fittedRect() const { return {pictureOffset(), fittedSize()}; }
     bool fitsWidth() const { return fitsWidth_; }
     float scale() const { return previewScale_; } // source pixels per canvas pixel
 

@@ -361,4 +361,9 @@ VideoListSnapshot VideoList::snapshot() const {
     return snap;
 }
 
+bool VideoList::holdsCells(const std::vector<std::array<std::string, videoListColumns>>& cells) const {
+    std::lock_guard lock(mutex_);
+    return rows_ == cells;
+}
+
 } // namespace talveros

@@ -140,6 +140,9 @@ public:
     std::int64_t uploadTotalBytes() const;
     int lastPercent() const;
     VideoListSnapshot snapshot() const;
+    // Whether the rows hold exactly these cells, compared in place: cheaper than a snapshot for a
+    // view that keeps what it showed and only wants to know whether that is still what the list holds.
+    bool holdsCells(const std::vector<std::array<std::string, videoListColumns>>& cells) const;
 
 private:
     using Changes = std::vector<ListChange>;

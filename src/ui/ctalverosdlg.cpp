@@ -335,13 +335,13 @@ void CTALVEROSDlg::choosePreviewOnFan() {
         return;
     }
     QPointer<CTALVEROSDlg> self(this);
-    answerer_.chooseFiles(this, previewFileQuestion(), [self](std::optional<QStringList> files) {
-        if (!self || !files || files->isEmpty()) {
-            return;
-        }
-        recent_folders::rememberFolderOf(recent_folders::Kind::binFiles, files->front());
-        self->previewOnFan(files->front(), self->session_->state().deviceType);
-    });
+    recent_folders::chooseFiles(answerer_, this, recent_folders::Kind::binFiles, previewFileQuestion(),
+                                [self](std::optional<QStringList> files) {
+                                    if (!self || !files || files->isEmpty()) {
+                                        return;
+                                    }
+                                    self->previewOnFan(files->front(), self->session_->state().deviceType);
+                                });
 }
 
 ui::FanViewPlayer* CTALVEROSDlg::fanViewPlayer() const {

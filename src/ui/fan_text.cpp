@@ -1,13 +1,14 @@
 #include "ui/fan_text.h"
 
 #include "protocol/text_codec.h"
+#include "ui/qt_text.h"
 
 namespace talveros {
 
 namespace {
 
 QString shownText(std::string_view utf8, bool keepLineBreaks) {
-    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    const QString text = fromUtf8(utf8);
     QString shown;
     shown.reserve(text.size());
     for (const QChar c : text) {
@@ -29,7 +30,7 @@ QString shownText(std::string_view utf8, bool keepLineBreaks) {
 
 } // namespace
 
-QString visibleText(std::string_view utf8) {
+QString captionText(std::string_view utf8) {
     return shownText(utf8, false);
 }
 
@@ -38,7 +39,7 @@ QString messageText(std::string_view utf8) {
 }
 
 QString fanText(std::string_view cp936) {
-    return visibleText(cp936ToUtf8(cp936));
+    return captionText(cp936ToUtf8(cp936));
 }
 
 } // namespace talveros

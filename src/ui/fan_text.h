@@ -11,10 +11,11 @@ namespace talveros {
 // not CP936 show as U+FFFD.
 QString fanText(std::string_view cp936);
 
-// The same for text already in UTF-8 (the core's own captions and messages).
-QString visibleText(std::string_view utf8);
+// The same for text already in UTF-8 (the core's own captions and messages). A terminal gets
+// escapes instead of symbols: visibleText (host/visible_text.h).
+QString captionText(std::string_view utf8);
 
-// A message for a box: visibleText, except that line breaks stay line breaks (a failure's reason
+// A message for a box: captionText, except that line breaks stay line breaks (a failure's reason
 // comes on a line of its own).
 QString messageText(std::string_view utf8);
 

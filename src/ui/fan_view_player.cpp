@@ -1,6 +1,7 @@
 #include "ui/fan_view_player.h"
 
 #include "ui/qimage_from_mat.h"
+#include "ui/qt_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,13 +20,6 @@
 #include <thread>
 
 namespace talveros::ui {
-namespace {
-
-QString fromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 // Draws the frames the player asks for on a thread of its own; a request replaces one not yet
 // started, so dragging the slider never queues up frames nobody will see.

@@ -17,8 +17,7 @@ class Input_Decode_File_Name : public QDialog {
 public:
     // The dialog edits `options` (an empty name and no mode when the job asks). The dialog's result
     // is Accepted exactly when a mode was chosen.
-    explicit Input_Decode_File_Name(DecodeOptions& options, MessageSink& messages = messageBoxSink(),
-                                    QWidget* parent = nullptr);
+    explicit Input_Decode_File_Name(DecodeOptions& options, MessageSink& messages, QWidget* parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

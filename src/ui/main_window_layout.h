@@ -1,6 +1,11 @@
 #pragma once
 // Where every control of the main window sits, in dialog units (x, y, width, height), with its id and
 // first caption: the one table the window is built from and its tests check against.
+#include "decode/decode_texts.h"
+#include "host/host_texts.h"
+#include "host/host_ui.h"
+#include "upload/upload_texts.h"
+
 #include <array>
 #include <string_view>
 
@@ -13,10 +18,14 @@ struct ControlPlace {
 };
 
 namespace control_id {
+// The window's id of a control the core names.
+constexpr int of(ControlId id) {
+    return static_cast<int>(id);
+}
 inline constexpr int statusLine = -1;
 inline constexpr int decodeButton = 1000;
-inline constexpr int connectButton = 1001;
-inline constexpr int uploadButton = 1014;
+inline constexpr int connectButton = of(ControlId::connectButton);
+inline constexpr int uploadButton = of(ControlId::uploadButton);
 inline constexpr int disconnectButton = 1021;
 inline constexpr int videoList = 1023;
 inline constexpr int wifiButton = 1057;
@@ -36,11 +45,11 @@ inline constexpr std::string_view caption = "  ";
 // The window's own controls (not the twelve command buttons).
 inline constexpr std::array<ControlPlace, 11> mainWindowControls{{
     {control_id::statusLine, "", 28, 7, 348, 10},
-    {control_id::connectButton, "Unconnected", 389, 46, 50, 14},
+    {control_id::connectButton, text::captionUnconnected, 389, 46, 50, 14},
     {control_id::disconnectButton, "Disconnect", 447, 46, 50, 14},
     {control_id::videoList, "", 29, 47, 345, 236},
-    {control_id::decodeButton, "Decode video", 389, 106, 50, 14},
-    {control_id::uploadButton, "Uplode file(s)", 447, 106, 50, 14},
+    {control_id::decodeButton, decode_text::buttonFirst, 389, 106, 50, 14},
+    {control_id::uploadButton, upload_text::captionIdle, 447, 106, 50, 14},
     {control_id::wifiButton, "Wi-Fi config", 447, 136, 50, 14},
     {control_id::playTimeGroup, "How long the picture play", 388, 226, 109, 58},
     {control_id::playTimeLabel, "Input 5-30(S)", 401, 249, 44, 8},

@@ -1,5 +1,5 @@
 #pragma once
-// Where the windows' messages go: a modal box with an OK button in the program, a recorder in the
+// Where the windows' messages go: a modal box over the window in the program, a recorder in the
 // tests (which then answer every message at once, without timers).
 #include <QString>
 
@@ -13,8 +13,5 @@ public:
     // Shows `text` over `parent` and returns once the user has dismissed it.
     virtual void message(QWidget* parent, const QString& text) = 0;
 };
-
-// The program's sink: a modal message box with the text and an OK button.
-MessageSink& messageBoxSink();
 
 } // namespace talveros

@@ -1,12 +1,11 @@
 #include "ui/name_filters.h"
 
-#include <QString>
+#include "ui/qt_text.h"
 
 namespace talveros {
 
 QStringList qtNameFilters(std::string_view windowsFilter) {
-    const QStringList parts =
-        QString::fromUtf8(windowsFilter.data(), static_cast<qsizetype>(windowsFilter.size())).split(u'|');
+    const QStringList parts = fromUtf8(windowsFilter).split(u'|');
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         const QString& description = parts[i];

@@ -28,7 +28,7 @@ QtDecodeUi::QtDecodeUi(QWidget& window, Answerer& answerer, std::shared_ptr<Port
     : window_(&window), answerer_(answerer), gate_(std::move(gate)), preview_(preview), progress_(progress) {}
 
 FileQuestion QtDecodeUi::fileQuestion() {
-    return FileQuestion{visibleText(decode_text::fileDialogTitle), qtNameFilters(decodeFileFilter), false,
+    return FileQuestion{captionText(decode_text::fileDialogTitle), qtNameFilters(decodeFileFilter), false,
                         recent_folders::folder(recent_folders::Kind::videos)};
 }
 
@@ -46,12 +46,8 @@ std::optional<std::filesystem::path> QtDecodeUi::chooseSourceFile() {
     }
     const auto chosen = askAndWait<std::optional<QStringList>>(
         *this, gate_, [this](std::function<void(std::optional<QStringList>)> answer) {
-            answerer_.chooseFiles(window_, fileQuestion(), [answer](std::optional<QStringList> files) {
-                if (files && !files->isEmpty()) {
-                    recent_folders::rememberFolderOf(recent_folders::Kind::videos, files->front());
-                }
-                answer(std::move(files));
-            });
+            recent_folders::chooseFiles(answerer_, window_, recent_folders::Kind::videos, fileQuestion(),
+                                        std::move(answer));
         });
     if (!chosen || !*chosen || (*chosen)->isEmpty()) {
         return std::nullopt;
@@ -74,7 +70,7 @@ void QtDecodeUi::editDecodeOptions(DecodeOptions& options) {
 }
 
 void QtDecodeUi::setDecodeButtonCaption(std::string_view caption) {
-    emit captionChanged(visibleText(caption));
+    emit captionChanged(captionText(caption));
 }
 
 void QtDecodeUi::message(std::string_view text) {
@@ -86,7 +82,7 @@ void QtDecodeUi::message(std::string_view text) {
             shown += QStringLiteral("\n\n") + notes_.join(u'\n');
             notes_.clear();
         }
-        if (text == decode_text::finished) {
+        if (text.starts_with(decode_text::finished)) { // a note may follow on a line of its own
             ready = std::exchange(readyBin_, std::nullopt);
         }
     }
@@ -125,7 +121,7 @@ void QtDecodeUi::showProgress(const cv::Mat& keptFrame, std::int64_t framesDone,
 }
 
 void QtDecodeUi::audioCompanionMissing(std::string_view reason) {
-    const QString text = audioMissingText(visibleText(reason));
+    const QString text = audioMissingText(captionText(reason));
     post(*this, [this, text] {
         if (!gate_->closed()) {
             answerer_.showMessage(window_, text, [] {});

@@ -1,6 +1,7 @@
 #include "ui/qt_host_ui.h"
 
 #include "ui/fan_text.h"
+#include "ui/main_window_layout.h"
 #include "ui/ui_thread_call.h"
 
 namespace talveros {
@@ -30,6 +31,22 @@ void QtHostUi::message(std::string_view text) {
     showMessageAndWait(*this, window_, answerer_, gate_, text);
 }
 
+void QtHostUi::notice(std::string_view text) {
+    post(*this, [this, shown = messageText(text)] {
+        if (!gate_->closed()) {
+            answerer_.showMessage(window_, shown, [] {});
+        }
+    });
+}
+
+void QtHostUi::withdrawNotice(std::string_view text) {
+    post(*this, [this, shown = messageText(text)] {
+        if (!gate_->closed()) {
+            answerer_.withdrawMessage(window_, shown);
+        }
+    });
+}
+
 std::optional<WifiSettings> QtHostUi::editWifi(std::string_view currentPassword) {
     if (onThreadOf(*this)) {
         return std::nullopt;
@@ -43,11 +60,11 @@ std::optional<WifiSettings> QtHostUi::editWifi(std::string_view currentPassword)
 }
 
 void QtHostUi::setCaption(ControlId id, std::string_view text) {
-    emit captionChanged(static_cast<int>(id), visibleText(text));
+    emit captionChanged(control_id::of(id), captionText(text));
 }
 
 void QtHostUi::setStatusLine(std::string_view text) {
-    emit statusLineChanged(visibleText(text));
+    emit statusLineChanged(captionText(text));
 }
 
 } // namespace talveros

@@ -15,16 +15,25 @@ QtUploadUi::QtUploadUi(QWidget& window, Answerer& answerer, std::shared_ptr<Port
     : window_(&window), answerer_(answerer), gate_(std::move(gate)) {}
 
 FileQuestion QtUploadUi::fileQuestion() {
-    return FileQuestion{visibleText(upload_text::dialogTitle), qtNameFilters(upload_text::dialogFilter), true,
+    return FileQuestion{captionText(upload_text::dialogTitle), qtNameFilters(upload_text::dialogFilter), true,
                         recent_folders::folder(recent_folders::Kind::binFiles)};
 }
 
 void QtUploadUi::setUploadCaption(std::string_view caption) {
-    emit captionChanged(visibleText(caption));
+    emit captionChanged(captionText(caption));
 }
 
 void QtUploadUi::message(std::string_view text) {
     showMessageAndWait(*this, window_, answerer_, gate_, text);
+}
+
+void QtUploadUi::warning(std::string_view text) {
+    const QString shown = messageText(text);
+    post(*this, [this, shown] {
+        if (!gate_->closed()) {
+            answerer_.showMessage(window_, shown, [] {});
+        }
+    });
 }
 
 std::optional<std::vector<std::string>> QtUploadUi::chooseFiles() {
@@ -33,12 +42,8 @@ std::optional<std::vector<std::string>> QtUploadUi::chooseFiles() {
     }
     const auto chosen = askAndWait<std::optional<QStringList>>(
         *this, gate_, [this](std::function<void(std::optional<QStringList>)> answer) {
-            answerer_.chooseFiles(window_, fileQuestion(), [answer](std::optional<QStringList> files) {
-                if (files && !files->isEmpty()) {
-                    recent_folders::rememberFolderOf(recent_folders::Kind::binFiles, files->front());
-                }
-                answer(std::move(files));
-            });
+            recent_folders::chooseFiles(answerer_, window_, recent_folders::Kind::binFiles, fileQuestion(),
+                                        std::move(answer));
         });
     if (!chosen || !*chosen || (*chosen)->isEmpty()) {
         return std::nullopt;

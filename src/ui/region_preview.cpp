@@ -3,6 +3,7 @@
 #include "decode/decode_texts.h"
 #include "decode/region_selection.h"
 #include "ui/qimage_from_mat.h"
+#include "ui/qt_text.h"
 #include "ui/repaint_pacer.h"
 
 #include <QMouseEvent>
@@ -25,8 +26,7 @@ std::uint64_t packSize(QSize size) {
 
 RegionPreview::RegionPreview(QWidget* parent)
     : QWidget(parent), pacer_(new RepaintPacer(this, [this] { takeLatestCanvas(); })) {
-    setWindowTitle(QString::fromUtf8(decode_text::previewWindowTitle.data(),
-                                     static_cast<qsizetype>(decode_text::previewWindowTitle.size())));
+    setWindowTitle(fromUtf8(decode_text::previewWindowTitle));
     setToolTip(windowTitle());
     setAccessibleName(windowTitle());
     setAttribute(Qt::WA_OpaquePaintEvent);

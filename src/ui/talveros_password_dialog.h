@@ -21,7 +21,7 @@ class Talveros_Password_Dialog : public QDialog {
 
 public:
     // `currentPassword`: the password the fan reported, CP936 bytes.
-    explicit Talveros_Password_Dialog(std::string currentPassword, MessageSink& messages = messageBoxSink(),
+    explicit Talveros_Password_Dialog(std::string currentPassword, MessageSink& messages,
                                       QWidget* parent = nullptr);
 
     // True once the dialog was closed through a successful "Apply" (QDialog::accepted is a signal).

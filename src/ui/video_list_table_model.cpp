@@ -14,39 +14,78 @@ QColor toQColor(RowColour colour) {
 
 VideoListTableModel::VideoListTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void VideoListTableModel::setSnapshot(const VideoListSnapshot& snapshot) {
-    std::vector<Row> rows;
-    rows.reserve(snapshot.rows.size());
-    for (const auto& source : snapshot.rows) {
-        Row row;
-        for (int column = 0; column < videoListColumns; ++column) {
-            row.cells[static_cast<std::size_t>(column)] =
-                fanText(source.cells[static_cast<std::size_t>(column)]);
-        }
-        if (source.colour) {
-            row.colour = toQColor(*source.colour);
-        }
-        rows.push_back(std::move(row));
+VideoListTableModel::Row VideoListTableModel::shown(const VideoRow& source) {
+    Row row;
+    for (int column = 0; column < videoListColumns; ++column) {
+        row.cells[static_cast<std::size_t>(column)] = fanText(source.cells[static_cast<std::size_t>(column)]);
     }
+    if (source.colour) {
+        row.colour = toQColor(*source.colour);
+    }
+    return row;
+}
+
+void VideoListTableModel::setSnapshot(VideoListSnapshot snapshot) {
+    std::vector<VideoRow>& incoming = snapshot.rows;
     const int before = static_cast<int>(rows_.size());
-    const int after = static_cast<int>(rows.size());
+    const int after = static_cast<int>(incoming.size());
     ++refreshes_;
     if (after < before) {
         beginRemoveRows(QModelIndex(), after, before - 1);
         rows_.resize(static_cast<std::size_t>(after));
+        sources_.resize(static_cast<std::size_t>(after));
         endRemoveRows();
     }
+    // A report rewrites every row of the list, but mostly with what it held already: only the cells
+    // that differ from the last snapshot are converted again, and only they are announced (the whole
+    // row when its colour changed), neighbouring rows with the same columns as one change.
+    struct Run {
+        int from = -1, to = -1, first = 0, last = 0;
+    } run;
+    const auto announce = [&] {
+        if (run.from >= 0) {
+            emit dataChanged(index(run.from, run.first), index(run.to, run.last));
+        }
+        run.from = -1;
+    };
     const int kept = std::min(before, after);
     for (int r = 0; r < kept; ++r) {
-        rows_[static_cast<std::size_t>(r)] = std::move(rows[static_cast<std::size_t>(r)]);
+        const auto i = static_cast<std::size_t>(r);
+        VideoRow& source = incoming[i];
+        VideoRow& known = sources_[i];
+        int first = videoListColumns;
+        int last = -1;
+        for (int c = 0; c < videoListColumns; ++c) {
+            const auto column = static_cast<std::size_t>(c);
+            if (source.cells[column] != known.cells[column]) {
+                rows_[i].cells[column] = fanText(source.cells[column]);
+                known.cells[column] = std::move(source.cells[column]);
+                first = std::min(first, c);
+                last = c;
+            }
+        }
+        if (source.colour != known.colour) {
+            rows_[i].colour = source.colour ? std::optional(toQColor(*source.colour)) : std::nullopt;
+            known.colour = source.colour;
+            first = 0;
+            last = videoListColumns - 1;
+        }
+        if (last < 0) {
+            announce();
+        } else if (run.from >= 0 && run.to == r - 1 && run.first == first && run.last == last) {
+            run.to = r;
+        } else {
+            announce();
+            run = {r, r, first, last};
+        }
     }
-    if (kept > 0) {
-        emit dataChanged(index(0, 0), index(kept - 1, videoListColumns - 1));
-    }
+    announce();
     if (after > before) {
         beginInsertRows(QModelIndex(), before, after - 1);
         for (int r = before; r < after; ++r) {
-            rows_.push_back(std::move(rows[static_cast<std::size_t>(r)]));
+            auto& source = incoming[static_cast<std::size_t>(r)];
+            rows_.push_back(shown(source));
+            sources_.push_back(std::move(source));
         }
         endInsertRows();
     }

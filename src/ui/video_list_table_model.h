@@ -1,6 +1,6 @@
 #pragma once
 // The video list as Qt sees it: a table model over the last snapshot of the core's VideoList, with
-// the cells converted for display once per change and each row's colour as its background. It is
+// the cells converted for display when they change and each row's colour as its background. It is
 // filled on the UI thread only (by VideoListFeed); it never reads the live list.
 #include "host/video_list.h"
 
@@ -23,8 +23,8 @@ public:
     explicit VideoListTableModel(QObject* parent = nullptr);
 
     // Replaces what the model shows: rows beyond the old count are inserted, missing ones removed,
-    // the rest reported as changed.
-    void setSnapshot(const VideoListSnapshot& snapshot);
+    // and of the rest those whose cells or colour changed are reported as changed.
+    void setSnapshot(VideoListSnapshot snapshot);
     // Whether `row` is the one row that says what the link is doing instead of a video (its number
     // cell is a mark such as "XX", not a number).
     bool isStatusRow(int row) const;
@@ -41,7 +41,10 @@ private:
         std::array<QString, videoListColumns> cells;
         std::optional<QColor> colour;
     };
+    static Row shown(const VideoRow& source);
+
     std::vector<Row> rows_;
+    std::vector<VideoRow> sources_; // what rows_ were converted from, as the list held it
     int refreshes_ = 0;
 };
 

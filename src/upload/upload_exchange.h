@@ -59,7 +59,6 @@ public:
     // sends nothing more and ends its file as a cancel does; every later upload returns 253 without
     // connecting. For closing the program.
     void abort();
-    bool aborted() const { return aborted_; }
 
     // The message for the user when the last uploadOneFile gave 252 and the host knows more than
     // that number says (which file, and what is wrong with it); empty otherwise.
@@ -67,11 +66,11 @@ public:
 
 private:
     class Connection;
-    enum class DataEnd { Complete, SendFailed, ReadFailed, CutShort, Cancelled, Aborted };
+    enum class DataEnd { Complete, SendFailed, ReadFailed, CutShort, Changed, Cancelled, Aborted };
     struct DataOutcome {
         DataEnd end = DataEnd::Complete;
         std::int64_t sent = 0;       // bytes of the file sent
-        std::int64_t fileLength = 0; // CutShort: the length the file was found with
+        std::int64_t fileLength = 0; // CutShort, Changed: the length the file was found with
         int error = 0;               // errno of a failed read
     };
 

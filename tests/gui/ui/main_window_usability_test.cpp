@@ -72,7 +72,7 @@ void MainWindowUsabilityTest::aSecondClickWithoutAMoveDeletesNothing() {
 void MainWindowUsabilityTest::formatDiskAsksFirst() {
     Fan fan;
     Window w(fan.port());
-    QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
     const QString question = qt(ui_text::formatQuestion);
     QTest::mouseClick(w.command('j'), Qt::LeftButton);
     const test::AnswererDouble::Message* asked = w.answerer.openMessage(question);

@@ -47,35 +47,26 @@ TEST(DeviceGeometry, SharedGeometriesStayDistinctTypes) {
 
 TEST(ApplyDeviceType, UnlistedTypesChangeNothing) {
     DeviceGeometry geometry;
-    LineOffsets offsets{};
-    ASSERT_TRUE(applyDeviceType(4, geometry, offsets));
+    ASSERT_TRUE(applyDeviceType(4, geometry));
     geometry.writeCursor = 768;
-    offsets[1500] = 77;
     const DeviceGeometry before = geometry;
-    const LineOffsets offsetsBefore = offsets;
     for (int type : {9, 11, 100, 254, 255}) {
         SCOPED_TRACE(type);
         EXPECT_FALSE(geometryForType(static_cast<std::uint8_t>(type)));
         EXPECT_EQ(deviceTypeInfo(static_cast<std::uint8_t>(type)), nullptr);
-        EXPECT_FALSE(applyDeviceType(static_cast<std::uint8_t>(type), geometry, offsets));
+        EXPECT_FALSE(applyDeviceType(static_cast<std::uint8_t>(type), geometry));
         EXPECT_EQ(geometry, before);
-        EXPECT_EQ(offsets, offsetsBefore);
     }
 }
 
-TEST(ApplyDeviceType, FillsOffsetsUpToLAndResetsTheCursor) {
+TEST(ApplyDeviceType, WritesTheTypesGeometryAndResetsTheCursor) {
     DeviceGeometry geometry;
-    LineOffsets offsets;
-    offsets.fill(-1);
-    ASSERT_TRUE(applyDeviceType(2, geometry, offsets));
-    EXPECT_EQ(offsets[0], 0);
-    EXPECT_EQ(offsets[1], 576);
-    EXPECT_EQ(offsets[699], 402624);
-    EXPECT_EQ(offsets[700], -1);
-    EXPECT_EQ(offsets[2047], -1);
+    ASSERT_TRUE(applyDeviceType(2, geometry));
+    EXPECT_EQ(geometry, *geometryForType(2));
+    EXPECT_EQ(geometry.linesPerFrame * geometry.lineBytes, 700 * 576);
 
     geometry.writeCursor = 124992;
-    ASSERT_TRUE(applyDeviceType(2, geometry, offsets));
+    ASSERT_TRUE(applyDeviceType(2, geometry));
     EXPECT_EQ(geometry.writeCursor, 0);
 }
 

@@ -113,10 +113,9 @@ TEST(FrameEncoder, SamplesLikeTheLibraryPolarWarpWhereItsRadiusRoundsTheSame) {
 
 TEST(FrameEncoder, KeepsItsOwnGeometryWhenTheTypeChanges) {
     DeviceGeometry shared;
-    LineOffsets offsets;
-    ASSERT_TRUE(applyDeviceType(6, shared, offsets));
+    ASSERT_TRUE(applyDeviceType(6, shared));
     FrameEncoder encoder(shared, 6, ColourMode::Common, Region{40, 40, 40});
-    ASSERT_TRUE(applyDeviceType(4, shared, offsets)); // the fan reports another type mid-job
+    ASSERT_TRUE(applyDeviceType(4, shared)); // the fan reports another type mid-job
     std::vector<std::uint8_t> frame(geometryForType(6)->frameBytes);
     EXPECT_NO_THROW(encoder.encodeFrame(noisePicture({80, 80}, 1), frame));
     EXPECT_EQ(encoder.geometry().frameBytes, 184320);

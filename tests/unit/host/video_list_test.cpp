@@ -192,5 +192,27 @@ TEST(VideoList, ColoursOutliveTheirRowsAndWritesToMissingRowsChangeNothing) {
     EXPECT_EQ(list.cellText(2, column::number), "03");
 }
 
+// What a watcher kept still matches while only colours change, and stops matching at the first
+// cell that differs, a row more or a row less.
+TEST(VideoList, HoldsCellsComparesEveryCellOfEveryRow) {
+    VideoList list;
+    fill(list, 3);
+    std::vector<std::array<std::string, videoListColumns>> kept;
+    for (const auto& row : list.snapshot().rows) {
+        kept.push_back(row.cells);
+    }
+    EXPECT_TRUE(list.holdsCells(kept));
+    list.setRowColour(1, row_colour::hoverGrey);
+    EXPECT_TRUE(list.holdsCells(kept));
+    list.setCellText(2, column::remove, "Delete");
+    EXPECT_FALSE(list.holdsCells(kept));
+    list.setCellText(2, column::remove, kept[2][column::remove]);
+    EXPECT_TRUE(list.holdsCells(kept));
+    list.writeVideoRow(3, "one more");
+    EXPECT_FALSE(list.holdsCells(kept));
+    list.trimRows(2);
+    EXPECT_FALSE(list.holdsCells(kept));
+}
+
 } // namespace
 } // namespace talveros
