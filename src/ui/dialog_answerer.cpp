@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -37,6 +38,21 @@ void openBox(QMessageBox* box) {
     // and wrapping.
     if (auto* buttons = box->findChild<QWidget*>(QStringLiteral("qt_msgbox_buttonbox"))) {
         buttons->setMinimumWidth(std::max(messageBoxMinimumWidth(*box), buttons->minimumSizeHint().width()));
+    }
+    // A box opened while others are open over the same window stands on the newest of them, not
+    // beside it: sibling boxes modal to one window block each other, and the keyboard then bounces
+    // between them and lands on the blocked window.
+    QWindow* onTopOf = nullptr;
+    if (QWidget* parent = box->parentWidget()) {
+        for (QMessageBox* open : parent->findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly)) {
+            if (open != box && open->isVisible() && open->windowHandle() != nullptr) {
+                onTopOf = open->windowHandle();
+            }
+        }
+    }
+    if (onTopOf != nullptr) {
+        box->winId(); // its window exists before it is shown
+        box->windowHandle()->setTransientParent(onTopOf);
     }
     box->open();
 }

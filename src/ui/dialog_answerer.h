@@ -3,8 +3,8 @@
 // is offered), the Wi-Fi settings dialog, non-native open-file dialogs and the decode options dialog, each
 // opened window-modal with open() over the main window and answered through its finished signal. The dialogs'
 // own refusals ("Password mistake!", ...) open the same way, so no box ever runs a nested event loop.
-// A message box is dialog-typed (a close button, no minimise or maximise) and at least as wide as
-// its title.
+// A message box is dialog-typed (a close button, no minimise or maximise), at least as wide as its
+// title, and stands on the newest box already open over the same window, which gives it the keyboard.
 #include "ui/answerer.h"
 #include "ui/message_sink.h"
 

@@ -214,9 +214,8 @@ private slots:
         }
         // Qt keeps the main window as its focus window although openbox has given the top box the
         // keyboard, so the key goes to the blocked main window and is dropped.
-        if (QGuiApplication::focusWindow() != top->windowHandle()) {
-            QSKIP("Qt's focus window stayed on the blocked main window: the key would be dropped");
-        }
+        // Where Qt sends the keys: the top box, not the window both boxes block.
+        QTRY_VERIFY(QGuiApplication::focusWindow() == top->windowHandle());
         pressReturn(connection_);
         QTRY_VERIFY(secondDone);
         QVERIFY(!firstDone);
