@@ -2,7 +2,7 @@
 // this process through the xcb platform): a box is a dialog the manager offers neither minimise nor
 // maximise for, as wide as its title needs, and of two stacked boxes the top one has the keyboard and
 // Enter answers it. The screen with two boxes is saved as artifacts/message-boxes.png.
-#include "ui/dialog_answerer.h"
+#include "ui/widget_dialog_service.h"
 #include "xvfb.h"
 
 #include <QApplication>
@@ -165,9 +165,9 @@ private slots:
     }
 
     void aBoxIsADialogAsWideAsItsTitleWithoutMinimiseOrMaximise() {
-        DialogAnswerer answerer;
+        WidgetDialogService dialogs;
         bool done = false;
-        answerer.showMessage(window_.get(), QStringLiteral("Succeed."), [&] { done = true; });
+        dialogs.showMessage(window_.get(), QStringLiteral("Succeed."), [&] { done = true; });
         QMessageBox* box = managedBox(QStringLiteral("Succeed."));
         QVERIFY(box != nullptr);
         const auto window = static_cast<xcb_window_t>(box->winId());
@@ -198,12 +198,12 @@ private slots:
     }
 
     void enterAnswersTheTopOfTwoBoxes() {
-        DialogAnswerer answerer;
+        WidgetDialogService dialogs;
         bool firstDone = false;
         bool secondDone = false;
-        answerer.showMessage(window_.get(), QStringLiteral("Lost connection!"), [&] { firstDone = true; });
+        dialogs.showMessage(window_.get(), QStringLiteral("Lost connection!"), [&] { firstDone = true; });
         QVERIFY(managedBox(QStringLiteral("Lost connection!")) != nullptr);
-        answerer.showMessage(window_.get(), QStringLiteral("5-30(S)!"), [&] { secondDone = true; });
+        dialogs.showMessage(window_.get(), QStringLiteral("5-30(S)!"), [&] { secondDone = true; });
         QMessageBox* top = managedBox(QStringLiteral("5-30(S)!"));
         QVERIFY(top != nullptr);
         QTest::qWait(500); // the manager's focus follows its own stacking, a moment later

@@ -2,7 +2,7 @@
 // one video even as the list shifts under a still pointer, "Format Disk" asks first, every button says
 // what it does and keeps one caption size, the status row and the window menu are where they can be
 // read, and an empty card says what to do.
-#include "answerer_double.h"
+#include "dialog_service_double.h"
 #include "host/host_texts.h"
 #include "main_window_fixture.h"
 #include "sim_process.h"
@@ -75,17 +75,17 @@ void MainWindowUsabilityTest::formatDiskAsksFirst() {
     QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
     const QString question = qt(ui_text::formatQuestion);
     QTest::mouseClick(w.command('j'), Qt::LeftButton);
-    const test::AnswererDouble::Message* asked = w.answerer.openMessage(question);
+    const test::DialogServiceDouble::Message* asked = w.dialogs.openMessage(question);
     QVERIFY(asked != nullptr);
     QCOMPARE(asked->action, QStringLiteral("Format"));
-    QVERIFY(w.answerer.dismiss(question)); // Cancel, Escape or the close box
+    QVERIFY(w.dialogs.dismiss(question)); // Cancel, Escape or the close box
     QTest::mouseClick(w.command('e'), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(fan.count("command 'e'") == 1, 5000);
     QCOMPARE(fan.count("command 'j'"), 0);
     QVERIFY(w.listShown());
 
     QTest::mouseClick(w.command('j'), Qt::LeftButton);
-    QVERIFY(w.answerer.act(question));
+    QVERIFY(w.dialogs.act(question));
     QTRY_VERIFY_WITH_TIMEOUT(fan.count("command 'j'") == 1, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(w.rows(), 0, 5000);
 }

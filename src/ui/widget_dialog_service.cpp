@@ -1,4 +1,4 @@
-#include "ui/dialog_answerer.h"
+#include "ui/widget_dialog_service.h"
 
 #include "ui/input_decode_file_name.h"
 #include "ui/qt_text.h"
@@ -68,7 +68,7 @@ int messageBoxMinimumWidth(const QWidget& box) {
     return title.horizontalAdvance(box.windowTitle()) + 4 * title.height();
 }
 
-void DialogAnswerer::showMessage(QWidget* parent, const QString& text, std::function<void()> done) {
+void WidgetDialogService::showMessage(QWidget* parent, const QString& text, std::function<void()> done) {
     QMessageBox* box = newMessageBox(parent, text);
     QObject::connect(box, &QDialog::finished, box, [done = std::move(done)] {
         if (done) {
@@ -78,7 +78,7 @@ void DialogAnswerer::showMessage(QWidget* parent, const QString& text, std::func
     openBox(box);
 }
 
-void DialogAnswerer::withdrawMessage(QWidget* parent, const QString& text) {
+void WidgetDialogService::withdrawMessage(QWidget* parent, const QString& text) {
     if (parent == nullptr) {
         return;
     }
@@ -90,8 +90,8 @@ void DialogAnswerer::withdrawMessage(QWidget* parent, const QString& text) {
     }
 }
 
-void DialogAnswerer::offerAction(QWidget* parent, const QString& text, const QString& action,
-                                 std::function<void(bool)> done) {
+void WidgetDialogService::offerAction(QWidget* parent, const QString& text, const QString& action,
+                                      std::function<void(bool)> done) {
     QMessageBox* box = newMessageBox(parent, text);
     QAbstractButton* actionButton = box->addButton(action, QMessageBox::AcceptRole);
     box->setDefaultButton(QMessageBox::Ok);
@@ -102,7 +102,7 @@ void DialogAnswerer::offerAction(QWidget* parent, const QString& text, const QSt
     openBox(box);
 }
 
-void DialogAnswerer::askToConfirm(QWidget* parent, const QString& text, const QString& confirm,
+void WidgetDialogService::askToConfirm(QWidget* parent, const QString& text, const QString& confirm,
                                   std::function<void(bool)> done) {
     QMessageBox* box = newMessageBox(parent, text);
     box->setStandardButtons(QMessageBox::Cancel);
@@ -116,8 +116,8 @@ void DialogAnswerer::askToConfirm(QWidget* parent, const QString& text, const QS
     openBox(box);
 }
 
-void DialogAnswerer::runWifiDialog(QWidget* parent, const std::string& currentPassword,
-                                   std::function<void(std::optional<WifiSettings>)> done) {
+void WidgetDialogService::runWifiDialog(QWidget* parent, const std::string& currentPassword,
+                                        std::function<void(std::optional<WifiSettings>)> done) {
     auto* dialog = new Talveros_Password_Dialog(currentPassword, dialogMessages_, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog,
@@ -125,8 +125,8 @@ void DialogAnswerer::runWifiDialog(QWidget* parent, const std::string& currentPa
     dialog->open();
 }
 
-void DialogAnswerer::chooseFiles(QWidget* parent, const FileQuestion& question,
-                                 std::function<void(std::optional<QStringList>)> done) {
+void WidgetDialogService::chooseFiles(QWidget* parent, const FileQuestion& question,
+                                      std::function<void(std::optional<QStringList>)> done) {
     auto* dialog = new QFileDialog(parent, question.title);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -144,8 +144,8 @@ void DialogAnswerer::chooseFiles(QWidget* parent, const FileQuestion& question,
     dialog->open();
 }
 
-void DialogAnswerer::editDecodeOptions(QWidget* parent, const DecodeOptions& options,
-                                       std::function<void(DecodeOptions)> done) {
+void WidgetDialogService::editDecodeOptions(QWidget* parent, const DecodeOptions& options,
+                                            std::function<void(DecodeOptions)> done) {
     // The dialog edits these in place; they live as long as the dialog's answer can come.
     auto edited = std::make_shared<DecodeOptions>(options);
     auto* dialog = new Input_Decode_File_Name(*edited, dialogMessages_, parent);
