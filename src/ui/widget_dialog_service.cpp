@@ -103,7 +103,7 @@ void WidgetDialogService::offerAction(QWidget* parent, const QString& text, cons
 }
 
 void WidgetDialogService::askToConfirm(QWidget* parent, const QString& text, const QString& confirm,
-                                  std::function<void(bool)> done) {
+                                       std::function<void(bool)> done) {
     QMessageBox* box = newMessageBox(parent, text);
     box->setStandardButtons(QMessageBox::Cancel);
     box->button(QMessageBox::Cancel)->setText(fromUtf8(ui_text::questionCancel));

@@ -101,7 +101,7 @@ void WidgetDialogServiceTest::aQuestionIsConfirmedOnlyByItsButton() {
     WidgetDialogService dialogs;
     std::optional<bool> result;
     dialogs.askToConfirm(&window, QStringLiteral("Format the fan's card?"), QStringLiteral("Format"),
-                          [&](bool yes) { result = yes; });
+                         [&](bool yes) { result = yes; });
     auto* box = openChild<QMessageBox>(window);
     QVERIFY(box != nullptr);
     QCOMPARE(box->windowModality(), Qt::WindowModal);
