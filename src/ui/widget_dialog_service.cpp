@@ -164,7 +164,7 @@ void WidgetDialogService::askBetween(QWidget* parent, const QString& text, const
     box->setEscapeButton(keepButton);
     QObject::connect(box, &QDialog::finished, box,
                      [box, actButton, done = std::move(done)] { done(box->clickedButton() == actButton); });
-    box->open();
+    openBox(box);
 }
 
 } // namespace talveros
