@@ -153,7 +153,7 @@ bool redAt(const QImage& canvas, int x, int y) {
 struct DecodeWindow : Window {
     using Window::Window;
 
-    QPushButton* decodeButton() const { return control(control_id::decodeButton); }
+    QPushButton* decodeButton() const { return control(ControlId::decodeButton); }
     ui::RegionPreview* preview() const { return &dialog->regionPreview(); }
     ui::DecodeProgressWindow* progress() const { return &dialog->decodeProgressWindow(); }
 
@@ -321,12 +321,12 @@ void WindowJobsTest::aDecodeCutsTheCircleDraggedAndWheeledOnThePreview() {
     QTRY_VERIFY(w.decodeButton()->isEnabled());
 
     // The next decode's and the next upload's dialogs open where the video and the new .BIN are.
-    QTest::mouseClick(w.control(control_id::uploadButton), Qt::LeftButton);
+    QTest::mouseClick(w.control(ControlId::uploadButton), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
     QCOMPARE(w.dialogs.fileRequests.front().question.directory, localPath(work.path()));
     w.dialogs.fileRequests.front().done(std::nullopt);
     w.dialogs.fileRequests.clear();
-    QTRY_COMPARE(w.control(control_id::uploadButton)->text(), qt(upload_text::captionIdle));
+    QTRY_COMPARE(w.control(ControlId::uploadButton)->text(), qt(upload_text::captionIdle));
     QCOMPARE(QtDecodeUi::fileQuestion().directory, localPath(work.path()));
 }
 
@@ -394,7 +394,7 @@ void WindowJobsTest::twoFilesUploadWithTheirRowsProgress() {
         }
     });
 
-    QPushButton* upload = w.control(control_id::uploadButton);
+    QPushButton* upload = w.control(ControlId::uploadButton);
     QTest::mouseClick(upload, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
     const FileQuestion question = w.dialogs.fileRequests.front().question;
@@ -439,7 +439,7 @@ void WindowJobsTest::cancellingAnUploadStopsItAfterTheChunkUnderWay() {
     test::writeFile(work / "Long.BIN", std::string(size, 'l'));
     Window w(fan.port(), slowUploads(std::chrono::milliseconds(25)));
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
-    QPushButton* upload = w.control(control_id::uploadButton);
+    QPushButton* upload = w.control(ControlId::uploadButton);
     QTest::mouseClick(upload, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
     w.dialogs.fileRequests.front().done(QStringList{localPath(work / "Long.BIN")});
@@ -461,7 +461,7 @@ void WindowJobsTest::aFailingFileIsToldWithItsReasonOnALineOfItsOwn() {
     TempDir work;
     Window w(fan.port());
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
-    QTest::mouseClick(w.control(control_id::uploadButton), Qt::LeftButton);
+    QTest::mouseClick(w.control(ControlId::uploadButton), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
     const fs::path gone = work / "Gone <b>.BIN";
     w.dialogs.fileRequests.front().done(QStringList{localPath(gone)});
@@ -482,7 +482,7 @@ void WindowJobsTest::theSoundCompanionCannotBeCancelled() {
     session.uploadLimits.connectDelay = std::chrono::milliseconds(20);
     Window w(fan.port(), std::move(session));
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
-    QPushButton* upload = w.control(control_id::uploadButton);
+    QPushButton* upload = w.control(ControlId::uploadButton);
     QTest::mouseClick(upload, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
     w.dialogs.fileRequests.front().done(QStringList{localPath(work / "Song.BIN")});
@@ -624,7 +624,7 @@ void WindowJobsTest::closingDuringAJobEndsItWithinTwoSeconds() {
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
     QSignalSpy closed(w.dialog.get(), &CTALVEROSDlg::windowClosed);
     if (job == "uploading") {
-        QTest::mouseClick(w.control(control_id::uploadButton), Qt::LeftButton);
+        QTest::mouseClick(w.control(ControlId::uploadButton), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
         w.dialogs.fileRequests.front().done(QStringList{localPath(work / "Long.BIN")});
         QTRY_VERIFY_WITH_TIMEOUT(fan.count("Long.BIN: receiving") == 1, 10000);
