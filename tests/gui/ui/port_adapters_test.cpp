@@ -175,7 +175,8 @@ void PortAdaptersTest::closingTheGateReleasesEveryWaitingWorker() {
     // Whatever the call handed to the UI thread was posted before it returned: a call posted now
     // runs after it.
     bool after = false;
-    QMetaObject::invokeMethod(&f.host, [&] { after = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &f.host, [&] { after = true; }, Qt::QueuedConnection);
     QTRY_VERIFY(after);
     QCOMPARE(f.dialogs.shownMessages.size(), shown);
 }
