@@ -92,6 +92,8 @@ QRect RegionPreview::fanViewPanel() const {
 void RegionPreview::setFanViewEncoding(const DeviceGeometry& geometry, std::uint8_t deviceType,
                                        ColourMode mode) {
     fanView_->setEncoding(geometry, deviceType, mode);
+    fanPixels_.store(geometry.pixelsPerLine);
+    fanLines_.store(geometry.linesPerFrame);
     fanViewOn_.store(true);
     pacer_->request();
 }
@@ -158,24 +160,35 @@ void RegionPreview::paintEvent(QPaintEvent* event) {
     if (panel.isEmpty()) {
         return;
     }
-    painter.fillRect(panel, QColor(32, 32, 32));
-    painter.setPen(QColor(96, 96, 96));
+    // Black like the fan's own background, a line apart from the canvas.
+    painter.fillRect(panel, Qt::black);
+    painter.setPen(QColor(80, 80, 80));
     painter.drawLine(panel.topLeft(), panel.bottomLeft());
+    const int lineHeight = painter.fontMetrics().height();
+    const QRect title = panel.adjusted(panelMargin, panelMargin, -panelMargin, 0);
     painter.setPen(Qt::white);
-    const QRect title = panel.adjusted(panelMargin, panelMargin / 2, -panelMargin, 0);
-    const QString caption = tr("On the fan");
-    const int titleHeight = painter.fontMetrics().height();
-    painter.drawText(title, Qt::AlignHCenter | Qt::AlignTop, caption);
-    if (shownFanView_.isNull()) {
+    painter.drawText(title, Qt::AlignHCenter | Qt::AlignTop, tr("On the fan"));
+    painter.setPen(QColor(160, 160, 160));
+    painter.drawText(title.translated(0, lineHeight), Qt::AlignHCenter | Qt::AlignTop,
+                     tr("%1 pixels a blade, %2 lines a turn").arg(fanPixels_.load()).arg(fanLines_.load()));
+    // The round picture fitted into the rest of the panel, smoothed as the fan-view player shows it,
+    // with the fan's edge drawn round it.
+    const QRect room =
+        panel.adjusted(panelMargin, 2 * lineHeight + 2 * panelMargin, -panelMargin, -panelMargin);
+    const int side = std::min(room.width(), room.height());
+    if (side <= 0) {
         return;
     }
-    // The round picture fitted into the rest of the panel, smoothed as the fan-view player shows it.
-    const QRect room = panel.adjusted(panelMargin, titleHeight + panelMargin, -panelMargin, -panelMargin);
-    const QSize fitted = shownFanView_.size().scaled(room.size(), Qt::KeepAspectRatio);
-    const QRect target(room.left() + (room.width() - fitted.width()) / 2,
-                       room.top() + (room.height() - fitted.height()) / 2, fitted.width(), fitted.height());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, shownFanView_);
+    const QRect target(room.left() + (room.width() - side) / 2, room.top() + (room.height() - side) / 2, side,
+                       side);
+    if (!shownFanView_.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, shownFanView_);
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(90, 90, 90), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(target).adjusted(-1.5, -1.5, 1.5, 1.5));
 }
 
 void RegionPreview::resizeEvent(QResizeEvent* event) {

@@ -80,6 +80,8 @@ private:
     std::vector<PreviewMouseEvent> events_;
     std::atomic<std::uint64_t> widgetSize_{0}; // width << 32 | height
     std::atomic<bool> fanViewOn_{false};
+    std::atomic<int> fanPixels_{0}; // the encoding's pixels a line and lines a turn, for the caption
+    std::atomic<int> fanLines_{0};
 
     QImage shown_;
     QImage shownFanView_;
