@@ -91,6 +91,9 @@ QRect RegionPreview::fanViewPanel() const {
 
 void RegionPreview::setFanViewEncoding(const DeviceGeometry& geometry, std::uint8_t deviceType,
                                        ColourMode mode) {
+    if (geometry.pixelsPerLine <= 0 || geometry.linesPerFrame <= 0) {
+        return; // no fan type to draw for: the job says so itself when it starts decoding
+    }
     fanView_->setEncoding(geometry, deviceType, mode);
     fanPixels_.store(geometry.pixelsPerLine);
     fanLines_.store(geometry.linesPerFrame);
