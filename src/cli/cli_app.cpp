@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/reference.h"
+#include "decode/media_library.h"
 
 #include <algorithm>
 #include <charconv>
@@ -110,6 +111,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         if (!context.wire.enabled() && WireLog::enabledByEnvironment()) {
             context.wire = WireLog(&err);
+        }
+        if (!context.wire.enabled()) {
+            quietVideoReaderLogs();
         }
         const std::size_t i = end.commandIndex;
         if (i == args.size()) {

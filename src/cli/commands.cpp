@@ -172,8 +172,8 @@ const std::vector<CliCommand>& cliCommands() {
           {127, "the fan is busy"},
           {251, "the connection was lost, or the fan took no byte for 30 seconds"},
           {252, "a file could not be sent (it cannot be opened or read, is a folder, a named pipe or a "
-                "device, became shorter while it was sent, or its name has characters the fan's code page "
-                "CP936 lacks; the message says which)"},
+                "device, is an empty .BIN, changed its length while it was sent, or its name has "
+                "characters the fan's code page CP936 lacks; the message says which)"},
           {253, "cancelled with Ctrl-C"},
           {254, "no upload connection could be made"},
           {255, "the fan's reply was not understood"},
@@ -234,14 +234,16 @@ const std::vector<CliCommand>& cliCommands() {
          {{0, "finished: NAME.BIN (and NAME.mp3) are in place"},
           {1, "the video could not be opened or decoded, or the output file could not be created"},
           {2, "a usage error or a refused name"},
+          {129, "cancelled by a hang-up (SIGHUP, the terminal closed); earlier files are left as they were"},
           {130, "cancelled with Ctrl-C; earlier files are left as they were"},
           {143, "cancelled with SIGTERM; earlier files are left as they were"}},
          "Turns a video into NAME.BIN (12 frames a second) and its sound track into NAME.mp3 through "
          "ffmpeg(1), beside the video or in DIR.\n\n"
          "NAME is one file name the fan can store: no /, \\, .. or final ., no control character, and no "
          "character outside code page 936 such as an emoji.\n\n"
-         "Earlier files of the same names are replaced only when the job finishes; Ctrl-C or SIGTERM "
-         "cancels, leaving them as they were. A job that ends without a new sound renames an earlier "
+         "Earlier files of the same names are replaced only when the job finishes; Ctrl-C, SIGTERM or "
+         "a hang-up cancels, leaving them as they were. A job that ends without a new sound renames an "
+         "earlier "
          "NAME.mp3 to NAME.mp3.bak (.bak2, ... when taken) and says so, so that no upload sends it with the "
          "new NAME.BIN.",
          VC::files,
@@ -259,7 +261,9 @@ const std::vector<CliCommand>& cliCommands() {
          {{0, "the video was written"},
           {1, "ffmpeg is missing or failed, or OUT could not be written"},
           {2, "a usage error, or the file is not whole frames of the type"},
-          {130, "cancelled with Ctrl-C; an earlier OUT is left as it was"}},
+          {129, "cancelled by a hang-up (SIGHUP, the terminal closed); an earlier OUT is left as it was"},
+          {130, "cancelled with Ctrl-C; an earlier OUT is left as it was"},
+          {143, "cancelled with SIGTERM; an earlier OUT is left as it was"}},
          "Makes a video of a .BIN file as a fan of type T shows it, frame by frame at 12 frames a second "
          "(each frame the picture inspect --frame N draws), encoded by ffmpeg(1). An earlier OUT is "
          "replaced only when the video is complete.",

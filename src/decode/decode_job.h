@@ -4,6 +4,7 @@
 // preview while decodeState is 1, decodes while it is 2, and stops when the front end sets it to 0.
 #include "decode/decode_ui.h"
 #include "decode/device_geometry.h"
+#include "decode/encode_pipeline.h"
 #include "decode/frame_encoder.h"
 #include "decode/process_runner.h"
 
@@ -33,6 +34,9 @@ struct DecodeJobSettings {
     bool audio = true;                                 // make the .mp3 companion
     ProcessRunner* processRunner = nullptr;            // default: posix_spawn
     int encoderThreads = 0;                            // 0: chosen for this machine
+    // Bytes of source pictures in flight while decoding (encode_pipeline.h); a front end that holds
+    // much memory of its own may take less.
+    std::size_t picturesBudget = sourcePicturesBudget;
 };
 
 enum class DecodeOutcome {

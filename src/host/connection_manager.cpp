@@ -276,6 +276,28 @@ void ConnectionManager::whileServing(const std::function<void()>& call) {
     }
 }
 
+bool ConnectionManager::flushQueued() {
+    Stream* stream = serving_;
+    if (stream == nullptr) {
+        return true;
+    }
+    using Clock = std::chrono::steady_clock;
+    auto wrote = Clock::now();
+    while (!linkFailed_ && pending_ > 0) {
+        const auto ready = stream->waitReady(false, true, std::chrono::milliseconds(50));
+        if (ready.writable) {
+            const long taken = writeSome(*stream);
+            linkFailed_ = taken < 0;
+            if (taken > 0) {
+                wrote = Clock::now();
+            }
+        } else if (Clock::now() - wrote >= sendStallLimit) {
+            linkFailed_ = true;
+        }
+    }
+    return !linkFailed_;
+}
+
 long ConnectionManager::writeSome(Stream& stream) {
     if (batch_.empty()) {
         std::lock_guard lock(streamMutex_);
@@ -331,8 +353,9 @@ void ConnectionManager::handleFrame(const ControlFrame& frame) {
         }
         progress_.notify_all();
     } else if (frame.typeLetter == wifiPasswordLetter) {
-        const auto outcome = handleWifiPasswordReport(state_, *servingUi_, frame.data,
-                                                      [this](ByteView p) { return sendControlFrame(p); });
+        const auto outcome = handleWifiPasswordReport(state_, *servingUi_, frame.data, [this](ByteView p) {
+            return sendControlFrame(p) && flushQueued();
+        });
         report(outcome == WifiExchange::applied     ? LinkEvent::wifiApplied
                : outcome == WifiExchange::cancelled ? LinkEvent::wifiCancelled
                                                     : LinkEvent::wifiSendFailed);

@@ -96,6 +96,9 @@ private:
     void whileServing(const std::function<void()>& call);
     // Writes what the stream takes of the queue's first frame: the count, -1 when the connection failed.
     long writeSome(Stream& stream);
+    // Connection thread: writes every queued frame now (the stall limit applies); false when the
+    // link failed on the way, so what follows a send (the Wi-Fi message) comes after its frame.
+    bool flushQueued();
     // Waits until `until`, a stop request, or (when asked) a press of Connect.
     void pause(std::stop_token stop, std::chrono::steady_clock::time_point until, bool untilConnectWanted);
     // Waits out the pause before the next attempt; a press of Connect cuts it short.

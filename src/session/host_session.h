@@ -58,6 +58,8 @@ public:
     // return at once, so this is a bound for callers, not a wait.
     static constexpr std::chrono::milliseconds buttonSendLimit{250};
     static constexpr std::chrono::milliseconds closeLimit{2000};
+    // Bytes of source pictures a decode from the window keeps in flight (the CLI's default is 96 MiB).
+    static constexpr std::size_t windowPicturesBudget = std::size_t{56} << 20;
 
     HostSession(HostSettings settings, SessionPorts ports, SessionOptions options = SessionOptions());
     ~HostSession(); // close()

@@ -1,5 +1,5 @@
 // The program: its command line (parsed before any window, so --help needs no display), the start-up
-// with and without the type dialog, and SIGTERM and SIGINT ending it within two seconds whatever is
+// with and without the type dialog, and SIGTERM, SIGINT and SIGHUP ending it within two seconds whatever is
 // open. The start-up is run in-process with the test's Answerer; the signals against the real program.
 #include "answerer_double.h"
 #include "app/app_options.h"
@@ -188,6 +188,8 @@ void AppTest::stopSignalsEndTheProgram_data() {
     QTest::newRow("SIGINT, connected") << SIGINT << true;
     QTest::newRow("SIGTERM, type dialog open") << SIGTERM << false;
     QTest::newRow("SIGINT, type dialog open") << SIGINT << false;
+    QTest::newRow("SIGHUP, connected") << SIGHUP << true;
+    QTest::newRow("SIGHUP, type dialog open") << SIGHUP << false;
 }
 
 void AppTest::stopSignalsEndTheProgram() {
