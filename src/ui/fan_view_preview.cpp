@@ -43,11 +43,16 @@ void FanViewPreview::request(const cv::Mat& frame, const Region& region) {
 }
 
 void FanViewPreview::reset() {
-    const std::lock_guard lock(mutex_);
-    ++generation_;
-    encoding_.reset();
-    requested_ = false;
-    picture_.reset();
+    {
+        const std::lock_guard lock(mutex_);
+        ++generation_;
+        encoding_.reset();
+        requested_ = false;
+        picture_.reset();
+        frame_.release();
+        releasing_ = true;
+    }
+    wake_.notify_one();
 }
 
 bool FanViewPreview::hasEncoding() const {
@@ -84,9 +89,17 @@ void FanViewPreview::run() {
         std::uint64_t generation = 0;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || requested_; });
+            wake_.wait(lock, [this] { return stopping_ || requested_ || releasing_; });
             if (stopping_) {
                 return;
+            }
+            if (std::exchange(releasing_, false)) {
+                // A video frame (25 MB at 4K) and the encoder's maps need not wait for the next job.
+                frame.release();
+                encoder.reset();
+            }
+            if (!requested_) {
+                continue;
             }
             requested_ = false;
             std::swap(frame, frame_);

@@ -41,7 +41,7 @@ public:
     // Any thread, never waits for a drawing: copies `frame` and asks for `region` of it to be drawn.
     void request(const cv::Mat& frame, const Region& region);
     // Any thread: forgets the encoding, the waiting request and the picture not yet taken; what is
-    // being drawn now is dropped when done.
+    // being drawn now is dropped when done, and the drawing thread lets go of its frame buffers.
     void reset();
     bool hasEncoding() const;
     // The newest picture since the last call, if any.
@@ -68,7 +68,8 @@ private:
     std::uint64_t generation_ = 0; // a new encoding or a reset makes what is being drawn stale
     std::optional<Encoding> encoding_;
     bool requested_ = false;
-    cv::Mat frame_; // the waiting request's frame; its buffer swaps with the drawing thread's
+    bool releasing_ = false; // the drawing thread is to free its buffers
+    cv::Mat frame_;          // the waiting request's frame; its buffer swaps with the drawing thread's
     Region region_;
     std::optional<Picture> picture_;
     std::thread thread_;

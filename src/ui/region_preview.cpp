@@ -6,6 +6,7 @@
 #include "ui/qt_text.h"
 #include "ui/repaint_pacer.h"
 
+#include <QHideEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -197,6 +198,15 @@ void RegionPreview::paintEvent(QPaintEvent* event) {
 void RegionPreview::resizeEvent(QResizeEvent* event) {
     widgetSize_.store(packSize(size()));
     QWidget::resizeEvent(event);
+}
+
+void RegionPreview::hideEvent(QHideEvent* event) {
+    // Hidden by the window, the job is past choosing its region: the fan view's buffers go now rather
+    // than sit through the decode. A minimised window (a spontaneous hide) keeps its view.
+    if (!event->spontaneous()) {
+        fanView_->reset();
+    }
+    QWidget::hideEvent(event);
 }
 
 void RegionPreview::mousePressEvent(QMouseEvent* event) {
