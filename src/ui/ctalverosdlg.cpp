@@ -1,21 +1,23 @@
 #include "ui/ctalverosdlg.h"
 
-#include "decode/decode_texts.h"
 #include "host/host_texts.h"
 #include "host/remote_commands.h"
 #include "ui/about_dlg.h"
-#include "ui/answerer.h"
 #include "ui/app_resources.h"
+#include "ui/button_tips.h"
 #include "ui/control_id.h"
 #include "ui/decode_progress_window.h"
+#include "ui/dialog_service.h"
 #include "ui/dialog_units.h"
 #include "ui/dropped_files.h"
 #include "ui/fan_text.h"
 #include "ui/fan_view_player.h"
+#include "ui/framed_group_box.h"
 #include "ui/main_window_layout.h"
 #include "ui/name_filters.h"
 #include "ui/qt_decode_ui.h"
 #include "ui/qt_host_ui.h"
+#include "ui/qt_session_events.h"
 #include "ui/qt_text.h"
 #include "ui/qt_upload_ui.h"
 #include "ui/recent_folders.h"
@@ -41,7 +43,6 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -57,6 +58,9 @@ const ControlPlace& place(int id) {
     return mainWindowControls.front();
 }
 
+// The command that erases the fan's whole card.
+constexpr char formatLetter = 'j';
+
 // .BIN files first: they are what a user previews.
 constexpr std::string_view previewFileFilter = "Fan videos(*.BIN)|*.BIN|All files(*.*)|*.*|";
 
@@ -71,18 +75,19 @@ const CommandPlace* commandPlace(char letter) {
 
 } // namespace
 
-CTALVEROSDlg::CTALVEROSDlg(MainWindowOptions options, Answerer& answerer, QWidget* parent)
+CTALVEROSDlg::CTALVEROSDlg(MainWindowOptions options, WindowSession& parts, DialogService& dialogs,
+                           QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      gate_(std::make_shared<PortGate>()), answerer_(answerer), regionPreview_(new ui::RegionPreview(this)),
-      decodeProgress_(new ui::DecodeProgressWindow(this)),
-      hostUi_(std::make_unique<QtHostUi>(*this, answerer, gate_)),
-      uploadUi_(std::make_unique<QtUploadUi>(*this, answerer, gate_)),
-      decodeUi_(std::make_unique<QtDecodeUi>(*this, answerer, gate_, *regionPreview_, *decodeProgress_)),
-      session_(std::make_unique<HostSession>(std::move(options.settings),
-                                             SessionPorts{*hostUi_, *uploadUi_, *decodeUi_, *gate_},
-                                             std::move(options.session))),
-      background_(backgroundPicture()) {
+      dialogs_(dialogs), regionPreview_(new ui::RegionPreview(this)),
+      decodeProgress_(new ui::DecodeProgressWindow(this)), background_(backgroundPicture()) {
+    parts.build(*this, dialogs, *regionPreview_, *decodeProgress_, std::move(options.settings),
+                std::move(options.session));
+    hostUi_ = &parts.hostUi();
+    uploadUi_ = &parts.uploadUi();
+    decodeUi_ = &parts.decodeUi();
+    events_ = &parts.events();
+    session_ = &parts.session();
     setWindowTitle(fromUtf8(main_window::caption));
     setWindowIcon(appIcon());
     setFont(dialogFont());
@@ -96,11 +101,10 @@ CTALVEROSDlg::CTALVEROSDlg(MainWindowOptions options, Answerer& answerer, QWidge
     session_->start();
 }
 
+// The session and the adapters belong to the owner and outlive the window: the children go the
+// ordinary way, after the session has stopped every worker.
 CTALVEROSDlg::~CTALVEROSDlg() {
     shutDown();
-    // The list and the preview use the session and the adapters, which go before the base class
-    // would delete its children.
-    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
 QPushButton* CTALVEROSDlg::addButton(int id, const QString& caption, QRect where) {
@@ -108,6 +112,8 @@ QPushButton* CTALVEROSDlg::addButton(int id, const QString& caption, QRect where
     setControlId(*button, id);
     button->setGeometry(where);
     button->setAutoDefault(false);
+    button->setToolTip(buttonToolTip(id));
+    setCaptionSet(*button, buttonCaptions(id));
     buttons_[id] = button;
     return button;
 }
@@ -127,8 +133,13 @@ void CTALVEROSDlg::buildControls() {
             const CommandPlace* at = commandPlace(letter);
             QPushButton* button =
                 addButton(at->id, fromUtf8(command.caption), units.rect(at->x, at->y, at->width, at->height));
-            connect(button, &QPushButton::clicked, this,
-                    [this, &command] { session_->sendCommand(command); });
+            connect(button, &QPushButton::clicked, this, [this, &command] {
+                if (command.letter == formatLetter) {
+                    askToFormat(command);
+                } else {
+                    session_->sendCommand(command);
+                }
+            });
         }
     };
     const auto addWindowButton = [&](int id) {
@@ -149,7 +160,7 @@ void CTALVEROSDlg::buildControls() {
     connect(addWindowButton(control_id::disconnectButton), &QPushButton::clicked, this,
             [this] { session_->onDisconnectButton(); });
 
-    videoList_ = new Talveros_CListCtrl(session_->state().videoList, this);
+    videoList_ = new Talveros_CListCtrl(session_->videoList(), this);
     setControlId(*videoList_, control_id::videoList);
     videoList_->setGeometry(rectOf(control_id::videoList));
     connect(videoList_, &Talveros_CListCtrl::cellClicked, this,
@@ -159,22 +170,16 @@ void CTALVEROSDlg::buildControls() {
     addCommand('q');
     connect(addWindowButton(control_id::decodeButton), &QPushButton::clicked, this,
             [this] { session_->pressDecodeButton(); });
-    decodeEnding_ = new QTimer(this);
-    decodeEnding_->setInterval(50);
-    connect(decodeEnding_, &QTimer::timeout, this, &CTALVEROSDlg::followEndingDecodeJob);
     connect(addWindowButton(control_id::uploadButton), &QPushButton::clicked, this,
             [this] { session_->pressUploadButton(); });
     addCommand('a');
-    connect(addWindowButton(control_id::wifiButton), &QPushButton::clicked, this, [this] {
-        // The fan answers with its password report; the connection thread then runs the dialog.
-        const std::uint8_t request = wifiPasswordLetter;
-        session_->sendControlFrame(ByteView(&request, 1));
-    });
+    connect(addWindowButton(control_id::wifiButton), &QPushButton::clicked, this,
+            [this] { session_->requestWifiSettings(); });
     for (const char letter : {'m', 'l', 'k', 'j'}) {
         addCommand(letter);
     }
 
-    playTimeGroup_ = new QGroupBox(fromUtf8(place(control_id::playTimeGroup).caption), this);
+    playTimeGroup_ = newFramedGroupBox(fromUtf8(place(control_id::playTimeGroup).caption), *this);
     setControlId(*playTimeGroup_, control_id::playTimeGroup);
     playTimeGroup_->setGeometry(rectOf(control_id::playTimeGroup));
     auto* label = new QLabel(fromUtf8(place(control_id::playTimeLabel).caption), this);
@@ -208,21 +213,28 @@ void CTALVEROSDlg::buildControls() {
             &CTALVEROSDlg::showAbout);
     connect(windowMenu_->addAction(tr("Preview on fan...")), &QAction::triggered, this,
             &CTALVEROSDlg::choosePreviewOnFan);
-    // The keys of a window menu, for a window system that has no menu of the application's own.
-    for (const QKeySequence& keys :
-         {QKeySequence(Qt::ALT | Qt::Key_Space), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this,
-                [this] { windowMenu_->popup(mapToGlobal(QPoint(0, 0))); });
-    }
+    // The keys of a window menu, for a window system that has no menu of the application's own:
+    // Alt+Space opens it at the window's corner, Shift+F10 (like the Menu key) at the focused control.
+    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this), &QShortcut::activated, this,
+            [this] { windowMenu_->popup(mapToGlobal(QPoint(0, 0))); });
+    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this), &QShortcut::activated, this,
+            &CTALVEROSDlg::popUpMenuAtFocus);
 }
 
 void CTALVEROSDlg::connectPorts() {
-    connect(hostUi_.get(), &QtHostUi::captionChanged, this, &CTALVEROSDlg::onCaption);
-    connect(hostUi_.get(), &QtHostUi::statusLineChanged, statusLine_, &QLabel::setText);
-    connect(uploadUi_.get(), &QtUploadUi::captionChanged, this,
+    connect(hostUi_, &QtHostUi::captionChanged, this, &CTALVEROSDlg::onCaption);
+    connect(hostUi_, &QtHostUi::statusLineChanged, statusLine_, &QLabel::setText);
+    connect(uploadUi_, &QtUploadUi::captionChanged, this,
             [this](const QString& caption) { onCaption(control_id::uploadButton, caption); });
-    connect(decodeUi_.get(), &QtDecodeUi::captionChanged, this, &CTALVEROSDlg::onDecodeCaption);
-    connect(decodeUi_.get(), &QtDecodeUi::previewStarted, this, [this] {
+    connect(decodeUi_, &QtDecodeUi::captionChanged, this,
+            [this](const QString& caption) { onCaption(control_id::decodeButton, caption); });
+    connect(events_, &QtSessionEvents::decodeState, this, &CTALVEROSDlg::onDecodeState);
+    connect(events_, &QtSessionEvents::workerFinished, this, [this](int worker) {
+        if (worker == static_cast<int>(SessionWorker::decode)) {
+            followEndingDecodeJob();
+        }
+    });
+    connect(decodeUi_, &QtDecodeUi::previewStarted, this, [this] {
         // A canvas still on its way when the region was confirmed shows nothing.
         if (closed_ || session_->decodeState() != decode_state::selectingRegion) {
             return;
@@ -230,10 +242,9 @@ void CTALVEROSDlg::connectPorts() {
         regionPreview_->show();
         regionPreview_->raise();
     });
-    connect(decodeUi_.get(), &QtDecodeUi::previewOnFanRequested, this,
-            [this](const QString& bin, int deviceType) {
-                previewOnFan(bin, static_cast<std::uint8_t>(deviceType));
-            });
+    connect(decodeUi_, &QtDecodeUi::previewOnFanRequested, this, [this](const QString& bin, int deviceType) {
+        previewOnFan(bin, static_cast<std::uint8_t>(deviceType));
+    });
 }
 
 // What was already on its way to the window when it closed is dropped: its other windows are gone.
@@ -246,19 +257,18 @@ void CTALVEROSDlg::onCaption(int controlId, const QString& caption) {
     }
 }
 
-void CTALVEROSDlg::onDecodeCaption(const QString& caption) {
+void CTALVEROSDlg::onDecodeState(int state) {
     if (closed_) {
         return;
     }
-    onCaption(control_id::decodeButton, caption);
-    if (caption == fromUtf8(decode_text::buttonSelectingRegion)) {
+    if (state == decode_state::selectingRegion) {
         // A job starts choosing its region: the preview appears with its first canvas.
         regionPreview_->clear();
         decodeUi_->rearmPreview();
     } else {
         regionPreview_->hide();
     }
-    if (caption == fromUtf8(decode_text::buttonIdle)) {
+    if (state == decode_state::idle) {
         decodeProgress_->reset();
         followEndingDecodeJob();
     }
@@ -268,11 +278,6 @@ void CTALVEROSDlg::followEndingDecodeJob() {
     const bool ending =
         !closed_ && session_->decodeState() == decode_state::idle && session_->decodeRunning();
     buttons_.at(control_id::decodeButton)->setEnabled(!ending);
-    if (ending) {
-        decodeEnding_->start();
-    } else {
-        decodeEnding_->stop();
-    }
 }
 
 void CTALVEROSDlg::onPlayTimeChanged(const QString& text) {
@@ -287,6 +292,21 @@ void CTALVEROSDlg::onApply() {
     if (result != PlayTimeResult::notSent) {
         playTimeEdit_->clear();
     }
+}
+
+void CTALVEROSDlg::askToFormat(const RemoteCommand& format) {
+    // Without a connection nothing could be erased: the send says so at once.
+    if (!session_->state().connected.load()) {
+        session_->sendCommand(format);
+        return;
+    }
+    QPointer<CTALVEROSDlg> self(this);
+    dialogs_.askToConfirm(this, fromUtf8(ui_text::formatQuestion), fromUtf8(ui_text::formatConfirm),
+                          [self, &format](bool confirmed) {
+                              if (self && !self->closed_ && confirmed) {
+                                  self->session_->sendCommand(format);
+                              }
+                          });
 }
 
 void CTALVEROSDlg::showAbout() {
@@ -308,12 +328,12 @@ void CTALVEROSDlg::choosePreviewOnFan() {
         return;
     }
     QPointer<CTALVEROSDlg> self(this);
-    recent_folders::chooseFiles(answerer_, this, recent_folders::Kind::binFiles, previewFileQuestion(),
+    recent_folders::chooseFiles(dialogs_, this, recent_folders::Kind::binFiles, previewFileQuestion(),
                                 [self](std::optional<QStringList> files) {
                                     if (!self || !files || files->isEmpty()) {
                                         return;
                                     }
-                                    self->previewOnFan(files->front(), self->session_->state().deviceType);
+                                    self->previewOnFan(files->front(), self->session_->device().type);
                                 });
 }
 
@@ -331,7 +351,7 @@ void CTALVEROSDlg::previewOnFan(const QString& bin, std::uint8_t deviceType) {
     QString error;
     if (!fanPlayer_->open(std::filesystem::path(QFile::encodeName(bin).toStdString()), deviceType, error)) {
         fanPlayer_->hide();
-        answerer_.showMessage(this, error, {});
+        dialogs_.showMessage(this, error, {});
         return;
     }
     fanPlayer_->show();
@@ -346,9 +366,9 @@ bool CTALVEROSDlg::dropWanted(const DroppedFiles& dropped) const {
     }
     switch (dropped.action) {
     case DroppedFiles::Action::upload:
-        return !session_->state().upload.uploading;
+        return session_->canUpload();
     case DroppedFiles::Action::decode:
-        return session_->decodeState() == decode_state::idle && !session_->decodeRunning();
+        return session_->canDecode();
     case DroppedFiles::Action::none:
         break;
     }
@@ -397,26 +417,37 @@ void CTALVEROSDlg::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const bool plain = event->modifiers() == Qt::NoModifier ||
                        (event->modifiers() == Qt::KeypadModifier && key == Qt::Key_Enter);
-    // A push button with the focus takes Enter itself; anything else that lets it through (the
-    // play-time field, the list) leaves Enter to the window, which closes, as does Escape.
-    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)) {
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget());
-            button != nullptr && key != Qt::Key_Escape) {
+    // A key never ends the program: a stray Enter or Escape would drop a running upload. Enter
+    // presses the focused button, applies the play time typed in its field, and is ignored
+    // elsewhere; Escape is ignored. The close box, Alt+F4 and the window menu still close.
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
             button->click();
-        } else {
-            close();
+        } else if (focusWidget() == playTimeEdit_) {
+            onApply();
         }
+        return;
+    }
+    if (plain && key == Qt::Key_Escape) {
         return;
     }
     QDialog::keyPressEvent(event);
 }
 
-void CTALVEROSDlg::reject() {
-    close();
-}
+void CTALVEROSDlg::reject() {}
 
 void CTALVEROSDlg::contextMenuEvent(QContextMenuEvent* event) {
-    windowMenu_->popup(event->globalPos());
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        popUpMenuAtFocus();
+    } else {
+        windowMenu_->popup(event->globalPos());
+    }
+}
+
+void CTALVEROSDlg::popUpMenuAtFocus() {
+    const QWidget* focus = focusWidget();
+    const QWidget& at = focus != nullptr ? *focus : *this;
+    windowMenu_->popup(at.mapToGlobal(at.rect().center()));
 }
 
 void CTALVEROSDlg::closeEvent(QCloseEvent* event) {
@@ -432,7 +463,6 @@ void CTALVEROSDlg::shutDown() {
     // First the session: it releases every worker waiting on a box or a dialog and joins them all,
     // so nothing is left that could wait on the window. Then the windows that were open for them.
     session_->close();
-    decodeEnding_->stop();
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->isWindow()) {
             child->hide();

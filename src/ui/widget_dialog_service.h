@@ -1,21 +1,29 @@
 #pragma once
-// The Answerer of the real program: Qt message boxes with an OK button (and one more where an action
+// The DialogService of the real program: Qt message boxes with an OK button (and one more where an action
 // is offered), the Wi-Fi settings dialog, non-native open-file dialogs and the decode options dialog, each
 // opened window-modal with open() over the main window and answered through its finished signal. The dialogs'
 // own refusals ("Password mistake!", ...) open the same way, so no box ever runs a nested event loop.
-#include "ui/answerer.h"
+// A message box is dialog-typed (a close button, no minimise or maximise), at least as wide as its
+// title, and stands on the newest box already open over the same window, which gives it the keyboard.
+#include "ui/dialog_service.h"
 #include "ui/message_sink.h"
 
 namespace talveros {
 
-class DialogAnswerer final : public Answerer {
+// The narrowest a message box may be: its title whole in a window manager's title bar, with room
+// for the bar's icon and close button.
+int messageBoxMinimumWidth(const QWidget& box);
+
+class WidgetDialogService final : public DialogService {
 public:
-    DialogAnswerer() : dialogMessages_(*this) {}
+    WidgetDialogService() : dialogMessages_(*this) {}
 
     void showMessage(QWidget* parent, const QString& text, std::function<void()> done) override;
     void withdrawMessage(QWidget* parent, const QString& text) override;
     void offerAction(QWidget* parent, const QString& text, const QString& action,
                      std::function<void(bool)> done) override;
+    void askToConfirm(QWidget* parent, const QString& text, const QString& confirm,
+                      std::function<void(bool)> done) override;
     void runWifiDialog(QWidget* parent, const std::string& currentPassword,
                        std::function<void(std::optional<WifiSettings>)> done) override;
     void chooseFiles(QWidget* parent, const FileQuestion& question,
@@ -27,13 +35,13 @@ private:
     // A dialog's refusal: shown over the dialog, which stays open; nothing waits for it.
     class DialogMessages final : public MessageSink {
     public:
-        explicit DialogMessages(DialogAnswerer& answerer) : answerer_(answerer) {}
+        explicit DialogMessages(WidgetDialogService& dialogs) : dialogs_(dialogs) {}
         void message(QWidget* parent, const QString& text) override {
-            answerer_.showMessage(parent, text, {});
+            dialogs_.showMessage(parent, text, {});
         }
 
     private:
-        DialogAnswerer& answerer_;
+        WidgetDialogService& dialogs_;
     };
 
     DialogMessages dialogMessages_;

@@ -27,9 +27,9 @@ struct FileQuestion {
     QString directory;
 };
 
-class Answerer {
+class DialogService {
 public:
-    virtual ~Answerer() = default;
+    virtual ~DialogService() = default;
 
     // A message box with an OK button over `parent`; `done` runs once it is dismissed.
     virtual void showMessage(QWidget* parent, const QString& text, std::function<void()> done) = 0;
@@ -42,6 +42,12 @@ public:
     // closed it, false for OK, Escape or the close box.
     virtual void offerAction(QWidget* parent, const QString& text, const QString& action,
                              std::function<void(bool)> done) = 0;
+
+    // A question before something that cannot be undone: `text` with a button `confirm` and a
+    // "Cancel" button, which is the default and what Escape and the close box mean; `done` gets true
+    // only when `confirm` closed it.
+    virtual void askToConfirm(QWidget* parent, const QString& text, const QString& confirm,
+                              std::function<void(bool)> done) = 0;
 
     // The Wi-Fi settings dialog for a fan whose current password is `currentPassword` (CP936 bytes):
     // the new settings (CP936 bytes) after a successful Apply, nullopt when cancelled.

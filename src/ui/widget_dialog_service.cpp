@@ -1,0 +1,157 @@
+#include "ui/widget_dialog_service.h"
+
+#include "ui/input_decode_file_name.h"
+#include "ui/qt_text.h"
+#include "ui/talveros_password_dialog.h"
+#include "ui/ui_texts.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWindow>
+
+#include <algorithm>
+#include <memory>
+
+namespace talveros {
+
+namespace {
+
+// A box's window: a dialog with a title and a close button, nothing to minimise or maximise (without
+// the customize hint Qt offers the window manager both).
+constexpr Qt::WindowFlags messageBoxFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
+QMessageBox* newMessageBox(QWidget* parent, const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::NoIcon, fromUtf8(ui_text::messageTitle), text, QMessageBox::Ok,
+                                parent, messageBoxFlags);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // A file name in a message is shown as it is, never taken for markup.
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
+
+void openBox(QMessageBox* box) {
+    // A short message ("Succeed.") must not make the box narrower than its title bar needs. The row
+    // of buttons is held that wide, never narrower than its buttons; the text keeps its own width
+    // and wrapping.
+    if (auto* buttons = box->findChild<QWidget*>(QStringLiteral("qt_msgbox_buttonbox"))) {
+        buttons->setMinimumWidth(std::max(messageBoxMinimumWidth(*box), buttons->minimumSizeHint().width()));
+    }
+    // A box opened while others are open over the same window stands on the newest of them, not
+    // beside it: sibling boxes modal to one window block each other, and the keyboard then bounces
+    // between them and lands on the blocked window.
+    QWindow* onTopOf = nullptr;
+    if (QWidget* parent = box->parentWidget()) {
+        for (QMessageBox* open : parent->findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly)) {
+            if (open != box && open->isVisible() && open->windowHandle() != nullptr) {
+                onTopOf = open->windowHandle();
+            }
+        }
+    }
+    if (onTopOf != nullptr) {
+        box->winId(); // its window exists before it is shown
+        box->windowHandle()->setTransientParent(onTopOf);
+    }
+    box->open();
+}
+
+} // namespace
+
+int messageBoxMinimumWidth(const QWidget& box) {
+    // Window managers draw titles larger and bolder than the text, beside an icon and a close button.
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    const QFontMetrics title(titleFont);
+    return title.horizontalAdvance(box.windowTitle()) + 4 * title.height();
+}
+
+void WidgetDialogService::showMessage(QWidget* parent, const QString& text, std::function<void()> done) {
+    QMessageBox* box = newMessageBox(parent, text);
+    QObject::connect(box, &QDialog::finished, box, [done = std::move(done)] {
+        if (done) {
+            done();
+        }
+    });
+    openBox(box);
+}
+
+void WidgetDialogService::withdrawMessage(QWidget* parent, const QString& text) {
+    if (parent == nullptr) {
+        return;
+    }
+    for (QMessageBox* box : parent->findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly)) {
+        // Only plain boxes: one offering an action waits for the user's choice.
+        if (box->isVisible() && box->text() == text && box->buttons().size() == 1) {
+            box->done(QMessageBox::Ok);
+        }
+    }
+}
+
+void WidgetDialogService::offerAction(QWidget* parent, const QString& text, const QString& action,
+                                      std::function<void(bool)> done) {
+    QMessageBox* box = newMessageBox(parent, text);
+    QAbstractButton* actionButton = box->addButton(action, QMessageBox::AcceptRole);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Ok);
+    QObject::connect(box, &QDialog::finished, box, [box, actionButton, done = std::move(done)] {
+        done(box->clickedButton() == actionButton);
+    });
+    openBox(box);
+}
+
+void WidgetDialogService::askToConfirm(QWidget* parent, const QString& text, const QString& confirm,
+                                       std::function<void(bool)> done) {
+    QMessageBox* box = newMessageBox(parent, text);
+    box->setStandardButtons(QMessageBox::Cancel);
+    box->button(QMessageBox::Cancel)->setText(fromUtf8(ui_text::questionCancel));
+    QAbstractButton* confirmButton = box->addButton(confirm, QMessageBox::DestructiveRole);
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
+    QObject::connect(box, &QDialog::finished, box, [box, confirmButton, done = std::move(done)] {
+        done(box->clickedButton() == confirmButton);
+    });
+    openBox(box);
+}
+
+void WidgetDialogService::runWifiDialog(QWidget* parent, const std::string& currentPassword,
+                                        std::function<void(std::optional<WifiSettings>)> done) {
+    auto* dialog = new Talveros_Password_Dialog(currentPassword, dialogMessages_, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, done = std::move(done)] { done(dialog->wifiSettings()); });
+    dialog->open();
+}
+
+void WidgetDialogService::chooseFiles(QWidget* parent, const FileQuestion& question,
+                                      std::function<void(std::optional<QStringList>)> done) {
+    auto* dialog = new QFileDialog(parent, question.title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(question.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog->setNameFilters(question.filters);
+    if (!question.directory.isEmpty()) {
+        dialog->setDirectory(question.directory);
+    }
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
+        done(result == QDialog::Accepted ? std::optional<QStringList>(dialog->selectedFiles())
+                                         : std::nullopt);
+    });
+    dialog->open();
+}
+
+void WidgetDialogService::editDecodeOptions(QWidget* parent, const DecodeOptions& options,
+                                            std::function<void(DecodeOptions)> done) {
+    // The dialog edits these in place; they live as long as the dialog's answer can come.
+    auto edited = std::make_shared<DecodeOptions>(options);
+    auto* dialog = new Input_Decode_File_Name(*edited, dialogMessages_, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [edited, done = std::move(done)] { done(*edited); });
+    dialog->open();
+}
+
+} // namespace talveros
