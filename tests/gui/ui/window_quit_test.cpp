@@ -62,11 +62,11 @@ struct QuitWindow : Window {
         return session;
     }
 
-    QPushButton* button(int id) const { return control(id); }
+    QPushButton* button(ControlId id) const { return control(id); }
     // The upload button's batch of `file`, until the fan has stopped reading it: the upload waits on
     // the fan for good.
     bool startStalledUpload(const Fan& fan, const fs::path& file) {
-        QTest::mouseClick(button(control_id::uploadButton), Qt::LeftButton);
+        QTest::mouseClick(button(ControlId::uploadButton), Qt::LeftButton);
         if (!QTest::qWaitFor([&] { return dialogs.fileRequests.size() == 1; }, 5000)) {
             return false;
         }
@@ -76,7 +76,7 @@ struct QuitWindow : Window {
     }
     // A decode of `video` through its dialogs and the preview, until its progress window shows.
     bool startDecoding(const fs::path& video) {
-        QPushButton* decode = button(control_id::decodeButton);
+        QPushButton* decode = button(ControlId::decodeButton);
         QTest::mouseClick(decode, Qt::LeftButton);
         if (!QTest::qWaitFor([&] { return dialogs.fileRequests.size() == 1; }, 5000)) {
             return false;
@@ -142,11 +142,11 @@ void WindowQuitTest::cancellingAStalledUploadSaysSoAtOnce() {
 
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(w.button(control_id::uploadButton), Qt::LeftButton);
+    QTest::mouseClick(w.button(ControlId::uploadButton), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.wasShown(qt(upload_text::uploadOutcomeMessage(253))), 5000);
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     QCOMPARE(w.dialogs.shownMessages, QStringList{QStringLiteral("Cancle uploding!")});
-    QCOMPARE(w.button(control_id::uploadButton)->text(), qt(upload_text::captionIdle));
+    QCOMPARE(w.button(ControlId::uploadButton)->text(), qt(upload_text::captionIdle));
     QTRY_VERIFY_WITH_TIMEOUT(fan.count("Long.BIN: interrupted, nothing kept") == 1, 5000);
     QVERIFY(!fs::exists(fan.dir / "card" / "Long.BIN"));
 }
@@ -189,7 +189,7 @@ void WindowQuitTest::theCloseBoxDuringAJobAsksFirst() {
         QVERIFY(w.startDecoding(video));
         question = quitDecoding;
     } else if (job == "choosing") {
-        QTest::mouseClick(w.button(control_id::uploadButton), Qt::LeftButton);
+        QTest::mouseClick(w.button(ControlId::uploadButton), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
     }
 
@@ -231,7 +231,7 @@ void WindowQuitTest::theCloseBoxDuringAJobAsksFirst() {
     QCOMPARE(closed.size(), 0);
     if (job == "upload") {
         QVERIFY(w.dialog->session().uploadRunning());
-        QCOMPARE(w.button(control_id::uploadButton)->text(), qt(upload_text::captionUploading));
+        QCOMPARE(w.button(ControlId::uploadButton)->text(), qt(upload_text::captionUploading));
     } else {
         QVERIFY(w.decoding());
         QVERIFY(w.dialog->decodeProgressWindow().isVisible());
@@ -272,7 +272,7 @@ void WindowQuitTest::closingTheProgressWindowAsksWhetherToStopDecoding() {
         QVERIFY(w.dialogs.act(stopDecoding));
         QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.openMessage(qt(decode_text::cancelled)) != nullptr, 10000);
         QVERIFY(!progress->isVisible());
-        QCOMPARE(w.button(control_id::decodeButton)->text(), qt(decode_text::buttonIdle));
+        QCOMPARE(w.button(ControlId::decodeButton)->text(), qt(decode_text::buttonIdle));
         QVERIFY(w.dialogs.dismiss(qt(decode_text::cancelled)));
         QTRY_VERIFY(!w.dialog->session().decodeRunning());
         QCOMPARE(work.names(), before);
@@ -281,7 +281,7 @@ void WindowQuitTest::closingTheProgressWindowAsksWhetherToStopDecoding() {
     QVERIFY(w.dialogs.dismiss(stopDecoding));
     QVERIFY(progress->isVisible());
     QVERIFY(w.decoding());
-    QCOMPARE(w.button(control_id::decodeButton)->text(), qt(decode_text::buttonDecoding));
+    QCOMPARE(w.button(ControlId::decodeButton)->text(), qt(decode_text::buttonDecoding));
     QVERIFY(!w.dialog->closed());
 }
 
