@@ -45,9 +45,6 @@ public:
         end(text);
         done(false);
     }
-    void askToConfirm(QWidget*, const QString&, const QString&, std::function<void(bool)> done) override {
-        done(false);
-    }
     void askBetween(QWidget*, const QString&, const QString&, const QString&,
                     std::function<void(bool)> done) override {
         done(false);

@@ -102,20 +102,6 @@ void WidgetDialogService::offerAction(QWidget* parent, const QString& text, cons
     openBox(box);
 }
 
-void WidgetDialogService::askToConfirm(QWidget* parent, const QString& text, const QString& confirm,
-                                       std::function<void(bool)> done) {
-    QMessageBox* box = newMessageBox(parent, text);
-    box->setStandardButtons(QMessageBox::Cancel);
-    box->button(QMessageBox::Cancel)->setText(fromUtf8(ui_text::questionCancel));
-    QAbstractButton* confirmButton = box->addButton(confirm, QMessageBox::DestructiveRole);
-    box->setDefaultButton(QMessageBox::Cancel);
-    box->setEscapeButton(QMessageBox::Cancel);
-    QObject::connect(box, &QDialog::finished, box, [box, confirmButton, done = std::move(done)] {
-        done(box->clickedButton() == confirmButton);
-    });
-    openBox(box);
-}
-
 void WidgetDialogService::runWifiDialog(QWidget* parent, const std::string& currentPassword,
                                         std::function<void(std::optional<WifiSettings>)> done) {
     auto* dialog = new Talveros_Password_Dialog(currentPassword, dialogMessages_, parent);

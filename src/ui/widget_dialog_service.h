@@ -22,8 +22,6 @@ public:
     void withdrawMessage(QWidget* parent, const QString& text) override;
     void offerAction(QWidget* parent, const QString& text, const QString& action,
                      std::function<void(bool)> done) override;
-    void askToConfirm(QWidget* parent, const QString& text, const QString& confirm,
-                      std::function<void(bool)> done) override;
     void runWifiDialog(QWidget* parent, const std::string& currentPassword,
                        std::function<void(std::optional<WifiSettings>)> done) override;
     void chooseFiles(QWidget* parent, const FileQuestion& question,
