@@ -314,7 +314,8 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
     if (!bin) {
         return endEarly(DecodeOutcome::OutputFailed, decode_text::outputFailed);
     }
-    VideoFileSource reader(source);
+    const auto share = static_cast<std::size_t>(std::max(settings.budgetShare, 1));
+    VideoFileSource reader(source, static_cast<int>(share));
     if (!reader.isOpened()) {
         return endEarly(DecodeOutcome::OpenFailed, decode_text::openFailed);
     }
@@ -360,7 +361,8 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
         // The .BIN goes to disk while the pipeline winds down and ffmpeg finishes.
         hooks.allWritten = [&] { bin->startFlush(); };
         const int threads = settings.encoderThreads > 0 ? settings.encoderThreads : defaultEncoderThreads();
-        result = runEncodePipeline(reader, reduction, std::move(first), encoder, threads, hooks);
+        result = runEncodePipeline(reader, reduction, std::move(first), encoder, threads, hooks,
+                                   sourcePicturesBudget / share);
     } else if (decodeState.load() != decode_state::decoding) {
         result.end = EncodePipelineResult::End::Stopped;
     }

@@ -33,6 +33,10 @@ struct DecodeJobSettings {
     bool audio = true;                                 // make the .mp3 companion
     ProcessRunner* processRunner = nullptr;            // default: posix_spawn
     int encoderThreads = 0;                            // 0: chosen for this machine
+    // Jobs run side by side with this one, itself included: it takes that part of the memory budgets
+    // (source pictures in flight, the video reader's pictures) and of the reader's processors, so a
+    // batch holds no more than one job would.
+    int budgetShare = 1;
 };
 
 enum class DecodeOutcome {

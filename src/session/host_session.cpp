@@ -387,4 +387,17 @@ bool HostSession::startDecode(std::optional<std::filesystem::path> source) {
     return started;
 }
 
+std::unique_ptr<DecodeBatch> HostSession::decodeBatch(DecodeBatchRequest request) {
+    if (!request.outputFolder) {
+        request.outputFolder = options_.decodeOutputFolder;
+    }
+    return std::make_unique<DecodeBatch>(std::move(request), [this] {
+        DecodeJobSettings settings;
+        settings.deviceType = state_.deviceType;
+        settings.geometry = geometry();
+        settings.processRunner = options_.processRunner;
+        return settings;
+    });
+}
+
 } // namespace talveros

@@ -14,6 +14,7 @@
 #include "host/host_ui.h"
 #include "host/remote_commands.h"
 #include "host/video_list_upload_row.h"
+#include "session/decode_batch.h"
 #include "session/port_gate.h"
 #include "upload/upload_exchange.h"
 #include "upload/upload_ports.h"
@@ -106,6 +107,9 @@ public:
     bool decodeFile(std::filesystem::path source);
     std::atomic<int>& decodeState() { return decodeState_; }
     bool decodeRunning() const;
+    // A batch of decodes with one set of options, for the caller to run (decode_batch.h); each job
+    // takes the device type and geometry in force as it starts. It must not outlive the session.
+    std::unique_ptr<DecodeBatch> decodeBatch(DecodeBatchRequest request);
 
 private:
     class GatedHostUi;
