@@ -37,7 +37,8 @@ public:
 
     void fileProgress(std::size_t index, std::int64_t done, std::int64_t expected) override {
         std::lock_guard lock(mutex_);
-        fraction_[index] = expected > 0 ? std::min(1.0, static_cast<double>(done) / static_cast<double>(expected)) : 0.0;
+        fraction_[index] =
+            expected > 0 ? std::min(1.0, static_cast<double>(done) / static_cast<double>(expected)) : 0.0;
         drawLocked(false);
     }
 
@@ -55,7 +56,8 @@ public:
         const std::string source = file.source.string();
         switch (file.end) {
         case End::Finished:
-            context_.out << source << " -> " << file.bin.string() << ": " << file.message << '\n' << std::flush;
+            context_.out << source << " -> " << file.bin.string() << ": " << file.message << '\n'
+                         << std::flush;
             break;
         case End::Refused:
             context_.err << "talveros-cli decode: " << source << ": " << oneLine(file.message)

@@ -64,9 +64,9 @@ bool inFolder(const std::vector<LocalVideo>& local, const std::string& listedNam
 }
 
 bool listed(const ListView& view, const LocalVideo& video) {
-    return !video.wireName.empty() && std::any_of(view.videos.begin(), view.videos.end(), [&](const auto& row) {
-               return matchesUploadName(row.name, video.wireName);
-           });
+    return !video.wireName.empty() &&
+           std::any_of(view.videos.begin(), view.videos.end(),
+                       [&](const auto& row) { return matchesUploadName(row.name, video.wireName); });
 }
 
 // The upload port of the sync: the batch's messages on stderr, its progress bar when wanted, and a
@@ -140,7 +140,8 @@ public:
     std::optional<ListView> freshList() {
         std::unique_lock lock(mutex_);
         const auto seen = reports_;
-        if (!changed_.wait_for(lock, DeviceSession::waitLimit, [&] { return interrupted_ || reports_ > seen; }) ||
+        if (!changed_.wait_for(lock, DeviceSession::waitLimit,
+                               [&] { return interrupted_ || reports_ > seen; }) ||
             interrupted_) {
             return std::nullopt;
         }
@@ -269,7 +270,8 @@ int runSync(CliContext& context, const ParsedOptions& options) {
         }
         for (const auto& row : extra) {
             context.out << (remove ? "delete " : "keep (not in the folder) ") << shown(row.name)
-                        << (remove && row.row == first.playingRow ? " (being played: play moves on first)" : "")
+                        << (remove && row.row == first.playingRow ? " (being played: play moves on first)"
+                                                                  : "")
                         << '\n';
         }
         context.out << missing.size() << " to upload, " << (remove ? extra.size() : 0) << " to delete\n";
@@ -336,9 +338,10 @@ int runSync(CliContext& context, const ParsedOptions& options) {
                 return row.row != view->playingRow && inFolder(local, row.name);
             });
             if (stays == view->videos.end()) {
-                context.err << "talveros-cli sync: " << shown(playingExtra->name)
-                            << " is being played and no video that stays can take its place; it is left on the "
-                               "card\n";
+                context.err
+                    << "talveros-cli sync: " << shown(playingExtra->name)
+                    << " is being played and no video that stays can take its place; it is left on the "
+                       "card\n";
                 status = 3;
                 break;
             }
@@ -367,7 +370,8 @@ int runSync(CliContext& context, const ParsedOptions& options) {
             ++absent;
         }
     }
-    context.out << missing.size() - std::min(absent, missing.size()) << " uploaded, " << deleted << " deleted\n";
+    context.out << missing.size() - std::min(absent, missing.size()) << " uploaded, " << deleted
+                << " deleted\n";
     return absent > 0 ? exit_code::unreachable : status;
 }
 

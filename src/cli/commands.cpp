@@ -222,16 +222,19 @@ const std::vector<CliCommand>& cliCommands() {
         {"decode",
          "INPUT...",
          "turn videos into NAME.BIN and their NAME.mp3 sound",
-         {{"--name", "NAME", "the output's name: NAME.BIN and NAME.mp3; needed with a single INPUT, refused with several"},
+         {{"--name", "NAME",
+           "the output's name: NAME.BIN and NAME.mp3; needed with a single INPUT, refused with several"},
           typeOption,
           modeOption,
           {"--region", "CX,CY,R",
-           "the circle to show: its centre CX,CY and radius R in the source's pixels (R at least 1); a single "
+           "the circle to show: its centre CX,CY and radius R in the source's pixels (R at least 1); a "
+           "single "
            "INPUT only"},
           {"--output-dir", "DIR", "the folder to write to; default each video's own", false, false, "",
            VC::directories},
           {"--jobs", "N",
-           "with several INPUTs, decode N at once, 1 to 64; default what this machine's processors keep busy"},
+           "with several INPUTs, decode N at once, 1 to 64; default what this machine's processors keep "
+           "busy"},
           {"--no-audio", "", "make no .mp3 sound companion"},
           quietOption},
          {{0, "finished: every NAME.BIN (and NAME.mp3) is in place"},

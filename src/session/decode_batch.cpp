@@ -53,7 +53,8 @@ public:
         observer_.fileProgress(index_, done, expected);
     }
     void audioCompanionMissing(std::string_view reason) override {
-        observer_.fileNote(index_, "no sound companion (" + std::string(reason) + "); the .BIN is made without it");
+        observer_.fileNote(index_,
+                           "no sound companion (" + std::string(reason) + "); the .BIN is made without it");
     }
     void earlierAudioCompanionKept(const std::filesystem::path& earlier,
                                    const std::filesystem::path& keptAs) override {
@@ -73,7 +74,7 @@ private:
 } // namespace
 
 int defaultDecodeJobs() {
-    return std::clamp(allowedProcessors() / 3, 1, 8);
+    return std::clamp((allowedProcessors() + 1) / 2, 1, 8);
 }
 
 struct DecodeBatch::Slot {

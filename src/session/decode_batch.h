@@ -21,7 +21,7 @@
 namespace talveros {
 
 // Jobs at once when the caller does not say: as many as this machine's processors keep busy without
-// slowing each job (a 1080p job keeps about three busy), at most eight.
+// slowing each job (a 1080p job keeps about two busy), at most eight.
 int defaultDecodeJobs();
 
 struct DecodeBatchRequest {
@@ -42,8 +42,8 @@ struct DecodeBatchFile {
         NotStarted, // stopped before its turn
     };
     std::filesystem::path source;
-    std::string name;                // the output's base name
-    std::filesystem::path bin;       // where NAME.BIN goes
+    std::string name;          // the output's base name
+    std::filesystem::path bin; // where NAME.BIN goes
     End end = End::NotStarted;
     std::optional<DecodeOutcome> outcome; // the job's own, for the sources that ran
     std::string message;                  // the job's message, or why the name was refused

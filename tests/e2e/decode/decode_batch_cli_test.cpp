@@ -30,9 +30,9 @@ protected:
         // What a single decode of each clip makes, to hold the batch's outputs against.
         fs::create_directory(clips->path() / "single");
         for (const char* name : {"one", "two", "three"}) {
-            const auto run = runCliInProcess({"decode", (clips->path() / (std::string(name) + ".avi")).string(),
-                                              "--name", name, "--type", "4", "--mode", "highlight",
-                                              "--output-dir", (clips->path() / "single").string()});
+            const auto run = runCliInProcess(
+                {"decode", (clips->path() / (std::string(name) + ".avi")).string(), "--name", name, "--type",
+                 "4", "--mode", "highlight", "--output-dir", (clips->path() / "single").string()});
             ASSERT_EQ(run.status, 0) << run.err;
         }
     }
@@ -52,11 +52,15 @@ TEST_F(CliDecodeBatch, EachOutputIsThatOfASingleDecodeAndTheWorstFileGivesTheSta
         std::vector<std::string> inputs;
         std::vector<std::string> extra; // more options
         int status;
-        std::set<std::string> made;     // base names in the output folder
-        std::vector<std::string> says;  // in stdout + stderr
+        std::set<std::string> made;    // base names in the output folder
+        std::vector<std::string> says; // in stdout + stderr
     };
     const std::vector<Case> cases = {
-        {{"one.avi", "two.avi", "three.avi"}, {"--jobs", "2"}, 0, {"one", "two", "three"}, {"3 files: 3 made"}},
+        {{"one.avi", "two.avi", "three.avi"},
+         {"--jobs", "2"},
+         0,
+         {"one", "two", "three"},
+         {"3 files: 3 made"}},
         {{"one.avi", "two.avi", "three.avi"}, {"--jobs", "1"}, 0, {"one", "two", "three"}, {"3 made"}},
         {{"one.avi", "bad\xF0\x9F\x98\x80.avi", "notes.avi"},
          {},
@@ -77,7 +81,8 @@ TEST_F(CliDecodeBatch, EachOutputIsThatOfASingleDecodeAndTheWorstFileGivesTheSta
         const auto run = runCliInProcess(args);
         EXPECT_EQ(run.status, c.status) << run.out << run.err;
         for (const auto& text : c.says) {
-            EXPECT_NE((run.out + run.err).find(text), std::string::npos) << text << "\n" << run.out << run.err;
+            EXPECT_NE((run.out + run.err).find(text), std::string::npos) << text << "\n"
+                                                                         << run.out << run.err;
         }
         std::set<std::string> expected;
         for (const auto& name : c.made) {
@@ -131,8 +136,8 @@ TEST(CliDecodeBatchStop, ASignalStopsEveryJobAndLeavesEarlierFiles) {
     const auto before = folder.names();
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
-        test::CliProcess cli({"decode", "a.avi", "b.avi", "c.avi", "--type", "4", "--mode", "common", "--jobs",
-                              "3", "--quiet"},
+        test::CliProcess cli({"decode", "a.avi", "b.avi", "c.avi", "--type", "4", "--mode", "common",
+                              "--jobs", "3", "--quiet"},
                              {folder.path(), std::nullopt});
         ASSERT_TRUE(cli.started());
         // The jobs are under way once their temporary files are there.
