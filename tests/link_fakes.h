@@ -63,6 +63,14 @@ public:
         std::lock_guard lock(mutex_);
         captions_[id] = text;
     }
+    void withdrawNotice(std::string_view text) override {
+        std::lock_guard lock(mutex_);
+        withdrawn_.emplace_back(text);
+    }
+    std::vector<std::string> withdrawn() const {
+        std::lock_guard lock(mutex_);
+        return withdrawn_;
+    }
     void setStatusLine(std::string_view text) override {
         {
             std::lock_guard lock(mutex_);
@@ -117,6 +125,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> messages_;
+    std::vector<std::string> withdrawn_; // notices taken back
     std::vector<std::string> wifiPasswordsShown_;
     std::map<ControlId, std::string> captions_;
     std::string statusLine_;
@@ -133,6 +142,7 @@ public:
         bool oneByteReads = false; // every receive hands out a single byte
         int failOnCall = 0;        // the N-th call of sendAll or receive fails (0: never)
         int failOnSend = 0;        // the N-th call of sendAll fails (0: never); reads do not count
+        bool deaf = false;         // sendSome never finds room (a fan that stopped reading)
     };
     MemoryStream() = default;
     explicit MemoryStream(Options options) : options_(options) {}
@@ -192,6 +202,33 @@ public:
         shutDown_ = true;
         changed_.notify_all();
     }
+    // Room to send is always there; a read is due once bytes are in, the peer closed, the stream was
+    // shut down or the next read is the one that fails.
+    Readiness waitReady(bool reading, bool writing, std::chrono::milliseconds limit) override {
+        std::unique_lock lock(mutex_);
+        const auto readable = [&] {
+            return reading &&
+                   (shutDown_ || peerClosed_ || !incoming_.empty() || calls_ + 1 == options_.failOnCall);
+        };
+        const bool writable = writing && !options_.deaf;
+        if (!writable) {
+            changed_.wait_for(lock, limit, [&] { return woken_ || readable(); });
+        }
+        woken_ = false;
+        return {readable(), writable};
+    }
+    long sendSome(ByteView bytes) override {
+        if (options_.deaf) {
+            std::lock_guard lock(mutex_);
+            return shutDown_ ? -1 : 0;
+        }
+        return sendAll(bytes) ? static_cast<long>(bytes.size()) : -1;
+    }
+    void wake() override {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+        changed_.notify_all();
+    }
 
 private:
     bool failsNow() { return ++calls_ == options_.failOnCall; }
@@ -205,6 +242,7 @@ private:
     int sends_ = 0;
     bool peerClosed_ = false;
     bool shutDown_ = false;
+    bool woken_ = false;
 };
 
 } // namespace talveros::test

@@ -27,13 +27,15 @@ QString helpText() {
             QStringLiteral("  %1  %2\n").arg(info.type, 2).arg(QString::fromStdString(modelLabel(info.type)));
     }
     return QStringLiteral(
-               "usage: talveros [--host ADDR] [--port N] [--type T] [--verbose]\n"
+               "usage: talveros [--host ADDR] [--port N] [--silence-limit SECS] [--type T] [--verbose]\n"
                "\n"
                "The desktop host of the LED fan display: connects to the fan, shows and plays its\n"
                "videos, remote-controls it, converts videos into its .BIN format and uploads them.\n"
                "\n"
                "  --host ADDR   the fan's address (default 192.168.4.1, the fan's own access point)\n"
                "  --port N      the fan's TCP port, 1 to 65535 (default 20320)\n"
+               "  --silence-limit SECS\n"
+               "                a fan that has sent nothing for SECS seconds counts as lost (default 10)\n"
                "  --type T      the fan model, instead of asking at start-up:\n") +
            types +
            QStringLiteral(
@@ -52,10 +54,11 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
     const QCommandLineOption host(QStringLiteral("host"), QString(), QStringLiteral("ADDR"));
     const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("N"));
     const QCommandLineOption type(QStringLiteral("type"), QString(), QStringLiteral("T"));
+    const QCommandLineOption silence(QStringLiteral("silence-limit"), QString(), QStringLiteral("SECS"));
     const QCommandLineOption verbose(QStringLiteral("verbose"));
     const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")});
     const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOptions({host, port, type, verbose, help, version});
+    parser.addOptions({host, port, silence, type, verbose, help, version});
 
     ParsedCommandLine result;
     const auto refuse = [&](const QString& why) {
@@ -93,6 +96,14 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
         }
         options.settings.controlPort = *number;
         options.settings.uploadPort = *number;
+    }
+    if (parser.isSet(silence)) {
+        const auto limit = parseSilenceLimit(parser.value(silence).toStdString());
+        if (!limit) {
+            return refuse(
+                QStringLiteral("%1 \"%2\"").arg(QLatin1String(silenceLimitRefusal), parser.value(silence)));
+        }
+        options.settings.silenceLimit = *limit;
     }
     if (parser.isSet(type)) {
         const auto number = integerIn(parser.value(type), 0, 254);

@@ -1,5 +1,6 @@
 #pragma once
-// The desktop program's command line: where the fan is (--host, --port), the fan model (--type,
+// The desktop program's command line: where the fan is (--host, --port), when a silent fan counts as
+// lost (--silence-limit), the fan model (--type,
 // which skips the type dialog), the wire dump (--verbose), --help and --version. Parsed before any
 // window exists, so --help works without a display.
 #include "host/host_settings.h"

@@ -2,6 +2,8 @@
 #include "app/app_options.h"
 #include "app/ctalverosapp.h"
 #include "app/stop_signals.h"
+#include "decode/media_library.h"
+#include "protocol/wire_log.h"
 #include "ui/app_resources.h"
 #include "ui/dialog_answerer.h"
 
@@ -33,8 +35,13 @@ int main(int argc, char** argv) {
         break;
     }
 
+    if (!command.options.verbose && !WireLog::enabledByEnvironment()) {
+        quietVideoReaderLogs();
+    }
     // A fan that drops the connection must not end the program through a write to a closed socket.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file size limit (ulimit -f) shows up as a failed write with its message, not a killed process.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
     QApplication::setDesktopFileName(QStringLiteral("talveros"));
     QApplication::setWindowIcon(appIcon());

@@ -12,6 +12,10 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
+// A hang-up (the terminal that started the program closed) stops it like SIGTERM: the window closes
+// the way the user would close it, so a job's temporaries are removed and its ffmpeg ended.
+constexpr int stopSignalNumbers[] = {SIGTERM, SIGINT, SIGHUP};
+
 extern "C" void onStopSignal(int number) {
     const int saved = errno;
     const auto byte = static_cast<unsigned char>(number);
@@ -31,16 +35,18 @@ StopSignals::StopSignals(QObject* parent) : QObject(parent) {
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    for (const int signal : stopSignalNumbers) {
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 StopSignals::~StopSignals() {
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    for (const int signal : stopSignalNumbers) {
+        sigaction(signal, &action, nullptr);
+    }
     delete notifier_;
     for (int& fd : signalPipe) {
         if (fd >= 0) {

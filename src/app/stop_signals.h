@@ -1,5 +1,5 @@
 #pragma once
-// SIGTERM and SIGINT as a Qt signal on the UI thread: the handler only writes a byte to a pipe, and a
+// SIGTERM, SIGINT and SIGHUP as a Qt signal on the UI thread: the handler only writes a byte to a pipe, and a
 // socket notifier on the pipe's other end emits stopRequested() from the event loop, where closing
 // the window is safe.
 #include <QObject>

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/reference.h"
+#include "decode/media_library.h"
 
 #include <algorithm>
 #include <charconv>
@@ -89,6 +90,8 @@ GlobalOptionsEnd applyGlobalOptions(const std::vector<std::string>& args, CliCon
             context.settings.uploadPort = static_cast<int>(*port);
         } else {
             context.silenceLimitSeconds = silenceLimitOption(value);
+            context.settings.silenceLimit = std::chrono::milliseconds(
+                std::max<long long>(1, std::llround(context.silenceLimitSeconds * 1000)));
         }
     }
     return {GlobalOptionsEnd::Action::runCommand, i};
@@ -108,6 +111,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         if (!context.wire.enabled() && WireLog::enabledByEnvironment()) {
             context.wire = WireLog(&err);
+        }
+        if (!context.wire.enabled()) {
+            quietVideoReaderLogs();
         }
         const std::size_t i = end.commandIndex;
         if (i == args.size()) {

@@ -37,7 +37,16 @@ public:
     }
     void message(std::string_view text) override {
         endBar();
-        (text == decode_text::finished ? context_.out : context_.err) << text << '\n';
+        // "Finished." goes to stdout; a note after it (a video that ended early) is a warning.
+        if (text.starts_with(decode_text::finished)) {
+            context_.out << decode_text::finished << '\n';
+            text.remove_prefix(decode_text::finished.size());
+            if (text.starts_with('\n')) {
+                context_.err << "warning: " << text.substr(1) << '\n';
+            }
+            return;
+        }
+        context_.err << text << '\n';
     }
     cv::Size previewCanvasSize() override { return {}; }
     void showPreview(const cv::Mat&) override {}
@@ -113,8 +122,9 @@ int runDecode(CliContext& context, const ParsedOptions& options) {
     const bool bar = progressWanted(context.err, options.has("--quiet"));
     CliDecodeUi ui(context, input, name, *mode, bar);
     std::atomic<int> decodeState{decode_state::decoding};
-    // Ctrl-C and SIGTERM (a service manager, `kill`, a closing session) cancel alike: temporaries
-    // removed, ffmpeg stopped, earlier files kept; the exit status says which came, 128 + its number.
+    // Ctrl-C, SIGTERM (a service manager, `kill`) and SIGHUP (the terminal closed) cancel alike:
+    // temporaries removed, ffmpeg stopped, earlier files kept; the exit status says which came, 128 +
+    // its number.
     std::atomic<int> stoppedBy{0};
     DecodeOutcome outcome;
     {
@@ -124,14 +134,14 @@ int runDecode(CliContext& context, const ParsedOptions& options) {
                 stoppedBy.compare_exchange_strong(none, signal);
                 decodeState.store(decode_state::idle);
             },
-            {SIGINT, SIGTERM});
+            {SIGINT, SIGTERM, SIGHUP});
         outcome = runDecodeJob(decodeState, settings, ui);
     }
     switch (outcome) {
     case DecodeOutcome::Finished:
         return exit_code::ok;
     case DecodeOutcome::Cancelled:
-        return stoppedBy.load() == SIGTERM ? 128 + SIGTERM : exit_code::interrupted;
+        return stoppedBy.load() != 0 ? 128 + stoppedBy.load() : exit_code::interrupted;
     default:
         return exit_code::unreachable;
     }

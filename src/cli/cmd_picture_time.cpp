@@ -22,7 +22,7 @@ int runPictureTime(CliContext& context, const ParsedOptions& options) {
     }
     switch (applyPlayTime(seconds, session.connection, session.ui)) {
     case PlayTimeResult::sent:
-        return exit_code::ok;
+        return session.flushed() ? exit_code::ok : exit_code::unreachable;
     case PlayTimeResult::refused:
         return exit_code::usage;
     case PlayTimeResult::notSent:

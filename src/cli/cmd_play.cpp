@@ -33,7 +33,8 @@ int runListAction(CliContext& context, const ParsedOptions& options, std::string
                     << " is being played or uploaded; the list takes no command for it\n";
         return exit_code::usage;
     }
-    return session.connection.sendControlFrame(*payload) ? exit_code::ok : exit_code::unreachable;
+    return session.connection.sendControlFrame(*payload) && session.flushed() ? exit_code::ok
+                                                                              : exit_code::unreachable;
 }
 
 } // namespace

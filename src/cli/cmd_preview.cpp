@@ -23,8 +23,6 @@ namespace {
 constexpr int framesPerSecond = 12; // the fan's own rate: one frame per 1/12 s of the source
 constexpr long smallestSize = 16;
 constexpr long largestSize = 4096;
-// A list with the program's lifetime: the watcher's thread reads it after the constructor returns.
-const std::initializer_list<int> interruptSignals = {SIGINT};
 
 // The frames, the job's progress and its end, reported the way the other long commands do.
 class PreviewReport {
@@ -102,15 +100,22 @@ int runPreview(CliContext& context, const ParsedOptions& options) {
         report.error() << "cannot write " << error << '\n';
         return exit_code::unreachable;
     }
-    std::atomic<bool> interrupted{false};
-    const auto keepGoing = [&] { return !interrupted.load(); };
+    // Ctrl-C, SIGTERM and a hang-up (the terminal closed) cancel alike: ffmpeg ended, the temporary
+    // removed, an earlier OUT kept; the exit status says which came (128 + its number).
+    std::atomic<int> stoppedBy{0};
+    const auto keepGoing = [&] { return stoppedBy.load() == 0; };
     const auto cancelled = [&] {
         report.error() << "cancelled; " << output << " was not written\n";
-        return exit_code::interrupted;
+        return 128 + stoppedBy.load();
     };
-    // Made before ffmpeg starts, so a Ctrl-C from then on is ours to handle (ffmpeg, in a process
+    // Made before ffmpeg starts, so a signal from then on is ours to handle (ffmpeg, in a process
     // group of its own, never sees it and is stopped by us).
-    InterruptWatcher interrupts([&] { interrupted.store(true); }, interruptSignals);
+    InterruptWatcher interrupts(
+        [&](int signal) {
+            int none = 0;
+            stoppedBy.compare_exchange_strong(none, signal);
+        },
+        {SIGINT, SIGTERM, SIGHUP});
 
     auto ffmpeg = FfmpegVideoWriter::start(
         ffmpegVideoCommand(*format, diameter, diameter, framesPerSecond, pending->temporaryPath()), error);

@@ -32,6 +32,12 @@ public:
         }
         host_.message(text);
     }
+    void warning(std::string_view text) override {
+        if (bar_) {
+            bar_->finish();
+        }
+        host_.message("warning: " + std::string(text));
+    }
     std::optional<std::vector<std::string>> chooseFiles() override { return files_; }
     void onProgress(std::string_view name, std::int64_t sent, std::int64_t total) override {
         if (bar_) {
@@ -77,6 +83,10 @@ int runUpload(CliContext& context, const ParsedOptions& options) {
             context.err << source.problemMessage() << '\n';
             return upload_result::cannotOpenFile;
         }
+        if (const auto refusal = emptyVideoRefusal(file)) {
+            context.err << *refusal << '\n';
+            return upload_result::cannotOpenFile;
+        }
     }
 
     DeviceSession session(context);
@@ -117,8 +127,9 @@ int runUpload(CliContext& context, const ParsedOptions& options) {
     VideoListUploadRow row(state.videoList);
     UploadExchange exchange(state.upload, row, uploadUi, UploadLimits{}, tcpUploadConnector(),
                             context.wire.enabled() ? &context.wire : nullptr);
-    const auto outcome = runUploadBatch(exchange, state.upload, uploadUi, context.settings.deviceHost,
-                                        context.settings.uploadPort, [&] { return state.connected.load(); });
+    const auto outcome = runUploadBatch(
+        exchange, state.upload, uploadUi, context.settings.deviceHost, context.settings.uploadPort,
+        [&] { return state.connected.load(); }, [&] { return state.deviceType.load(); });
     session.connection.stop();
     return exitStatus(outcome);
 }

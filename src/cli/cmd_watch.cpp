@@ -3,6 +3,7 @@
 #include "cli/interrupt_watcher.h"
 #include "cli/options.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <ostream>
@@ -18,6 +19,9 @@ int runWatch(CliContext& context, const ParsedOptions& options) {
     std::mutex mutex;
     std::condition_variable changed;
     std::optional<DeviceView> latest;
+    // The views printed since the fan last reported: a fan that takes each connection and drops it
+    // again brings the same few views back on every attempt, and each is printed once.
+    std::vector<DeviceView> sinceReport;
     bool interrupted = false;
     // Ctrl-C or SIGTERM ends watch; made before the connection thread starts, so it is left alone.
     InterruptWatcher interrupts(
@@ -31,7 +35,11 @@ int runWatch(CliContext& context, const ParsedOptions& options) {
     // (the fan repeats its report while nothing happens) is dropped before any text is converted.
     std::optional<RawDeviceView> seen;
     DeviceSession session(context);
-    session.connection.setObserver([&](LinkEvent) {
+    session.connection.setObserver([&](LinkEvent event) {
+        if (event == LinkEvent::listReport) {
+            std::lock_guard lock(mutex);
+            sinceReport.clear();
+        }
         if (seen && seen->sameAs(session.state)) {
             return;
         }
@@ -49,15 +57,20 @@ int runWatch(CliContext& context, const ParsedOptions& options) {
     if (!latest) {
         latest = DeviceView::of(session.state);
     }
+    const auto isNews = [&] {
+        return latest && latest != printed &&
+               std::find(sinceReport.begin(), sinceReport.end(), *latest) == sinceReport.end();
+    };
     while (!interrupted) {
-        if (latest && latest != printed) {
+        if (isNews()) {
             printed = std::move(latest);
             latest.reset();
+            sinceReport.push_back(*printed);
             lock.unlock();
             context.out << (json ? toJson(*printed) + '\n' : toText(*printed) + '\n') << std::flush;
             lock.lock();
         }
-        changed.wait(lock, [&] { return interrupted || (latest && latest != printed); });
+        changed.wait(lock, [&] { return interrupted || isNews(); });
     }
     lock.unlock();
     session.connection.stop();

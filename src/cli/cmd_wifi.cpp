@@ -142,7 +142,8 @@ int runWifi(CliContext& context, const ParsedOptions& options) {
     }
     switch (*outcome) {
     case LinkEvent::wifiApplied:
-        return exit_code::ok;
+        lock.unlock();
+        return session.flushed() ? exit_code::ok : exit_code::unreachable;
     case LinkEvent::wifiCancelled:
         return checkFailed ? exit_code::wifiCheck : exit_code::unreachable;
     default:

@@ -94,7 +94,8 @@ const std::vector<CliCommand>& cliCommands() {
          {{"--json", "", "print one JSON object a line, as status --json does"}},
          {{0, "ended by Ctrl-C or SIGTERM (a lost fan is waited for)"}, {2, "a usage error"}},
          "Prints the status line and the list after every change (names escaped as for status). "
-         "Reconnects after a loss as the window does; Ctrl-C or SIGTERM ends it.",
+         "Reconnects after a loss as the window does, less and less often while the fan stays away; a "
+         "fan that drops every connection is told once, not at every attempt. Ctrl-C or SIGTERM ends it.",
          VC::nothing,
          runWatch},
         {"send",
@@ -171,8 +172,8 @@ const std::vector<CliCommand>& cliCommands() {
           {127, "the fan is busy"},
           {251, "the connection was lost, or the fan took no byte for 30 seconds"},
           {252, "a file could not be sent (it cannot be opened or read, is a folder, a named pipe or a "
-                "device, became shorter while it was sent, or its name has characters the fan's code page "
-                "CP936 lacks; the message says which)"},
+                "device, is an empty .BIN, changed its length while it was sent, or its name has "
+                "characters the fan's code page CP936 lacks; the message says which)"},
           {253, "cancelled with Ctrl-C"},
           {254, "no upload connection could be made"},
           {255, "the fan's reply was not understood"},
@@ -240,7 +241,7 @@ const std::vector<CliCommand>& cliCommands() {
          {{0, "finished: every NAME.BIN (and NAME.mp3) is in place"},
           {1, "a video could not be opened or decoded, or an output file could not be created"},
           {2, "a usage error or a refused name"},
-          {129, "stopped by SIGHUP; earlier files are left as they were"},
+          {129, "cancelled by a hang-up (SIGHUP, the terminal closed); earlier files are left as they were"},
           {130, "cancelled with Ctrl-C; earlier files are left as they were"},
           {143, "cancelled with SIGTERM; earlier files are left as they were"}},
          "Turns a video into NAME.BIN (12 frames a second) and its sound track into NAME.mp3 through "
@@ -254,7 +255,8 @@ const std::vector<CliCommand>& cliCommands() {
          "finished file, a progress line the whole run, and a summary ends it; the exit status is that of "
          "the worst file. The jobs share one job's memory.\n\n"
          "Earlier files of the same names are replaced only when their job finishes; Ctrl-C, SIGTERM or "
-         "SIGHUP cancels every job, leaving them as they were. A job that ends without a new sound renames "
+         "a hang-up (SIGHUP) cancels every job, leaving them as they were. A job that ends without a new "
+         "sound renames "
          "an earlier NAME.mp3 to NAME.mp3.bak (.bak2, ... when taken) and says so, so that no upload sends "
          "it with the new NAME.BIN.",
          VC::files,
@@ -292,7 +294,9 @@ const std::vector<CliCommand>& cliCommands() {
          {{0, "the video was written"},
           {1, "ffmpeg is missing or failed, or OUT could not be written"},
           {2, "a usage error, or the file is not whole frames of the type"},
-          {130, "cancelled with Ctrl-C; an earlier OUT is left as it was"}},
+          {129, "cancelled by a hang-up (SIGHUP, the terminal closed); an earlier OUT is left as it was"},
+          {130, "cancelled with Ctrl-C; an earlier OUT is left as it was"},
+          {143, "cancelled with SIGTERM; an earlier OUT is left as it was"}},
          "Makes a video of a .BIN file as a fan of type T shows it, frame by frame at 12 frames a second "
          "(each frame the picture inspect --frame N draws), encoded by ffmpeg(1). An earlier OUT is "
          "replaced only when the video is complete.",

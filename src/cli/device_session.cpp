@@ -159,6 +159,14 @@ bool DeviceSession::connect() {
     return true;
 }
 
+bool DeviceSession::flushed() {
+    if (!connection.waitUntilSent(waitLimit)) {
+        ui.message(text::notConnected);
+        return false;
+    }
+    return true;
+}
+
 bool DeviceSession::awaitListReport() {
     if (!connection.waitForListReport(waitLimit)) {
         ui.message(state.connected ? text::failedToGetConfig : text::notConnected);

@@ -69,7 +69,10 @@ public:
     static constexpr std::chrono::seconds waitLimit{5};
 
     explicit DeviceSession(CliContext& context);
-    ~DeviceSession() { session.close(); }
+    ~DeviceSession() {
+        connection.waitUntilSent(waitLimit); // a command's last frame is not dropped by the close
+        session.close();
+    }
 
     // Starts the connection and waits until it is up; false (the not-connected message shown) when
     // the fan could not be reached in time.
@@ -77,6 +80,9 @@ public:
     // After connect(): waits for the first list report; false ("Filed to get device config" shown)
     // when none came in time.
     bool awaitListReport();
+    // Waits until what the command sent has gone out (within waitLimit); false, with the
+    // not-connected message, when the connection was lost first.
+    bool flushed();
 
     CliHostUi ui;
 

@@ -5,6 +5,8 @@
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN); // a closed connection shows up as a failed send, not a dead process
+    // A file size limit (ulimit -f) shows up as a failed write with its message, not a killed process.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
     const int status = talveros::cli::runCli(args, std::cout, std::cerr);
     std::cout.flush();

@@ -10,9 +10,14 @@
 #include "decode/pending_file.h"
 #include "decode/region_selection.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <future>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -36,6 +41,12 @@ bool isEarlierCompanion(const std::filesystem::path& audioPath) {
     return std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
+// "Failed to write the output file: No space left on device" and the like.
+std::string writeFailedText(int error) {
+    return error != 0 ? std::string(decode_text::writeFailed) + std::strerror(error)
+                      : std::string(decode_text::outputFailed);
+}
+
 // Puts the finished .BIN, and its new sound companion if there is one, under their names. The new
 // NAME.BIN never goes beside a NAME.mp3 made with another video: without a new companion the earlier
 // one is renamed out of the upload's way first (and back if the .BIN fails), and the front end is
@@ -56,7 +67,7 @@ bool putInPlace(PendingFile& bin, PendingFile* audio, const std::filesystem::pat
         if (keptAs) {
             std::rename(keptAs->c_str(), audioPath.c_str());
         }
-        message = decode_text::outputFailed;
+        message = writeFailedText(bin.writeError());
         return false;
     }
     if (audio && !audio->commit(error)) {
@@ -227,6 +238,47 @@ Region regionFor(cv::Size frameSize, const RegionSelection& selection, bool prev
     return whole.toSourceRegion();
 }
 
+// The preview's reader is gone: the memory its decoding threads held (a few frames of a 4K video,
+// in the heaps of threads that have ended) goes back to the system before the decoding threads take
+// their own, so the job's peak is the decoding's alone, not both.
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
+
+// The reader as the pipeline sees it, counting the frames it gives, so the end of a video that
+// stops short of the length its file announces can say how far it got.
+class CountedFrames final : public FrameSource {
+public:
+    explicit CountedFrames(FrameSource& source, std::int64_t alreadyRead)
+        : source_(source), read_(alreadyRead) {}
+    bool grab() override {
+        const bool got = source_.grab();
+        read_ += got ? 1 : 0;
+        return got;
+    }
+    bool retrieve(cv::Mat& frame) override { return source_.retrieve(frame); }
+    void release() override { source_.release(); }
+    std::int64_t read() const { return read_; }
+
+private:
+    FrameSource& source_;
+    std::int64_t read_;
+};
+
+// A video that ended well before the frame count its file announced (a cut download, a damaged
+// file): the job still finishes, and says how far the video got. Counts a container estimates from
+// its duration may be off by a frame or two, so only a clear shortfall is told.
+std::optional<std::string> endedEarlyNote(std::int64_t read, std::int64_t announced) {
+    const std::int64_t slack = std::max<std::int64_t>(2, announced / 50);
+    if (announced <= 0 || read + slack >= announced) {
+        return std::nullopt;
+    }
+    return "The video ended early: " + std::to_string(read) + " of the " + std::to_string(announced) +
+           " frames its file announces could be read.";
+}
+
 } // namespace
 
 std::optional<DecodeButtonPress> pressDecodeButton(std::atomic<int>& decodeState) {
@@ -309,13 +361,13 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
         audio.reset();
         return endStopped(decodeState, ui);
     }
+    releaseFreedMemory();
 
     auto bin = PendingFile::create(binPath, error);
     if (!bin) {
         return endEarly(DecodeOutcome::OutputFailed, decode_text::outputFailed);
     }
-    const auto share = static_cast<std::size_t>(std::max(settings.budgetShare, 1));
-    VideoFileSource reader(source, static_cast<int>(share));
+    VideoFileSource reader(source, settings.budgetShare);
     if (!reader.isOpened()) {
         return endEarly(DecodeOutcome::OpenFailed, decode_text::openFailed);
     }
@@ -323,7 +375,8 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
         audio->reportStartFailure();
     }
     const float frameRate = reader.frameRate();
-    const std::int64_t expectedFrames = FrameRateReduction::keptFrames(frameRate, reader.frameCount());
+    const std::int64_t announcedFrames = reader.frameCount();
+    const std::int64_t expectedFrames = FrameRateReduction::keptFrames(frameRate, announcedFrames);
 
     // While the reader decodes the first frame, the encoder's maps are built for the frame size the
     // file gives (a first frame of another size that changes the circle gets maps of its own), and a
@@ -345,6 +398,7 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
         haveFirst = false;
     }
     EncodePipelineResult result;
+    CountedFrames counted(reader, haveFirst ? 1 : 0);
     if (haveFirst) {
         reduction.keepNext(); // the first frame is always kept
         FrameEncoder encoder = building.get();
@@ -361,10 +415,15 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
         // The .BIN goes to disk while the pipeline winds down and ffmpeg finishes.
         hooks.allWritten = [&] { bin->startFlush(); };
         const int threads = settings.encoderThreads > 0 ? settings.encoderThreads : defaultEncoderThreads();
-        result = runEncodePipeline(reader, reduction, std::move(first), encoder, threads, hooks,
-                                   sourcePicturesBudget / share);
+        result = runEncodePipeline(counted, reduction, std::move(first), encoder, threads, hooks,
+                                   settings.picturesBudget);
     } else if (decodeState.load() != decode_state::decoding) {
         result.end = EncodePipelineResult::End::Stopped;
+    } else {
+        // A video that opens but gives no frame (a file cut short in its first frame, a stream with
+        // only its header) makes no .BIN: an empty one would replace a good earlier file.
+        result.end = EncodePipelineResult::End::ReadFailed;
+        result.error = "no frame could be read from the video";
     }
 
     using End = EncodePipelineResult::End;
@@ -377,7 +436,7 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
             return endStopped(decodeState, ui);
         }
         return result.end == End::WriteFailed
-                   ? endWith(decodeState, ui, DecodeOutcome::OutputFailed, decode_text::outputFailed)
+                   ? endWith(decodeState, ui, DecodeOutcome::OutputFailed, writeFailedText(bin->writeError()))
                    : endDecodeFailed(decodeState, ui, result.error);
     }
 
@@ -395,7 +454,11 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
         return endWith(decodeState, ui, DecodeOutcome::OutputFailed, error);
     }
     ui.binReady(binPath, settings.deviceType);
-    return endWith(decodeState, ui, DecodeOutcome::Finished, decode_text::finished);
+    std::string finished(decode_text::finished);
+    if (const auto note = endedEarlyNote(counted.read(), announcedFrames)) {
+        finished += '\n' + *note;
+    }
+    return endWith(decodeState, ui, DecodeOutcome::Finished, finished);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // preview while decodeState is 1, decodes while it is 2, and stops when the front end sets it to 0.
 #include "decode/decode_ui.h"
 #include "decode/device_geometry.h"
+#include "decode/encode_pipeline.h"
 #include "decode/frame_encoder.h"
 #include "decode/process_runner.h"
 
@@ -33,9 +34,12 @@ struct DecodeJobSettings {
     bool audio = true;                                 // make the .mp3 companion
     ProcessRunner* processRunner = nullptr;            // default: posix_spawn
     int encoderThreads = 0;                            // 0: chosen for this machine
-    // Jobs run side by side with this one, itself included: it takes that part of the memory budgets
-    // (source pictures in flight, the video reader's pictures) and of the reader's processors, so a
-    // batch holds no more than one job would.
+    // Bytes of source pictures in flight while decoding (encode_pipeline.h); a front end that holds
+    // much memory of its own may take less.
+    std::size_t picturesBudget = sourcePicturesBudget;
+    // Readers open side by side with this job's, its own included: its video reader takes that part of
+    // the processors and of the reader's picture budget (frame_source.h), so a batch's readers hold
+    // what one job's would.
     int budgetShare = 1;
 };
 

@@ -9,6 +9,8 @@ inline constexpr std::string_view cancelled = "Cancle the decoding!";
 inline constexpr std::string_view optionsCancelled = "Cancle decoding!";
 inline constexpr std::string_view openFailed = "Failed to open the video!";
 inline constexpr std::string_view outputFailed = "Failed to create the output file!";
+// The output could not be written (a full disk, a file size limit); the system's reason follows.
+inline constexpr std::string_view writeFailed = "Failed to write the output file: ";
 // The video opened but its frames could not be read or converted; the reason follows on a line of its own.
 inline constexpr std::string_view decodeFailed = "Failed to decode the video!";
 

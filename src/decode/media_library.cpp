@@ -1,5 +1,6 @@
 #include "decode/media_library.h"
 
+#include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 #include <iostream>
@@ -45,6 +46,12 @@ Loaded load() {
 }
 
 } // namespace
+
+void quietVideoReaderLogs() {
+    // OpenCV's FFmpeg reader takes its log level from here once, when it first opens a file; -8 is
+    // FFmpeg's "quiet".
+    ::setenv("OPENCV_FFMPEG_LOGLEVEL", "-8", 0);
+}
 
 std::string mediaLibraryPathFor(const std::string& programPath) {
     const auto folder = std::filesystem::path(programPath).parent_path();

@@ -60,6 +60,12 @@ using MediaLibraryEntry = const MediaLibrary* (*)(int version);
 // written to standard error, once.
 const MediaLibrary* mediaLibrary();
 
+// Keeps FFmpeg's own log lines ("Invalid NAL unit size", "partial file", ...) off the terminal for
+// every video read from now on, unless the user set OPENCV_FFMPEG_LOGLEVEL himself. Call before the
+// first video is opened and before other threads start (it sets the environment); the job's own
+// messages say what went wrong, and --verbose leaves FFmpeg's lines on.
+void quietVideoReaderLogs();
+
 // Where mediaLibrary() looks: the library's path for a program at `programPath`.
 std::string mediaLibraryPathFor(const std::string& programPath);
 

@@ -1,7 +1,6 @@
 #include "decode/pending_file.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
@@ -29,34 +28,46 @@ std::string randomSuffix() {
 } // namespace
 
 std::optional<PendingFile> PendingFile::create(const std::filesystem::path& finalPath, std::string& error) {
-    const auto folder = finalPath.parent_path();
+    auto folder = finalPath.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
+        error = finalPath.string() + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = ".";
         name += finalPath.filename().string();
         name += ".part-";
         name += randomSuffix();
-        auto temporary = folder / name;
         // 0666 before the umask: the finished file gets the permissions any new file would have.
-        const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            return PendingFile(fd, std::move(temporary), finalPath);
+            return PendingFile(folderFd, fd, folder / name, finalPath);
         }
         if (errno != EEXIST) {
             error = finalPath.string() + ": " + std::strerror(errno);
+            ::close(folderFd);
             return std::nullopt;
         }
     }
+    ::close(folderFd);
     error = finalPath.string() + ": no free temporary name";
     return std::nullopt;
 }
 
-PendingFile::PendingFile(int fd, std::filesystem::path temporaryPath, std::filesystem::path finalPath)
-    : fd_(fd), temporaryPath_(std::move(temporaryPath)), finalPath_(std::move(finalPath)) {}
+PendingFile::PendingFile(int folderFd, int fd, std::filesystem::path temporaryPath,
+                         std::filesystem::path finalPath)
+    : folderFd_(folderFd), fd_(fd), temporaryPath_(std::move(temporaryPath)),
+      finalPath_(std::move(finalPath)) {}
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
-    : fd_(other.fd_), done_(other.done_), written_(other.written_), flushing_(other.flushing_),
-      flusher_(std::move(other.flusher_)), temporaryPath_(std::move(other.temporaryPath_)),
-      finalPath_(std::move(other.finalPath_)) {
+    : folderFd_(other.folderFd_), fd_(other.fd_), writeError_(other.writeError_), done_(other.done_),
+      written_(other.written_), flushing_(other.flushing_), flusher_(std::move(other.flusher_)),
+      temporaryPath_(std::move(other.temporaryPath_)), finalPath_(std::move(other.finalPath_)) {
+    other.folderFd_ = -1;
     other.fd_ = -1;
     other.done_ = true;
 }
@@ -64,13 +75,16 @@ PendingFile::PendingFile(PendingFile&& other) noexcept
 PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
     if (this != &other) {
         discard();
+        folderFd_ = other.folderFd_;
         fd_ = other.fd_;
+        writeError_ = other.writeError_;
         done_ = other.done_;
         written_ = other.written_;
         flushing_ = other.flushing_;
         flusher_ = std::move(other.flusher_);
         temporaryPath_ = std::move(other.temporaryPath_);
         finalPath_ = std::move(other.finalPath_);
+        other.folderFd_ = -1;
         other.fd_ = -1;
         other.done_ = true;
     }
@@ -79,6 +93,9 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
 
 PendingFile::~PendingFile() {
     discard();
+    if (folderFd_ >= 0) {
+        ::close(folderFd_);
+    }
 }
 
 void PendingFile::closeFile() {
@@ -99,6 +116,7 @@ bool PendingFile::append(std::span<const std::uint8_t> bytes) {
             if (errno == EINTR) {
                 continue;
             }
+            writeError_ = errno;
             return false;
         }
         bytes = bytes.subspan(static_cast<std::size_t>(written));
@@ -144,13 +162,15 @@ bool PendingFile::commit(std::string& error) {
     const int flushError = flusher_->wait();
     flusher_.reset();
     if (flushError != 0 || ::close(fd_) != 0) {
-        error = finalPath_.string() + ": " + std::strerror(flushError != 0 ? flushError : errno);
+        writeError_ = flushError != 0 ? flushError : errno; // a full disk may show only here
+        error = finalPath_.string() + ": " + std::strerror(writeError_);
         fd_ = -1;
         discard();
         return false;
     }
     fd_ = -1;
-    if (std::rename(temporaryPath_.c_str(), finalPath_.c_str()) != 0) {
+    if (::renameat(folderFd_, temporaryPath_.filename().c_str(), folderFd_, finalPath_.filename().c_str()) !=
+        0) {
         error = finalPath_.string() + ": " + std::strerror(errno);
         discard();
         return false;
@@ -162,7 +182,7 @@ bool PendingFile::commit(std::string& error) {
 void PendingFile::discard() {
     closeFile();
     if (!done_) {
-        ::unlink(temporaryPath_.c_str());
+        ::unlinkat(folderFd_, temporaryPath_.filename().c_str(), 0);
         done_ = true;
     }
 }

@@ -2,6 +2,9 @@
 // An output file written under a temporary name in its final folder and renamed over the final
 // name only by commit(), so a job that is cancelled or fails never destroys the user's earlier file.
 // A large file goes to disk while it grows, on a thread of its own, so that commit() waits little.
+// The folder is held open from the start: the temporary is made, renamed and removed relative to it,
+// so a folder moved (or renamed) during the job takes the job's file with it and nothing is left
+// behind in it.
 #include "decode/disk_flusher.h"
 
 #include <cstdint>
@@ -28,8 +31,12 @@ public:
     const std::filesystem::path& temporaryPath() const { return temporaryPath_; }
     const std::filesystem::path& finalPath() const { return finalPath_; }
 
-    // Appends all of `bytes`; false on any write error (a full disk, for instance).
+    // Appends all of `bytes`; false on any write error (a full disk, for instance), which
+    // writeError() then tells.
     bool append(std::span<const std::uint8_t> bytes);
+    // The errno of the failed append(), or of commit()'s flush (ENOSPC for a full disk); 0 when none
+    // failed.
+    int writeError() const { return writeError_; }
     // Bytes in the temporary file now (another program may have written it).
     std::optional<std::uintmax_t> size() const;
     // The file is complete: its flush to disk starts now, on a thread of its own, so that it overlaps
@@ -43,10 +50,12 @@ public:
     void discard();
 
 private:
-    PendingFile(int fd, std::filesystem::path temporaryPath, std::filesystem::path finalPath);
+    PendingFile(int folderFd, int fd, std::filesystem::path temporaryPath, std::filesystem::path finalPath);
     void closeFile();
 
+    int folderFd_ = -1; // the final folder, wherever it has gone since
     int fd_ = -1;
+    int writeError_ = 0;
     bool done_ = false;          // committed or discarded
     std::uintmax_t written_ = 0; // bytes append() wrote
     bool flushing_ = false;      // startFlush() was called

@@ -6,6 +6,7 @@
 #include "protocol/tcp_stream.h"
 #include "protocol/wifi_settings.h"
 
+#include <algorithm>
 #include <array>
 #include <thread>
 
@@ -15,14 +16,40 @@ ConnectionManager::Connector ConnectionManager::tcpConnector() {
     return [](const std::string& host, int port, std::chrono::milliseconds limit) -> std::unique_ptr<Stream> {
         auto stream = TcpStream::connect(host, port, limit);
         if (stream) {
-            stream->setSendStallLimit(std::chrono::seconds(5));
+            // A fan that went away unseen (switched off, out of range) ends the connection here too.
+            stream->setKeepAlive(std::chrono::seconds(5), std::chrono::seconds(2), 3);
         }
         return stream;
     };
 }
 
+// The report handling's side of HostUi: a call that waits for the user (a box, the Wi-Fi dialog) is
+// made while the connection thread goes on writing what the buttons send; the rest go straight on.
+class ConnectionManager::ServingUi final : public HostUi {
+public:
+    explicit ServingUi(ConnectionManager& manager) : manager_(manager) {}
+
+    void message(std::string_view text) override {
+        manager_.whileServing([&] { manager_.ui_.message(text); });
+    }
+    std::optional<WifiSettings> editWifi(std::string_view currentPassword) override {
+        std::optional<WifiSettings> settings;
+        manager_.whileServing([&] { settings = manager_.ui_.editWifi(currentPassword); });
+        return settings;
+    }
+    void notice(std::string_view text) override { manager_.ui_.notice(text); }
+    void withdrawNotice(std::string_view text) override { manager_.ui_.withdrawNotice(text); }
+    void setCaption(ControlId id, std::string_view text) override { manager_.ui_.setCaption(id, text); }
+    void setStatusLine(std::string_view text) override { manager_.ui_.setStatusLine(text); }
+    void deviceTypeChanged(std::uint8_t deviceType) override { manager_.ui_.deviceTypeChanged(deviceType); }
+
+private:
+    ConnectionManager& manager_;
+};
+
 ConnectionManager::ConnectionManager(HostState& state, HostUi& ui, WireLog wire, Connector connector)
-    : state_(state), ui_(ui), wire_(wire), connector_(std::move(connector)) {}
+    : state_(state), ui_(ui), wire_(wire), connector_(std::move(connector)),
+      servingUi_(std::make_unique<ServingUi>(*this)) {}
 
 ConnectionManager::~ConnectionManager() {
     stop();
@@ -49,6 +76,7 @@ void ConnectionManager::stop() {
             stream_->shutdown();
         }
     }
+    progress_.notify_all();
     thread_.join();
 }
 
@@ -65,18 +93,20 @@ void ConnectionManager::pause(std::stop_token stop, std::chrono::steady_clock::t
                          [&] { return untilConnectWanted && state_.connectWanted.load(); });
 }
 
-std::unique_ptr<Stream> ConnectionManager::connectToDevice(const std::string& host, int port) {
-    auto stream = connector_(host, port, connectWait);
-    if (stream) {
-        // A failed greeting is not fatal here: a dead link shows up as a failed read.
-        wire_.log("sent greeting", controlGreeting());
-        stream->sendAll(controlGreeting());
+void ConnectionManager::pauseBeforeAttempt(std::stop_token stop) {
+    std::unique_lock lock(progressMutex_);
+    progress_.wait_until(lock, stop, nextAttempt_, [&] { return retryNow_ || !state_.connectWanted; });
+    if (retryNow_) {
+        retryPause_.reset();
+        retryNow_ = false;
     }
-    return stream;
+}
+
+std::unique_ptr<Stream> ConnectionManager::connectToDevice(const std::string& host, int port) {
+    return connector_(host, port, connectWait);
 }
 
 void ConnectionManager::connectionThreadMain(std::stop_token stop) {
-    connectionThreadId_ = std::this_thread::get_id();
     while (!stop.stop_requested()) {
         if (state_.connectWanted) {
             if (state_.connected) {
@@ -84,7 +114,10 @@ void ConnectionManager::connectionThreadMain(std::stop_token stop) {
                 receiveReports(stop);
                 continue;
             }
-            const auto began = std::chrono::steady_clock::now();
+            pauseBeforeAttempt(stop);
+            if (stop.stop_requested() || !state_.connectWanted) {
+                continue;
+            }
             std::shared_ptr<Stream> stream =
                 connectToDevice(state_.settings.deviceHost, state_.settings.controlPort);
             bool madeIt = false;
@@ -95,15 +128,23 @@ void ConnectionManager::connectionThreadMain(std::stop_token stop) {
                     stream_ = stream;
                     state_.connected = true;
                     madeIt = true;
+                    // The greeting goes first; a failure to write it shows as a loss.
+                    outgoing_.clear();
+                    batch_.clear();
+                    frontSent_ = 0;
+                    const ByteView greeting = controlGreeting();
+                    outgoing_.emplace_back(greeting.begin(), greeting.end());
+                    pending_ = 1;
+                    ++framesQueued_;
                 }
             }
             if (madeIt) {
+                wire_.log("sent greeting", controlGreeting());
                 showConnected();
             } else {
                 stream.reset();
                 ui_.setCaption(ControlId::connectButton, text::captionUnconnected);
-                // A refused connection fails at once; keep the pace of one attempt per connect wait.
-                pause(stop, began + connectWait, false);
+                nextAttempt_ = std::chrono::steady_clock::now() + retryPause_.next();
             }
         }
         receiveReports(stop);
@@ -142,19 +183,150 @@ void ConnectionManager::receiveReports(std::stop_token stop) {
         }
         return;
     }
+    using Clock = std::chrono::steady_clock;
+    const auto began = Clock::now();
+    const auto silenceLimit = std::max(state_.settings.silenceLimit, std::chrono::milliseconds(1));
+    auto heard = began; // the fan's last byte
+    auto wrote = began; // the last byte the fan took, while frames wait
+    bool wasWriting = false;
     std::array<std::uint8_t, controlReceiveLimit> buffer;
+    serving_ = stream.get();
+    linkFailed_ = false;
     for (;;) {
-        const long n = stream->receive(buffer);
-        if (n <= 0) {
+        const bool writing = pending_ > 0;
+        auto now = Clock::now();
+        if (writing && !wasWriting) {
+            wrote = now;
+        }
+        wasWriting = writing;
+        auto until = heard + silenceLimit;
+        if (writing) {
+            until = std::min(until, wrote + sendStallLimit);
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
+        const auto ready = stream->waitReady(true, writing, std::max(left, std::chrono::milliseconds(1)));
+        if (ready.writable) {
+            const long taken = writeSome(*stream);
+            if (taken < 0) {
+                break;
+            }
+            if (taken > 0) {
+                wrote = Clock::now();
+            }
+        }
+        if (ready.readable) {
+            const long n = stream->receive(buffer);
+            if (n <= 0) {
+                break;
+            }
+            heard = Clock::now();
+            // TCP may split a frame over reads or join several into one: reassemble, then handle each.
+            reader_.feed(ByteView(buffer.data(), static_cast<std::size_t>(n)));
+            while (auto frame = reader_.next()) {
+                handleFrame(*frame);
+            }
+            if (linkFailed_) {
+                break;
+            }
+            continue;
+        }
+        // Nothing to read: a fan that has said nothing for the limit is gone, and so is one that
+        // has taken no byte of a waiting frame for the stall limit.
+        now = Clock::now();
+        if (now - heard >= silenceLimit || (wasWriting && now - wrote >= sendStallLimit)) {
             break;
         }
-        // TCP may split a frame over reads or join several into one: reassemble, then handle each.
-        reader_.feed(ByteView(buffer.data(), static_cast<std::size_t>(n)));
-        while (auto frame = reader_.next()) {
-            handleFrame(*frame);
+    }
+    serving_ = nullptr;
+    handleLoss(stop, began);
+}
+
+void ConnectionManager::whileServing(const std::function<void()>& call) {
+    Stream* stream = serving_;
+    if (stream == nullptr) {
+        call();
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> done{false};
+    std::jthread helper([&] {
+        call();
+        done = true;
+        stream->wake();
+    });
+    auto wrote = Clock::now();
+    bool wasWriting = false;
+    while (!done) {
+        const bool writing = !linkFailed_ && pending_ > 0;
+        const auto now = Clock::now();
+        if (writing && !wasWriting) {
+            wrote = now;
+        }
+        wasWriting = writing;
+        const auto ready = stream->waitReady(false, writing, std::chrono::milliseconds(50));
+        if (ready.writable) {
+            const long taken = writeSome(*stream);
+            linkFailed_ = taken < 0;
+            if (taken > 0) {
+                wrote = Clock::now();
+            }
+        } else if (writing && Clock::now() - wrote >= sendStallLimit) {
+            linkFailed_ = true; // dropped once the user has answered
         }
     }
-    handleLoss(stop);
+}
+
+bool ConnectionManager::flushQueued() {
+    Stream* stream = serving_;
+    if (stream == nullptr) {
+        return true;
+    }
+    using Clock = std::chrono::steady_clock;
+    auto wrote = Clock::now();
+    while (!linkFailed_ && pending_ > 0) {
+        const auto ready = stream->waitReady(false, true, std::chrono::milliseconds(50));
+        if (ready.writable) {
+            const long taken = writeSome(*stream);
+            linkFailed_ = taken < 0;
+            if (taken > 0) {
+                wrote = Clock::now();
+            }
+        } else if (Clock::now() - wrote >= sendStallLimit) {
+            linkFailed_ = true;
+        }
+    }
+    return !linkFailed_;
+}
+
+long ConnectionManager::writeSome(Stream& stream) {
+    if (batch_.empty()) {
+        std::lock_guard lock(streamMutex_);
+        batch_.swap(outgoing_);
+    }
+    if (batch_.empty()) {
+        return 0;
+    }
+    const ByteView rest = ByteView(batch_.front()).subspan(frontSent_);
+    const long n = stream.sendSome(rest);
+    if (n <= 0) {
+        return n;
+    }
+    frontSent_ += static_cast<std::size_t>(n);
+    if (static_cast<std::size_t>(n) == rest.size()) {
+        const ByteView greeting = controlGreeting();
+        if (wire_.enabled() && !std::ranges::equal(batch_.front(), greeting)) {
+            wire_.logControlFrame("sent", batch_.front());
+        }
+        batch_.pop_front();
+        frontSent_ = 0;
+        --pending_;
+        ++framesWritten_;
+        {
+            std::lock_guard lock(progressMutex_); // so that waitUntilSent cannot miss the news
+        }
+        progress_.notify_all();
+    }
+    return n;
 }
 
 void ConnectionManager::handleFrame(const ControlFrame& frame) {
@@ -166,8 +338,12 @@ void ConnectionManager::handleFrame(const ControlFrame& frame) {
         }
     }
     if (frame.typeLetter == listReportLetter) {
-        if (!handleListReport(state_, ui_, frame.data)) {
+        if (!handleListReport(state_, *servingUi_, frame.data)) {
             return; // a rejected report is no report: nobody waiting for one may take it as one
+        }
+        // The fan is back: a "Lost connection!" still on screen goes by itself.
+        if (lossTold_.exchange(false)) {
+            ui_.withdrawNotice(text::lostConnection);
         }
         // Observers first, so whoever waits for the report finds what they took from it.
         report(LinkEvent::listReport);
@@ -177,15 +353,16 @@ void ConnectionManager::handleFrame(const ControlFrame& frame) {
         }
         progress_.notify_all();
     } else if (frame.typeLetter == wifiPasswordLetter) {
-        const auto outcome = handleWifiPasswordReport(state_, ui_, frame.data,
-                                                      [this](ByteView p) { return sendControlFrame(p); });
+        const auto outcome = handleWifiPasswordReport(state_, *servingUi_, frame.data, [this](ByteView p) {
+            return sendControlFrame(p) && flushQueued();
+        });
         report(outcome == WifiExchange::applied     ? LinkEvent::wifiApplied
                : outcome == WifiExchange::cancelled ? LinkEvent::wifiCancelled
                                                     : LinkEvent::wifiSendFailed);
     }
 }
 
-void ConnectionManager::handleLoss(std::stop_token stop) {
+void ConnectionManager::handleLoss(std::stop_token stop, std::chrono::steady_clock::time_point began) {
     {
         std::lock_guard lock(streamMutex_);
         if (stream_) {
@@ -193,11 +370,19 @@ void ConnectionManager::handleLoss(std::stop_token stop) {
         }
         stream_.reset(); // the last owner closes it, once
         state_.connected = false;
+        framesDropped_ += outgoing_.size() + batch_.size();
+        outgoing_.clear(); // frames for this connection; the next one starts afresh
+        batch_.clear();
+        pending_ = 0;
+        frontSent_ = 0;
     }
     {
         std::lock_guard lock(progressMutex_);
+        retryPause_.linkEnded(std::chrono::steady_clock::now() - began, reportsOnConnection_ > 0);
         reportsOnConnection_ = 0;
     }
+    progress_.notify_all(); // waitUntilSent: what was queued on this connection is gone
+    nextAttempt_ = std::chrono::steady_clock::now() + retryPause_.next();
     reader_.reset();
     state_.lastReport.clear();
     if (stop.stop_requested()) {
@@ -208,17 +393,23 @@ void ConnectionManager::handleLoss(std::stop_token stop) {
     ui_.setStatusLine(text::failedToGetConfig);
     state_.videoList.showStatusRow(text::rowNotConnectedNumber, text::rowNotConnectedText);
     report(LinkEvent::lost);
-    // The thread waits here until the user has seen it; only then is the next attempt made.
-    ui_.message(text::lostConnection);
+    // Told once: a fan that takes each connection and drops it again is one loss until it reports.
+    // The thread does not wait for the box: it goes on trying, and the box goes once the fan is back.
+    if (!lossTold_.exchange(true)) {
+        ui_.notice(text::lostConnection);
+    }
 }
 
 void ConnectionManager::onConnectButton() {
     if (state_.connected) {
         ui_.message(text::connectedAlready);
     }
+    lossTold_ = false; // a loss after this press is news again
     {
         std::lock_guard lock(progressMutex_);
         state_.connectWanted = true;
+        // Pressed while the thread waits between attempts: try now, and from the first pause on.
+        retryNow_ = !state_.connected;
     }
     progress_.notify_all();
 }
@@ -250,37 +441,43 @@ bool ConnectionManager::sendControlFrame(ByteView payload) {
         ui_.message(text::notConnected);
         return false;
     }
-    const auto frame = encodeControlFrame(payload);
+    auto frame = encodeControlFrame(payload);
     if (!frame) {
         return false;
     }
     std::shared_ptr<Stream> stream;
     {
         std::lock_guard lock(streamMutex_);
-        stream = stream_;
-    }
-    bool sent = false;
-    if (stream) {
-        if (std::this_thread::get_id() == connectionThreadId_.load()) {
-            std::lock_guard lock(sendMutex_);
-            wire_.logControlFrame("sent", *frame);
-            sent = stream->sendAll(*frame);
-        } else {
-            // The lock and the send share the limit: the connection thread may be mid-send itself.
-            const auto deadline = std::chrono::steady_clock::now() + callerSendLimit;
-            std::unique_lock lock(sendMutex_, std::defer_lock);
-            if (lock.try_lock_until(deadline)) {
-                wire_.logControlFrame("sent", *frame);
-                const auto left =
-                    std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-                sent = left.count() > 0 && stream->sendAllWithin(*frame, left);
-            }
+        if (stream_ && state_.connected && pending_ < outgoingLimit) {
+            outgoing_.push_back(std::move(*frame));
+            ++pending_;
+            ++framesQueued_;
+            stream = stream_;
         }
     }
-    if (!sent) {
+    if (!stream) {
         ui_.message(text::notConnected);
+        return false;
     }
-    return sent;
+    stream->wake();
+    return true;
+}
+
+bool ConnectionManager::waitUntilSent(std::chrono::milliseconds limit) {
+    std::uint64_t target = 0;
+    std::uint64_t dropped = 0;
+    {
+        std::lock_guard lock(streamMutex_);
+        target = framesQueued_;
+        dropped = framesDropped_;
+    }
+    bool lost = false;
+    std::unique_lock lock(progressMutex_);
+    const bool ended = progress_.wait_for(lock, limit, [&] {
+        lost = framesDropped_ != dropped;
+        return framesWritten_ + framesDropped_ >= target;
+    });
+    return ended && !lost;
 }
 
 bool ConnectionManager::waitForConnection(std::chrono::milliseconds limit) {

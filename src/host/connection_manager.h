@@ -1,11 +1,13 @@
 #pragma once
 // The control connection to the fan: a worker thread that connects whenever a connection is wanted,
-// quietly retries while the fan is absent, hands every frame the fan sends to the report handling,
-// and cleans up and tells the user when the link drops. Also the Connect and Disconnect buttons'
-// logic and the one way every front end sends a control frame.
+// quietly retries while the fan is absent (less and less often, see RetryPause), hands every frame
+// the fan sends to the report handling, and cleans up and tells the user when the link drops or the
+// fan falls silent. The same thread writes what the front ends send: they put whole frames on its
+// queue and return at once. Also the Connect and Disconnect buttons' logic.
 #include "host/device_reports.h"
 #include "host/host_state.h"
 #include "host/host_ui.h"
+#include "host/retry_pause.h"
 #include "protocol/control_frame_reader.h"
 #include "protocol/stream.h"
 #include "protocol/wire_log.h"
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -37,8 +40,13 @@ public:
     // While no connection is wanted the thread looks at the flags this often instead of spinning.
     static constexpr std::chrono::milliseconds idlePause{50};
 
-    // TCP to the host and port of the state's settings. A send that makes no progress for 5 s fails,
-    // so a fan that stops reading cannot freeze the caller.
+    // A frame the fan has taken no byte of for this long ends the connection (a fan that stopped
+    // reading); what is queued behind it is dropped with it.
+    static constexpr std::chrono::milliseconds sendStallLimit{5000};
+    // At most this many frames wait to be written; a send beyond it is refused as not connected.
+    static constexpr std::size_t outgoingLimit = 256;
+
+    // TCP to the host and port of the state's settings, with keep-alive probes.
     static Connector tcpConnector();
 
     ConnectionManager(HostState& state, HostUi& ui, WireLog wire = WireLog(),
@@ -60,13 +68,14 @@ public:
     void onConnectButton();
     void onDisconnectButton();
 
-    // Sends one control frame whole. Refused with the not-connected message when there is no
-    // connection; a send that fails shows the same message. True when every byte went out. From any
-    // thread but the connection thread (a button's send) it gives up after callerSendLimit, so a fan
-    // that stopped reading cannot hold the window; the connection thread's own sends keep the
-    // stream's limit.
+    // Puts one control frame on the connection's queue and returns at once; the connection thread
+    // writes it whole, or drops the connection (the loss handling) when it cannot. Refused with the
+    // not-connected message (false) when there is no connection or the queue is full.
     bool sendControlFrame(ByteView payload);
-    static constexpr std::chrono::milliseconds callerSendLimit{250};
+    // Waits (at most `limit`) until every frame queued so far has been handed to the system. False
+    // when the connection they were queued on was lost first, or at the limit. For a program that
+    // ends right after its command.
+    bool waitUntilSent(std::chrono::milliseconds limit);
 
     // Wait (at most `limit`) until the connection is up, or until a list report has been handled on
     // the current connection (a rejected one does not count). True when it happened.
@@ -74,14 +83,26 @@ public:
     bool waitForListReport(std::chrono::milliseconds limit);
 
 private:
+    class ServingUi;
+
     void connectionThreadMain(std::stop_token stop);
     std::unique_ptr<Stream> connectToDevice(const std::string& host, int port);
     void showConnected();
     void receiveReports(std::stop_token stop);
     void handleFrame(const ControlFrame& frame);
-    void handleLoss(std::stop_token stop);
+    void handleLoss(std::stop_token stop, std::chrono::steady_clock::time_point began);
+    // Runs `call` (one that waits for the user) on a helper thread while this thread goes on writing
+    // the queue; reports wait until it has returned.
+    void whileServing(const std::function<void()>& call);
+    // Writes what the stream takes of the queue's first frame: the count, -1 when the connection failed.
+    long writeSome(Stream& stream);
+    // Connection thread: writes every queued frame now (the stall limit applies); false when the
+    // link failed on the way, so what follows a send (the Wi-Fi message) comes after its frame.
+    bool flushQueued();
     // Waits until `until`, a stop request, or (when asked) a press of Connect.
     void pause(std::stop_token stop, std::chrono::steady_clock::time_point until, bool untilConnectWanted);
+    // Waits out the pause before the next attempt; a press of Connect cuts it short.
+    void pauseBeforeAttempt(std::stop_token stop);
     void report(LinkEvent event);
 
     HostState& state_;
@@ -90,16 +111,35 @@ private:
     Connector connector_;
     Observer observer_;
     ControlFrameReader reader_; // connection thread only
+    std::unique_ptr<ServingUi> servingUi_;
+    Stream* serving_ = nullptr; // connection thread only: the stream receiveReports serves
+    bool linkFailed_ = false;   // connection thread only: a write failed while the user was asked
 
-    std::mutex streamMutex_; // guards stream_ and the moments `connected` changes with it
+    std::mutex streamMutex_; // guards stream_, outgoing_ and the moments `connected` changes with them
     std::shared_ptr<Stream> stream_;
-    std::timed_mutex sendMutex_; // one frame at a time on the wire
+    // Whole frames waiting for the connection thread. That thread takes them all at once into its
+    // own batch_, so a caller meets the lock once per batch, not once per frame; the batch's first
+    // frame may be written in part already (frontSent_ bytes).
+    std::deque<Bytes> outgoing_;
+    std::deque<Bytes> batch_;             // connection thread only
+    std::size_t frontSent_ = 0;           // connection thread only
+    std::atomic<std::size_t> pending_{0}; // frames in outgoing_ and batch_; raised under the lock
+    std::uint64_t framesQueued_ = 0;      // in all, on every connection, greetings too
+    std::atomic<std::uint64_t> framesWritten_{0};
+    std::atomic<std::uint64_t> framesDropped_{0}; // still queued when their connection was lost
+
+    // Connection thread only, but for the flag the Connect button sets.
+    RetryPause retryPause_;
+    std::chrono::steady_clock::time_point nextAttempt_{};
+    bool retryNow_ = false; // guarded by progressMutex_
+    // "Lost connection!" was shown and the fan has not reported since: further losses are not told
+    // again, and the notice is taken back once the fan reports.
+    std::atomic<bool> lossTold_{false};
 
     std::mutex progressMutex_;
     std::condition_variable_any progress_;
     std::uint64_t reportsOnConnection_ = 0;
 
-    std::atomic<std::thread::id> connectionThreadId_{};
     std::jthread thread_;
 };
 

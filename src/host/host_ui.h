@@ -28,6 +28,13 @@ public:
     // A modal message with an OK button; returns when it is dismissed.
     virtual void message(std::string_view text) = 0;
 
+    // A message the caller does not wait for: it stays up until the user dismisses it or
+    // withdrawNotice() takes it back. A front end whose message() never blocks may leave both as
+    // they are; this one shows it with message().
+    virtual void notice(std::string_view text) { message(text); }
+    // Closes the open notices with this text, as if dismissed; nothing when none is open.
+    virtual void withdrawNotice(std::string_view text) { static_cast<void>(text); }
+
     // Runs the Wi-Fi settings dialog for a fan whose current password is `currentPassword` (CP936
     // bytes). The new name and password when the user applied valid settings, nullopt when cancelled.
     virtual std::optional<WifiSettings> editWifi(std::string_view currentPassword) = 0;

@@ -3,10 +3,12 @@
 // tests use streams that feed bytes from memory, split every write or fail on purpose.
 #include "protocol/bytes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <span>
 #include <sys/types.h>
+#include <thread>
 
 namespace talveros {
 
@@ -55,6 +57,27 @@ public:
 
     // Ends both directions so that a read blocked in another thread returns at once.
     virtual void shutdown() = 0;
+
+    // For a connection served by one thread that both reads and writes. What waitReady() found.
+    struct Readiness {
+        bool readable = false; // a receive() returns at once (bytes, the peer's close or an error)
+        bool writable = false; // a sendSome() takes some bytes
+    };
+    // Waits at most `limit` (a positive limit) until (when `reading`) bytes can be read, or (when
+    // `writing`) some can be sent, or until wake() is called; none of them at the limit or after a
+    // wake. This one says at once that what was asked is due (receive() then blocks as it does), and
+    // waits a little when nothing was asked.
+    virtual Readiness waitReady(bool reading, bool writing, std::chrono::milliseconds limit) {
+        if (!reading && !writing) {
+            std::this_thread::sleep_for(std::min(limit, std::chrono::milliseconds(10)));
+        }
+        return {reading, writing};
+    }
+    // Ends a waitReady() under way in another thread at once, or the next one.
+    virtual void wake() {}
+    // Sends what the connection takes now without waiting for room: the count taken (0 when there is
+    // none), -1 when the connection failed. This one sends every byte with sendAll().
+    virtual long sendSome(ByteView bytes) { return sendAll(bytes) ? static_cast<long>(bytes.size()) : -1; }
 };
 
 } // namespace talveros

@@ -10,6 +10,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
@@ -186,16 +187,76 @@ std::unique_ptr<TcpStream> TcpStream::connect(const std::string& host, int port,
     return stream;
 }
 
-TcpStream::TcpStream(int fd) : fd_(fd) {}
+TcpStream::TcpStream(int fd) : fd_(fd), wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 TcpStream::~TcpStream() {
     close();
+    if (wakeFd_ >= 0) {
+        ::close(wakeFd_);
+    }
 }
 
 void TcpStream::close() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
+    }
+}
+
+void TcpStream::setKeepAlive(std::chrono::seconds idle, std::chrono::seconds interval, int probes) {
+    const int on = 1;
+    const int idleSeconds = static_cast<int>(idle.count());
+    const int intervalSeconds = static_cast<int>(interval.count());
+    ::setsockopt(fd_, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof idleSeconds);
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPINTVL, &intervalSeconds, sizeof intervalSeconds);
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+}
+
+Stream::Readiness TcpStream::waitReady(bool reading, bool writing, std::chrono::milliseconds limit) {
+    const bool closed = fd_ < 0 || shutDown_;
+    if (closed && reading) {
+        return {true, false}; // the read tells
+    }
+    // Closed and not reading: only a wake() or the limit ends the wait (poll skips a negative fd).
+    const short events = closed ? 0 : static_cast<short>((reading ? POLLIN : 0) | (writing ? POLLOUT : 0));
+    pollfd p[2] = {{closed ? -1 : fd_, events, 0}, {wakeFd_, POLLIN, 0}};
+    const int count = wakeFd_ >= 0 ? 2 : 1;
+    const int timeout = static_cast<int>(std::max<std::int64_t>(limit.count(), 1));
+    const int rc = ::poll(p, static_cast<nfds_t>(count), timeout);
+    if (rc <= 0) {
+        return {}; // the limit, or a signal: the caller looks again
+    }
+    if (count == 2 && (p[1].revents & POLLIN) != 0) {
+        std::uint64_t drained = 0;
+        static_cast<void>(::read(wakeFd_, &drained, sizeof drained));
+    }
+    Readiness ready;
+    ready.readable = reading && (p[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+    ready.writable = writing && (p[0].revents & (POLLOUT | POLLERR)) != 0;
+    return ready;
+}
+
+void TcpStream::wake() {
+    if (wakeFd_ >= 0) {
+        const std::uint64_t one = 1;
+        static_cast<void>(::write(wakeFd_, &one, sizeof one));
+    }
+}
+
+long TcpStream::sendSome(ByteView bytes) {
+    for (;;) {
+        if (fd_ < 0 || shutDown_) {
+            return -1;
+        }
+        const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) {
+            return static_cast<long>(n);
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
     }
 }
 
@@ -343,6 +404,7 @@ void TcpStream::shutdown() {
     if (fd_ >= 0) {
         ::shutdown(fd_, SHUT_RDWR);
     }
+    wake();
 }
 
 } // namespace talveros

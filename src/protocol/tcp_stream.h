@@ -33,6 +33,14 @@ public:
     long receive(std::span<std::uint8_t> buffer) override;
     long receiveFor(std::span<std::uint8_t> buffer, std::chrono::milliseconds limit) override;
     void shutdown() override;
+    Readiness waitReady(bool reading, bool writing, std::chrono::milliseconds limit) override;
+    void wake() override;
+    long sendSome(ByteView bytes) override;
+
+    // Has the system probe a peer that has sent nothing for `idle`, every `interval`, and end the
+    // connection after `probes` unanswered probes: a fan switched off or out of range shows as a
+    // failed read or send instead of a connection that waits for ever.
+    void setKeepAlive(std::chrono::seconds idle, std::chrono::seconds interval, int probes);
 
     // A send fails once the peer has acknowledged no byte for this long (zero: wait as long as the
     // system does). A slow peer that keeps taking bytes never reaches it, however full the buffers.
@@ -45,6 +53,7 @@ public:
 
 private:
     int fd_ = -1;
+    int wakeFd_ = -1; // an eventfd that wake() makes readable
     std::atomic<bool> shutDown_{false};
     std::chrono::milliseconds sendStallLimit_{0};
 };

@@ -150,6 +150,7 @@ std::vector<DecodeBatchFile> DecodeBatch::run(DecodeBatchObserver& observer) {
                 settings.outputFolder = file.bin.parent_path();
                 settings.audio = request_.audio;
                 settings.encoderThreads = encoders;
+                settings.picturesBudget /= static_cast<std::size_t>(jobs_);
                 settings.budgetShare = jobs_;
                 BatchJobUi ui(i, file, request_.mode, observer);
                 const DecodeOutcome outcome = runDecodeJob(slot.state, settings, ui);

@@ -18,6 +18,16 @@ public:
             ui_.message(text);
         }
     }
+    void notice(std::string_view text) override {
+        if (!gate_.closed()) {
+            ui_.notice(text);
+        }
+    }
+    void withdrawNotice(std::string_view text) override {
+        if (!gate_.closed()) {
+            ui_.withdrawNotice(text);
+        }
+    }
     std::optional<WifiSettings> editWifi(std::string_view currentPassword) override {
         if (gate_.closed()) {
             return std::nullopt;
@@ -329,8 +339,9 @@ void HostSession::startUploadBatch(std::optional<std::vector<std::string>> files
     const bool started = startWorker(WorkerKind::upload, [this](std::stop_token stop) {
         // A stop wakes every wait of the exchange: the pause before a connect, the reply, a send.
         const std::stop_callback abortOnStop(stop, [this] { exchange_->abort(); });
-        runUploadBatch(*exchange_, state_.upload, *uploadUi_, state_.settings.deviceHost,
-                       state_.settings.uploadPort, [this] { return state_.connected.load(); });
+        runUploadBatch(
+            *exchange_, state_.upload, *uploadUi_, state_.settings.deviceHost, state_.settings.uploadPort,
+            [this] { return state_.connected.load(); }, [this] { return state_.deviceType.load(); });
     });
     if (!started) {
         state_.upload.uploading = false;
@@ -375,6 +386,9 @@ bool HostSession::startDecode(std::optional<std::filesystem::path> source) {
     settings.outputFolder = options_.decodeOutputFolder;
     settings.audio = options_.decodeAudio;
     settings.processRunner = options_.processRunner;
+    // The window holds its own pictures and libraries beside the job: two 4K frames in flight, not
+    // four, keep a 4K decode within what the command line's takes plus the window's own.
+    settings.picturesBudget = windowPicturesBudget;
     decodeUi_->presetSource(std::move(source));
     const bool started = startWorker(WorkerKind::decode, [this, settings](std::stop_token stop) {
         // The job looks at its state at every frame, in the preview and while ffmpeg runs.

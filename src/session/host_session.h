@@ -55,10 +55,12 @@ struct SessionOptions {
 
 class HostSession {
 public:
-    // How long a send from the UI thread may wait for a fan that stopped reading before it counts as
-    // failed ("not connected").
+    // The most a send from the UI thread may take, whatever the fan does: sends are queued and
+    // return at once, so this is a bound for callers, not a wait.
     static constexpr std::chrono::milliseconds buttonSendLimit{250};
     static constexpr std::chrono::milliseconds closeLimit{2000};
+    // Bytes of source pictures a decode from the window keeps in flight (the CLI's default is 96 MiB).
+    static constexpr std::size_t windowPicturesBudget = std::size_t{56} << 20;
 
     HostSession(HostSettings settings, SessionPorts ports, SessionOptions options = SessionOptions());
     ~HostSession(); // close()
@@ -86,7 +88,8 @@ public:
     // Buttons.
     void onConnectButton();
     void onDisconnectButton();
-    // One control frame; from the UI thread it gives up after buttonSendLimit ("not connected").
+    // One control frame, queued for the connection thread; refused ("not connected") without a
+    // connection or with the queue full.
     bool sendControlFrame(ByteView payload);
     bool sendCommand(const RemoteCommand& command);
     PlayTimeResult applyPlayTime(std::string_view text);

@@ -163,7 +163,7 @@ std::string simUsage() {
                "  --greeting-timeout MS  a connection without its greeting by then is closed (10000)\n"
                "  --fault FAULT          misbehave on purpose, for tests (repeatable):\n") +
            std::string(faultHelp()) +
-           "Prints \"listening on ADDR:PORT\" once ready; stops on SIGINT or SIGTERM.\n";
+           "Prints \"listening on ADDR:PORT\" once ready; stops on SIGINT, SIGTERM or SIGHUP.\n";
 }
 
 } // namespace talveros::sim

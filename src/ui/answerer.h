@@ -34,6 +34,10 @@ public:
     // A message box with an OK button over `parent`; `done` runs once it is dismissed.
     virtual void showMessage(QWidget* parent, const QString& text, std::function<void()> done) = 0;
 
+    // Closes every box with this text that showMessage() opened over `parent` and that is still
+    // open, as OK would (its `done` runs).
+    virtual void withdrawMessage(QWidget* parent, const QString& text) = 0;
+
     // The same box with a second button, `action`, beside OK; `done` gets true when that button
     // closed it, false for OK, Escape or the close box.
     virtual void offerAction(QWidget* parent, const QString& text, const QString& action,

@@ -9,9 +9,13 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+
+#include <opencv2/imgproc.hpp>
 
 namespace talveros::ui {
 namespace {
@@ -37,7 +41,8 @@ QString duration(double seconds) {
 // The latest kept frame, fitted into the space the window gives it, on black.
 class DecodeProgressWindow::FrameView final : public QWidget {
 public:
-    explicit FrameView(QWidget* parent) : QWidget(parent) {
+    FrameView(QWidget* parent, std::atomic<int>& width, std::atomic<int>& height)
+        : QWidget(parent), width_(width), height_(height) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMinimumSize(160, 90);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -49,6 +54,12 @@ public:
     QSize sizeHint() const override { return {640, 360}; }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        const qreal ratio = devicePixelRatioF();
+        width_ = std::max(1, static_cast<int>(std::ceil(width() * ratio)));
+        height_ = std::max(1, static_cast<int>(std::ceil(height() * ratio)));
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::black);
@@ -63,11 +74,14 @@ protected:
 
 private:
     QImage frame_;
+    std::atomic<int>& width_;
+    std::atomic<int>& height_;
 };
 
 DecodeProgressWindow::DecodeProgressWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window), view_(new FrameView(this)), bar_(new QProgressBar(this)),
-      label_(new QLabel(this)), pacer_(new RepaintPacer(this, [this] { takeLatest(); })) {
+    : QWidget(parent, Qt::Window), view_(new FrameView(this, viewWidth_, viewHeight_)),
+      bar_(new QProgressBar(this)), label_(new QLabel(this)),
+      pacer_(new RepaintPacer(this, [this] { takeLatest(); })) {
     setWindowTitle(fromUtf8(decode_text::progressWindowTitle));
     // Both paint their own background, so a change of either repaints only itself, not the window.
     bar_->setAutoFillBackground(true);
@@ -93,8 +107,24 @@ void DecodeProgressWindow::showProgress(const cv::Mat& keptFrame, std::int64_t f
             lastCopy_ = now;
         }
     }
-    // Copied outside the lock, so the UI thread never waits for a copy.
-    QImage copy = copyWanted ? qimageFromMat(keptFrame) : QImage();
+    // Copied outside the lock, so the UI thread never waits for a copy; a frame larger than the view
+    // is shrunk to the size it is shown at first.
+    QImage copy;
+    if (copyWanted) {
+        const cv::Size view(viewWidth_.load(), viewHeight_.load());
+        if (keptFrame.cols > view.width || keptFrame.rows > view.height) {
+            const double scale = std::min(static_cast<double>(view.width) / keptFrame.cols,
+                                          static_cast<double>(view.height) / keptFrame.rows);
+            cv::Mat fitted;
+            cv::resize(keptFrame, fitted,
+                       cv::Size(std::max(1, static_cast<int>(std::lround(keptFrame.cols * scale))),
+                                std::max(1, static_cast<int>(std::lround(keptFrame.rows * scale)))),
+                       0, 0, cv::INTER_AREA);
+            copy = qimageFromMat(fitted);
+        } else {
+            copy = qimageFromMat(keptFrame);
+        }
+    }
     {
         const std::lock_guard lock(mutex_);
         pending_ = true;

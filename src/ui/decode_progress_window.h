@@ -9,6 +9,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -61,6 +62,10 @@ private:
 
     class FrameView;
 
+    // The frame view's size in device pixels, kept where the job's thread reads it: a frame larger than
+    // the view is copied at the size it is shown at, not whole (a 4K frame would take 33 MB a copy).
+    std::atomic<int> viewWidth_{640};
+    std::atomic<int> viewHeight_{360};
     std::mutex mutex_; // guards the pending values and the time of the last copy
     bool pending_ = false;
     std::chrono::steady_clock::time_point lastCopy_{};

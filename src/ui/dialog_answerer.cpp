@@ -37,6 +37,18 @@ void DialogAnswerer::showMessage(QWidget* parent, const QString& text, std::func
     box->open();
 }
 
+void DialogAnswerer::withdrawMessage(QWidget* parent, const QString& text) {
+    if (parent == nullptr) {
+        return;
+    }
+    for (QMessageBox* box : parent->findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly)) {
+        // Only plain boxes: one offering an action waits for the user's choice.
+        if (box->isVisible() && box->text() == text && box->buttons().size() == 1) {
+            box->done(QMessageBox::Ok);
+        }
+    }
+}
+
 void DialogAnswerer::offerAction(QWidget* parent, const QString& text, const QString& action,
                                  std::function<void(bool)> done) {
     QMessageBox* box = newMessageBox(parent, text);

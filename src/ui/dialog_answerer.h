@@ -13,6 +13,7 @@ public:
     DialogAnswerer() : dialogMessages_(*this) {}
 
     void showMessage(QWidget* parent, const QString& text, std::function<void()> done) override;
+    void withdrawMessage(QWidget* parent, const QString& text) override;
     void offerAction(QWidget* parent, const QString& text, const QString& action,
                      std::function<void(bool)> done) override;
     void runWifiDialog(QWidget* parent, const std::string& currentPassword,

@@ -82,7 +82,7 @@ void QtDecodeUi::message(std::string_view text) {
             shown += QStringLiteral("\n\n") + notes_.join(u'\n');
             notes_.clear();
         }
-        if (text == decode_text::finished) {
+        if (text.starts_with(decode_text::finished)) { // a note may follow on a line of its own
             ready = std::exchange(readyBin_, std::nullopt);
         }
     }

@@ -31,6 +31,22 @@ void QtHostUi::message(std::string_view text) {
     showMessageAndWait(*this, window_, answerer_, gate_, text);
 }
 
+void QtHostUi::notice(std::string_view text) {
+    post(*this, [this, shown = messageText(text)] {
+        if (!gate_->closed()) {
+            answerer_.showMessage(window_, shown, [] {});
+        }
+    });
+}
+
+void QtHostUi::withdrawNotice(std::string_view text) {
+    post(*this, [this, shown = messageText(text)] {
+        if (!gate_->closed()) {
+            answerer_.withdrawMessage(window_, shown);
+        }
+    });
+}
+
 std::optional<WifiSettings> QtHostUi::editWifi(std::string_view currentPassword) {
     if (onThreadOf(*this)) {
         return std::nullopt;

@@ -24,6 +24,9 @@ public:
     // From a worker: waits until the box is dismissed (or the gate closes). From the UI thread: shows
     // the box and returns at once, since the UI thread never waits.
     void message(std::string_view text) override;
+    // From any thread: shows the box and returns at once; withdrawNotice() closes it again.
+    void notice(std::string_view text) override;
+    void withdrawNotice(std::string_view text) override;
     // From the connection thread: runs the dialog and waits for its answer. The UI thread never asks
     // (nullopt).
     std::optional<WifiSettings> editWifi(std::string_view currentPassword) override;

@@ -27,6 +27,15 @@ void QtUploadUi::message(std::string_view text) {
     showMessageAndWait(*this, window_, answerer_, gate_, text);
 }
 
+void QtUploadUi::warning(std::string_view text) {
+    const QString shown = messageText(text);
+    post(*this, [this, shown] {
+        if (!gate_->closed()) {
+            answerer_.showMessage(window_, shown, [] {});
+        }
+    });
+}
+
 std::optional<std::vector<std::string>> QtUploadUi::chooseFiles() {
     if (onThreadOf(*this)) {
         return std::nullopt;

@@ -22,6 +22,8 @@ public:
     void setUploadCaption(std::string_view caption) override;
     // Waits on a worker, returns at once on the UI thread (see QtHostUi::message).
     void message(std::string_view text) override;
+    // A box of its own that the upload does not wait for.
+    void warning(std::string_view text) override;
     // The multiple-selection file dialog; nullopt on the UI thread, which never waits.
     std::optional<std::vector<std::string>> chooseFiles() override;
 

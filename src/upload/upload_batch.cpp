@@ -1,6 +1,7 @@
 #include "upload/upload_batch.h"
 
 #include "protocol/upload_reply.h"
+#include "upload/upload_source.h"
 #include "upload/upload_texts.h"
 
 #include <filesystem>
@@ -8,7 +9,8 @@
 namespace talveros {
 
 UploadBatchOutcome runUploadBatch(UploadExchange& exchange, UploadState& state, UploadUi& ui,
-                                  const std::string& host, int port, const std::function<bool()>& connected) {
+                                  const std::string& host, int port, const std::function<bool()>& connected,
+                                  const std::function<std::uint8_t()>& deviceType) {
     // A request made when no full chunk was left to honour it would otherwise stop this batch's
     // first long file for no reason the user can see.
     state.uploadCancelRequested = false;
@@ -29,9 +31,18 @@ UploadBatchOutcome runUploadBatch(UploadExchange& exchange, UploadState& state, 
     if (!files || files->empty()) {
         return finish(UploadBatchOutcome::End::NothingChosen, {});
     }
+    for (const std::string& path : *files) {
+        if (const auto refusal = emptyVideoRefusal(path)) {
+            outcome.result = upload_result::cannotOpenFile;
+            return finish(UploadBatchOutcome::End::Stopped, *refusal);
+        }
+    }
     ui.setUploadCaption(upload_text::captionUploading);
     for (const std::string& path : *files) {
         const std::string name = std::filesystem::path(path).filename().string();
+        if (const auto warning = deviceType ? frameSizeWarning(path, deviceType()) : std::nullopt) {
+            ui.warning(*warning);
+        }
         const std::uint8_t result = exchange.uploadOneFile(host, port, path, name);
         if (result != upload_result::ok) {
             outcome.result = result;

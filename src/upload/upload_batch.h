@@ -22,8 +22,11 @@ struct UploadBatchOutcome {
 
 // Runs one batch: `uploading` is set by whoever started it and is cleared here before the closing
 // message is shown (through ui.message, which blocks until dismissed). A cancel request left over
-// from an earlier batch is discarded when the batch starts.
+// from an earlier batch is discarded when the batch starts. An empty .BIN among the files stops the
+// batch (252) before anything is sent; one that is no whole number of frames of the fan's model
+// (`deviceType`, asked before each file) is warned about through ui.warning and sent.
 UploadBatchOutcome runUploadBatch(UploadExchange& exchange, UploadState& state, UploadUi& ui,
-                                  const std::string& host, int port, const std::function<bool()>& connected);
+                                  const std::string& host, int port, const std::function<bool()>& connected,
+                                  const std::function<std::uint8_t()>& deviceType = {});
 
 } // namespace talveros

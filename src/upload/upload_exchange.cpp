@@ -75,6 +75,8 @@ UploadConnector tcpUploadConnector() {
         auto stream = TcpStream::connect(host, port, limits.connect, std::move(stop));
         if (stream) {
             stream->setSendStallLimit(limits.sendStall);
+            // A fan that went away unseen ends the upload's wait for its reply too.
+            stream->setKeepAlive(std::chrono::seconds(5), std::chrono::seconds(2), 3);
         }
         return stream;
     };
@@ -215,6 +217,12 @@ UploadExchange::DataOutcome UploadExchange::sendData(Stream& stream, int fd, std
             row_.updateUploadProgress(fullChunks * static_cast<std::int64_t>(uploadChunkSize));
         }
     }
+    // A file that grew (or was cut after its last chunk went) while it was sent is not what the
+    // device got: the closing greeting, which makes the device keep it, is not sent.
+    if (const std::int64_t length = currentLength(fd, total); length != total) {
+        outcome.end = DataEnd::Changed;
+        outcome.fileLength = length;
+    }
     return outcome;
 }
 
@@ -231,6 +239,9 @@ std::uint8_t UploadExchange::dataResult(const DataOutcome& outcome, const std::s
         return upload_result::cannotOpenFile;
     case DataEnd::CutShort:
         failureMessage_ = upload_text::cutShortMessage(path, outcome.fileLength, total);
+        return upload_result::cannotOpenFile;
+    case DataEnd::Changed:
+        failureMessage_ = upload_text::changedWhileSentMessage(path, total, outcome.fileLength);
         return upload_result::cannotOpenFile;
     case DataEnd::Cancelled:
         state_.uploadCancelRequested = false;

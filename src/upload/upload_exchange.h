@@ -66,11 +66,11 @@ public:
 
 private:
     class Connection;
-    enum class DataEnd { Complete, SendFailed, ReadFailed, CutShort, Cancelled, Aborted };
+    enum class DataEnd { Complete, SendFailed, ReadFailed, CutShort, Changed, Cancelled, Aborted };
     struct DataOutcome {
         DataEnd end = DataEnd::Complete;
         std::int64_t sent = 0;       // bytes of the file sent
-        std::int64_t fileLength = 0; // CutShort: the length the file was found with
+        std::int64_t fileLength = 0; // CutShort, Changed: the length the file was found with
         int error = 0;               // errno of a failed read
     };
 

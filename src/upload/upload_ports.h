@@ -22,6 +22,8 @@ public:
     virtual void setUploadCaption(std::string_view caption) = 0;
     // Shows a message and returns when the user has dismissed it.
     virtual void message(std::string_view text) = 0;
+    // A warning about a file that is sent all the same; must not wait for the user.
+    virtual void warning(std::string_view text) { static_cast<void>(text); }
     // The files of one batch (full paths, in order); nullopt when the user chose none.
     virtual std::optional<std::vector<std::string>> chooseFiles() = 0;
     // After the name is accepted (sent 0) and after every chunk: `name` is the bare local name.

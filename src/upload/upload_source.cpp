@@ -1,9 +1,13 @@
 #include "upload/upload_source.h"
 
+#include "protocol/device_types.h"
 #include "upload/upload_texts.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -96,6 +100,46 @@ std::string UploadSource::problemMessage() const {
         break;
     }
     return upload_text::notAFileMessage(path_, {});
+}
+
+namespace {
+
+// The length of a regular file at `path`; nullopt for anything else.
+std::optional<std::int64_t> regularFileLength(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(info.st_size);
+}
+
+} // namespace
+
+bool isVideoFileName(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return extension == ".BIN";
+}
+
+std::optional<std::string> emptyVideoRefusal(const std::string& path) {
+    if (!isVideoFileName(path) || regularFileLength(path) != std::int64_t{0}) {
+        return std::nullopt;
+    }
+    return upload_text::emptyVideoMessage(path);
+}
+
+std::optional<std::string> frameSizeWarning(const std::string& path, std::uint8_t deviceType) {
+    const DeviceTypeInfo* info = deviceTypeInfo(deviceType);
+    const auto length = isVideoFileName(path) ? regularFileLength(path) : std::nullopt;
+    if (!info || !length || *length == 0) {
+        return std::nullopt;
+    }
+    const std::int64_t frameBytes = std::int64_t{3} * info->pixelsPerLine * info->linesPerFrame;
+    if (*length % frameBytes == 0) {
+        return std::nullopt;
+    }
+    return upload_text::notWholeFramesMessage(path, *length, frameBytes, modelLabel(deviceType));
 }
 
 } // namespace talveros

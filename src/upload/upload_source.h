@@ -2,6 +2,7 @@
 // A file the user chose to upload, opened for reading without ever blocking: a named pipe, a device
 // or a folder is looked at and refused, never read, and a refusal says what the path is.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace talveros {
@@ -34,5 +35,17 @@ private:
     Problem problem_ = Problem::None;
     int error_ = 0; // errno of a failed open (CannotOpen)
 };
+
+// Whether `path` names a video for the fan: a .BIN file (any case of the extension).
+bool isVideoFileName(const std::string& path);
+
+// A 0-byte .BIN holds no video (the fan would list a file it cannot play): the message that refuses
+// it before anything is sent. nullopt for any other file, and for one that cannot be looked at
+// (the upload then says why).
+std::optional<std::string> emptyVideoRefusal(const std::string& path);
+
+// A .BIN whose length is no whole number of frames of the fan's model `deviceType`: the warning to
+// give before it goes. nullopt for a whole number, another file, or an unlisted model.
+std::optional<std::string> frameSizeWarning(const std::string& path, std::uint8_t deviceType);
 
 } // namespace talveros

@@ -48,6 +48,24 @@ std::string cutShortMessage(std::string_view path, std::int64_t read, std::int64
            std::to_string(total) + " bytes. The device keeps nothing of it.";
 }
 
+std::string changedWhileSentMessage(std::string_view path, std::int64_t total, std::int64_t now) {
+    return "Failed to upload the file!\n" + std::string(path) + " changed while it was sent: it had " +
+           std::to_string(total) + " bytes when its upload began and has " + std::to_string(now) +
+           " now. The device keeps nothing of it; upload it again once it is complete.";
+}
+
+std::string emptyVideoMessage(std::string_view path) {
+    return "Cannot upload " + std::string(path) +
+           ": the file is empty (0 bytes), so it holds no video. Nothing was sent.";
+}
+
+std::string notWholeFramesMessage(std::string_view path, std::int64_t size, std::int64_t frameBytes,
+                                  std::string_view model) {
+    return std::string(path) + " is " + std::to_string(size) + " bytes, which is no whole number of the " +
+           std::to_string(frameBytes) + "-byte frames of the fan's model (" + std::string(model) +
+           "): it may have been made for another model, or be cut short. It is uploaded all the same.";
+}
+
 std::string nameNotWritableMessage(std::string_view name) {
     return "Cannot upload \"" + std::string(name) +
            "\": the device writes file names in the GBK code page (CP936), which has no character for some "

@@ -37,6 +37,14 @@ std::string cannotOpenMessage(std::string_view path, std::string_view reason);
 std::string cannotReadMessage(std::string_view path, std::string_view reason);
 // The file ended after `read` of the `total` bytes it had when its upload began.
 std::string cutShortMessage(std::string_view path, std::int64_t read, std::int64_t total);
+// The file's length is no longer the `total` bytes it had when its upload began (`now`): it grew or
+// was cut while it was sent, so what the device got is no whole copy of it.
+std::string changedWhileSentMessage(std::string_view path, std::int64_t total, std::int64_t now);
+// A .BIN of 0 bytes: no video to upload.
+std::string emptyVideoMessage(std::string_view path);
+// A .BIN of `size` bytes that is no whole number of the `frameBytes`-byte frames of the fan's model.
+std::string notWholeFramesMessage(std::string_view path, std::int64_t size, std::int64_t frameBytes,
+                                  std::string_view model);
 // A local name (UTF-8) the fan's code page cannot write, or one too long for a name frame.
 std::string nameNotWritableMessage(std::string_view name);
 std::string nameTooLongMessage(std::string_view name, std::size_t limit);

@@ -97,6 +97,7 @@ public:
     std::string out() const { return text(outPath_); }
     std::string err() const { return text(errPath_); }
     void signal(int number) const { ::kill(pid_, number); }
+    pid_t pid() const { return pid_; }
 
     // Waits for the program to end (it is killed after `limit`, status 137) and collects its output.
     CliResult finish(std::chrono::milliseconds limit = std::chrono::seconds(120)) {

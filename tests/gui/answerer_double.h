@@ -53,6 +53,20 @@ public:
             openMessages.push_back({text, std::move(done), {}, {}});
         }
     }
+    // Boxes closed by the window itself, not by the user.
+    QStringList withdrawnMessages;
+    void withdrawMessage(QWidget*, const QString& text) override {
+        for (auto it = openMessages.begin(); it != openMessages.end();) {
+            if (it->text == text && !it->act) {
+                auto done = std::move(it->done);
+                it = openMessages.erase(it);
+                withdrawnMessages.append(text);
+                done();
+            } else {
+                ++it;
+            }
+        }
+    }
     void offerAction(QWidget*, const QString& text, const QString& action,
                      std::function<void(bool)> done) override {
         shownMessages.append(text);

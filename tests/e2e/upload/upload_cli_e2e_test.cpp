@@ -56,7 +56,8 @@ TEST_F(UploadCliE2e, EverySizeArrivesByteExact) {
     std::vector<Bytes> contents;
     for (const std::size_t size : sizes) {
         contents.push_back(patterned(size));
-        files.push_back(file("size" + std::to_string(size) + ".BIN", contents.back()));
+        // An empty .BIN is refused as no video (below); an empty file of another kind still goes.
+        files.push_back(file("size" + std::to_string(size) + (size == 0 ? ".mp3" : ".BIN"), contents.back()));
     }
     const auto run = upload(files);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -66,6 +67,23 @@ TEST_F(UploadCliE2e, EverySizeArrivesByteExact) {
         ASSERT_TRUE(waitUntil([&] { return fs::exists(stored); })) << stored;
         EXPECT_EQ(readFile(stored), contents[i]) << stored;
     }
+}
+
+TEST_F(UploadCliE2e, AnEmptyVideoIsRefusedBeforeAnyConnectionAndAnOddLengthIsWarnedAbout) {
+    startSim();
+    const std::string empty = file("empty.BIN", {});
+    const std::string whole = file("whole.BIN", patterned(100));
+    const auto refused = upload({whole, empty});
+    EXPECT_EQ(refused.status, 252) << refused.err;
+    EXPECT_NE(refused.err.find(upload_text::emptyVideoMessage(empty)), std::string::npos) << refused.err;
+    EXPECT_EQ(sim->stderrText().find("connection"), std::string::npos) << sim->stderrText();
+    EXPECT_FALSE(fs::exists(card() / "whole.BIN"));
+
+    // 100 bytes are no whole number of frames of any model: sent, with a warning naming the file.
+    const auto warned = upload({whole});
+    EXPECT_EQ(warned.status, 0) << warned.err;
+    EXPECT_NE(warned.err.find("warning: " + whole + " is 100 bytes"), std::string::npos) << warned.err;
+    EXPECT_TRUE(waitUntil([&] { return fs::exists(card() / "whole.BIN"); }));
 }
 
 TEST_F(UploadCliE2e, EachRefusalGivesItsMessageAndExitStatus) {

@@ -1,5 +1,5 @@
 // The program: its command line (parsed before any window, so --help needs no display), the start-up
-// with and without the type dialog, and SIGTERM and SIGINT ending it within two seconds whatever is
+// with and without the type dialog, and SIGTERM, SIGINT and SIGHUP ending it within two seconds whatever is
 // open. The start-up is run in-process with the test's Answerer; the signals against the real program.
 #include "answerer_double.h"
 #include "app/app_options.h"
@@ -79,7 +79,8 @@ private slots:
 void AppTest::helpAndVersionNeedNoDisplay() {
     const Run help = runWithoutDisplay({QStringLiteral("--help")});
     QCOMPARE(help.exitCode, 0);
-    for (const char* option : {"--host ADDR", "--port N", "--type T", "--verbose", "--version"}) {
+    for (const char* option :
+         {"--host ADDR", "--port N", "--silence-limit SECS", "--type T", "--verbose", "--version"}) {
         QVERIFY2(help.out.contains(QLatin1String(option)), option);
     }
     QVERIFY(help.out.contains(QStringLiteral("45cm(17.7inch) 4 blades")));
@@ -101,6 +102,8 @@ void AppTest::refusedCommandLines_data() {
     QTest::newRow("unknown option") << QStringList{"--fan"} << "fan";
     QTest::newRow("stray argument") << QStringList{"fan"} << "fan";
     QTest::newRow("missing value") << QStringList{"--port"} << "port";
+    QTest::newRow("no silence") << QStringList{"--silence-limit", "0"} << "--silence-limit";
+    QTest::newRow("silence not a number") << QStringList{"--silence-limit", "ten"} << "--silence-limit";
 }
 
 void AppTest::refusedCommandLines() {
@@ -122,12 +125,15 @@ void AppTest::acceptedCommandLines() {
     QCOMPARE(plain.options.settings.deviceHost, std::string("192.168.4.1"));
     QCOMPARE(plain.options.settings.controlPort, 20320);
     QVERIFY(!plain.options.deviceType);
-    const app::ParsedCommandLine given = app::parseCommandLine(
-        {"talveros", "--host", "127.0.0.1", "--port=4567", "--type", "10", "--verbose"});
+    const app::ParsedCommandLine given =
+        app::parseCommandLine({"talveros", "--host", "127.0.0.1", "--port=4567", "--silence-limit", "2.5",
+                               "--type", "10", "--verbose"});
     QCOMPARE(given.action, app::ParsedCommandLine::Action::run);
     QCOMPARE(given.options.settings.deviceHost, std::string("127.0.0.1"));
     QCOMPARE(given.options.settings.controlPort, 4567);
     QCOMPARE(given.options.settings.uploadPort, 4567);
+    QCOMPARE(given.options.settings.silenceLimit.count(), 2500);
+    QCOMPARE(plain.options.settings.silenceLimit.count(), 10000);
     QCOMPARE(given.options.deviceType, std::optional<std::uint8_t>(10));
     QVERIFY(given.options.verbose);
 }
@@ -182,6 +188,8 @@ void AppTest::stopSignalsEndTheProgram_data() {
     QTest::newRow("SIGINT, connected") << SIGINT << true;
     QTest::newRow("SIGTERM, type dialog open") << SIGTERM << false;
     QTest::newRow("SIGINT, type dialog open") << SIGINT << false;
+    QTest::newRow("SIGHUP, connected") << SIGHUP << true;
+    QTest::newRow("SIGHUP, type dialog open") << SIGHUP << false;
 }
 
 void AppTest::stopSignalsEndTheProgram() {

@@ -118,6 +118,23 @@ private slots:
         QCOMPARE(window->pos(), QPoint(20, 30));
     }
 
+    // A frame larger than the view is kept at the size it is shown at, not whole (a 4K frame would
+    // hold 33 MB a copy); the picture is the frame's, shrunk.
+    void aLargeFrameIsKeptAtTheViewsSize() {
+        DecodeProgressWindow window;
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const cv::Mat large(2160, 3840, CV_8UC3, cv::Scalar(10, 200, 30));
+        window.showProgress(large, 1, 10);
+        QTRY_COMPARE(window.shownFramesDone(), std::int64_t{1});
+        const QImage shown = window.shownFrame();
+        QVERIFY2(shown.width() <= 400 && shown.height() <= 300 && shown.width() >= 100,
+                 qPrintable(QStringLiteral("%1 x %2").arg(shown.width()).arg(shown.height())));
+        QVERIFY(std::abs(shown.width() * 9 - shown.height() * 16) <= 16); // the frame's shape, to a pixel
+        QCOMPARE(shown.pixel(shown.width() / 2, shown.height() / 2), qRgb(30, 200, 10));
+    }
+
     void anUnknownLengthShowsABusyBarAndTheCount() {
         DecodeProgressWindow window;
         window.showProgress(frameOfColour(1), 7, 0);

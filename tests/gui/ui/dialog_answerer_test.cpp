@@ -41,6 +41,7 @@ class DialogAnswererTest : public QObject {
 
 private slots:
     void messagesOpenWindowModalAndAnswerWhenDismissed();
+    void aWithdrawnMessageClosesOnlyItsOwnBoxes();
     void theWifiDialogAnswersItsSettingsOrNothing();
     void fileDialogsAnswerTheChosenFiles();
     void theDecodeOptionsDialogAnswersWhatItWasLeftWith();
@@ -73,6 +74,26 @@ void DialogAnswererTest::messagesOpenWindowModalAndAnswerWhenDismissed() {
     QTest::mouseClick(window.findChildren<QMessageBox*>().front()->button(QMessageBox::Ok), Qt::LeftButton);
     QCOMPARE(first, 1);
     QCOMPARE(second, 1);
+}
+
+void DialogAnswererTest::aWithdrawnMessageClosesOnlyItsOwnBoxes() {
+    QWidget window;
+    window.show();
+    DialogAnswerer answerer;
+    int lost = 0;
+    int finished = 0;
+    bool offered = false;
+    answerer.showMessage(&window, QStringLiteral("Lost connection!"), [&] { ++lost; });
+    answerer.showMessage(&window, QStringLiteral("Finished."), [&] { ++finished; });
+    answerer.offerAction(&window, QStringLiteral("Lost connection!"), QStringLiteral("Retry"),
+                         [&](bool) { offered = true; });
+    answerer.withdrawMessage(&window, QStringLiteral("Lost connection!"));
+    QCOMPARE(lost, 1);
+    QCOMPARE(finished, 0);
+    QVERIFY(!offered); // a box that offers a choice waits for it
+    QTRY_COMPARE(window.findChildren<QMessageBox*>().size(), 2);
+    answerer.withdrawMessage(&window, QStringLiteral("Lost connection!")); // nothing left to close
+    QCOMPARE(lost, 1);
 }
 
 void DialogAnswererTest::theWifiDialogAnswersItsSettingsOrNothing() {

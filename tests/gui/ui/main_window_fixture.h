@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -57,9 +58,11 @@ struct Window {
     AnswererDouble answerer;
     std::unique_ptr<CTALVEROSDlg> dialog;
 
-    explicit Window(int port, SessionOptions session = SessionOptions()) {
+    explicit Window(int port, SessionOptions session = SessionOptions(),
+                    std::chrono::milliseconds silenceLimit = HostSettings().silenceLimit) {
         MainWindowOptions options;
         options.session = std::move(session);
+        options.settings.silenceLimit = silenceLimit;
         options.settings.deviceHost = "127.0.0.1";
         options.settings.controlPort = port;
         options.settings.uploadPort = port;

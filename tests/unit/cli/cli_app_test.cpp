@@ -77,8 +77,17 @@ TEST(CliApp, OfflineFailuresExitWithAStatusTheirHelpExplains) {
 
 TEST(CliApp, UsageErrorsExitTwo) {
     const std::vector<std::vector<std::string>> bad = {
-        {},         {"no-such-command"},    {"--port", "0", "version"}, {"--port", "x", "version"},
-        {"--host"}, {"--bogus", "version"}, {"version", "extra"},
+        {},
+        {"no-such-command"},
+        {"--port", "0", "version"},
+        {"--port", "x", "version"},
+        {"--host"},
+        {"--bogus", "version"},
+        {"version", "extra"},
+        {"--silence-limit", "0", "version"},
+        {"--silence-limit", "-1", "version"},
+        {"--silence-limit", "1e3", "version"},
+        {"--silence-limit", "86401", "version"},
     };
     for (const auto& args : bad) {
         const auto result = run(args);
@@ -88,7 +97,8 @@ TEST(CliApp, UsageErrorsExitTwo) {
 }
 
 TEST(CliApp, GlobalOptionsBeforeTheCommand) {
-    const auto result = run({"--host", "127.0.0.1", "--port=20321", "--verbose", "version"});
+    const auto result =
+        run({"--host", "127.0.0.1", "--port=20321", "--silence-limit", "0.5", "--verbose", "version"});
     EXPECT_EQ(result.status, exit_code::ok);
     EXPECT_NE(result.out.find("talveros-cli "), std::string::npos);
 }

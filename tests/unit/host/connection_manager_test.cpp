@@ -5,10 +5,16 @@
 #include "link_test_support.h"
 #include "protocol/frame_codec.h"
 #include "protocol/list_report.h"
+#include "protocol/tcp_stream.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace talveros {
 namespace {
@@ -58,6 +64,10 @@ private:
             return stream->receiveFor(b, l);
         }
         void shutdown() override { stream->shutdown(); }
+        Readiness waitReady(bool reading, bool writing, std::chrono::milliseconds limit) override {
+            return stream->waitReady(reading, writing, limit);
+        }
+        void wake() override { stream->wake(); }
         std::shared_ptr<MemoryStream> stream;
     };
     std::mutex mutex_;
@@ -215,20 +225,24 @@ TEST_F(Connection, DisconnectBeforeTheFirstReadStillRunsTheLossHandling) {
     EXPECT_FALSE(state.connected);
 }
 
-TEST_F(Connection, ControlFramesAreRefusedWithoutAConnectionAndReportFailedSends) {
+TEST_F(Connection, ControlFramesAreRefusedWithoutAConnectionAndAFailedWriteDropsTheLink) {
     EXPECT_FALSE(manager.sendControlFrame(asBytes("j")));
     EXPECT_EQ(ui.messages(), (std::vector<std::string>{std::string(text::notConnected)}));
 
-    // The greeting is the first send, so the second one fails, whenever the connection thread reads.
-    const auto stream = fan.add({.failOnSend = 2});
+    // The greeting is the first write, so the second one fails: that connection is dropped, and the
+    // frame is not carried over to the next one.
+    const auto first = fan.add({.failOnSend = 2});
+    const auto second = fan.add();
     manager.start();
     ASSERT_TRUE(manager.waitForConnection(20s));
-    ASSERT_TRUE(eventually([&] { return stream->sent().size() == controlGreetingSize; }));
-    EXPECT_FALSE(manager.sendControlFrame(asBytes("a")));
-    EXPECT_EQ(ui.messages().size(), 2u);
+    ASSERT_TRUE(eventually([&] { return first->sent().size() == controlGreetingSize; }));
+    EXPECT_TRUE(manager.sendControlFrame(asBytes("a")));
+    ASSERT_TRUE(ui.waitForMessage(text::lostConnection));
+    ASSERT_TRUE(eventually([&] { return fan.attempts() >= 2 && state.connected; }));
     EXPECT_TRUE(manager.sendControlFrame(Bytes{'B', 3}));
-    EXPECT_EQ(test::toHex(ByteView(stream->sent()).subspan(controlGreetingSize)),
-              test::toHex(*encodeControlFrame(Bytes{'B', 3})));
+    const auto expected = test::toHex(test::concat({controlGreeting(), *encodeControlFrame(Bytes{'B', 3})}));
+    EXPECT_TRUE(eventually([&] { return test::toHex(second->sent()) == expected; }));
+    EXPECT_EQ(first->sent().size(), controlGreetingSize);
 }
 
 TEST_F(Connection, StoppingWhileConnectedEndsQuietly) {
@@ -238,6 +252,93 @@ TEST_F(Connection, StoppingWhileConnectedEndsQuietly) {
     manager.stop();
     EXPECT_FALSE(state.connected);
     EXPECT_TRUE(ui.messages().empty());
+}
+
+// A fan that falls silent is lost after the settings' silence limit (here a short one).
+class QuietLink : public Connection {
+protected:
+    static HostSettings quick() {
+        HostSettings settings = loopback();
+        settings.silenceLimit = 300ms;
+        return settings;
+    }
+    HostState quickState{quick()};
+    ConnectionManager quickManager{quickState, ui, WireLog(), fan.connector()};
+};
+
+TEST_F(QuietLink, ASilentFanIsLostAndOneThatKeepsReportingStaysConnected) {
+    std::atomic<int> losses{0};
+    quickManager.setObserver([&](LinkEvent event) { losses += event == LinkEvent::lost; });
+    fan.add(); // takes the connection and never says a word
+    const auto talking = fan.add();
+    quickManager.start();
+    ASSERT_TRUE(ui.waitForMessage(text::lostConnection));
+    EXPECT_TRUE(eventually([&] { return quickState.statusLine() == text::failedToGetConfig; }));
+
+    ASSERT_TRUE(eventually([&] { return fan.attempts() == 2 && quickState.connected; }));
+    // Reports well inside the limit, for five times the limit: no loss.
+    for (int i = 0; i < 15; ++i) {
+        talking->push(listReportFrame({"a"}));
+        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(quickState.connected) << "lost after " << i << " reports";
+    }
+    EXPECT_EQ(losses.load(), 1);
+    EXPECT_EQ(fan.attempts(), 2);
+}
+
+TEST_F(Connection, ALossIsToldOnceUntilTheFanReportsAndTheBoxGoesWhenItDoes) {
+    // Two connections the fan drops at once, then one on which it reports before it goes too.
+    for (int i = 0; i < 2; ++i) {
+        fan.add()->closeFromPeer();
+    }
+    const auto reporting = fan.add();
+    manager.start();
+    ASSERT_TRUE(eventually([&] { return fan.attempts() == 3 && state.connected; }));
+    EXPECT_EQ(ui.messages(), (std::vector<std::string>{std::string(text::lostConnection)}));
+    EXPECT_TRUE(ui.withdrawn().empty());
+
+    reporting->push(listReportFrame({"back"}));
+    ASSERT_TRUE(manager.waitForListReport(20s));
+    EXPECT_EQ(ui.withdrawn(), (std::vector<std::string>{std::string(text::lostConnection)}));
+    reporting->closeFromPeer(); // a loss after the fan was back is news again
+    ASSERT_TRUE(ui.waitForMessage(text::lostConnection, 2));
+}
+
+TEST_F(Connection, SendsNeverWaitForAFanThatStoppedReading) {
+    const auto deaf = fan.add({.deaf = true});
+    manager.start();
+    ASSERT_TRUE(manager.waitForConnection(20s));
+    // The greeting waits in the queue too; what fits behind it is taken, the next one refused.
+    for (std::size_t i = 1; i < ConnectionManager::outgoingLimit; ++i) {
+        ASSERT_TRUE(manager.sendControlFrame(asBytes("j"))) << i;
+    }
+    EXPECT_FALSE(manager.sendControlFrame(asBytes("j")));
+    EXPECT_EQ(ui.messages(), (std::vector<std::string>{std::string(text::notConnected)}));
+    // A fan that takes nothing for the stall limit is a lost one; nothing half-sent is kept.
+    ASSERT_TRUE(ui.waitForMessage(text::lostConnection));
+    EXPECT_TRUE(deaf->sent().empty());
+    EXPECT_FALSE(manager.sendControlFrame(asBytes("j")));
+}
+
+TEST(ControlConnector, TurnsKeepAliveOn) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const auto stream = ConnectionManager::tcpConnector()("127.0.0.1", ntohs(address.sin_port), 1s);
+    ASSERT_NE(stream, nullptr);
+    int on = 0;
+    socklen_t size = sizeof on;
+    const auto* tcp = dynamic_cast<const TcpStream*>(stream.get());
+    ASSERT_NE(tcp, nullptr);
+    ASSERT_EQ(::getsockopt(tcp->fd(), SOL_SOCKET, SO_KEEPALIVE, &on, &size), 0);
+    EXPECT_EQ(on, 1);
+    ::close(listener);
 }
 
 } // namespace

@@ -216,6 +216,7 @@ public:
         log.push_back("caption " + std::string(caption));
     }
     void message(std::string_view text) override { log.push_back("message " + std::string(text)); }
+    void warning(std::string_view text) override { log.push_back("warning " + std::string(text)); }
     std::optional<std::vector<std::string>> chooseFiles() override { return files; }
 
     // Only the lines that start with `prefix`.

@@ -193,5 +193,19 @@ TEST_F(UploadOverTcp, AbortEndsAConnectThatHangs) {
     EXPECT_LT(returnedAt - abortedAt, 500ms);
 }
 
+TEST(UploadConnector, TurnsKeepAliveOn) {
+    int port = 0;
+    const int listener = listenOnLoopback(1, port);
+    const auto stream = tcpUploadConnector()("127.0.0.1", port, UploadLimits{}, {});
+    ASSERT_NE(stream, nullptr);
+    const auto* tcp = dynamic_cast<const TcpStream*>(stream.get());
+    ASSERT_NE(tcp, nullptr);
+    int on = 0;
+    socklen_t size = sizeof on;
+    ASSERT_EQ(::getsockopt(tcp->fd(), SOL_SOCKET, SO_KEEPALIVE, &on, &size), 0);
+    EXPECT_EQ(on, 1);
+    ::close(listener);
+}
+
 } // namespace
 } // namespace talveros

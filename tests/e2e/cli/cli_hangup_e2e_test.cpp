@@ -1,0 +1,126 @@
+// A hang-up (the terminal that started the command closed) and SIGTERM stop talveros-cli's commands
+// that write files as Ctrl-C does: the hidden temporaries removed, ffmpeg ended, 128 + the signal's
+// number. In the dev build's programs and the release build's, as the other signal tests.
+#include "decode_job_test_support.h"
+
+#include "e2e/cli_process.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace talveros {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::CliProcess;
+using test::waitUntil;
+
+constexpr auto endsWithin = 20s;
+
+std::string names(const fs::path& folder) {
+    std::string all;
+    for (const auto& name : test::sortedNames(folder)) {
+        all += name + " | ";
+    }
+    return all;
+}
+
+std::optional<fs::path> binDirOf(const std::string& build) {
+    const char* dev = std::getenv("TALVEROS_BIN_DIR");
+    if (dev == nullptr) {
+        return std::nullopt;
+    }
+    if (build == "this_build") {
+        return fs::path(dev);
+    }
+    const fs::path dir = TALVEROS_RELEASE_BIN_DIR;
+    std::error_code error;
+    if (!fs::exists(dir / "talveros-cli", error) || fs::equivalent(dir, dev, error)) {
+        return std::nullopt;
+    }
+    return dir;
+}
+
+class CliHangUp : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        const auto found = binDirOf(GetParam());
+        if (!found) {
+            GTEST_SKIP() << "no " << GetParam() << " build of talveros-cli beside this one (make release)";
+        }
+        bin = *found;
+        // An ffmpeg that tells its process id and never ends (nor reads what it is sent): the
+        // command cannot finish before the signal, however fast the build.
+        fs::create_directory(dir / "tools");
+        const auto fake = dir / "tools" / "ffmpeg";
+        test::writeFile(fake,
+                        "#!/bin/sh\necho $$ > \"" + (dir / "ffmpeg.pid").string() + "\"\nexec sleep 600\n");
+        fs::permissions(fake, fs::perms::owner_all);
+    }
+
+    test::CliProcessOptions options() const {
+        const char* path = std::getenv("PATH");
+        return {.workingFolder = dir.path(),
+                .pathVariable = (dir / "tools").string() + ":" + (path != nullptr ? path : "/usr/bin:/bin"),
+                .binDir = bin};
+    }
+    bool hasTemporary() const {
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            if (entry.path().filename().string().find(".part-") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The fake ffmpeg's process, once it has started; 0 before.
+    pid_t ffmpegPid() const {
+        const std::string text = test::readFileText(dir / "ffmpeg.pid");
+        return text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
+    }
+    // Signals the command once its temporary and its ffmpeg are there, and checks that it ends with
+    // 128 + the signal, no temporary, no ffmpeg left running and no output under its final name.
+    void stopAndCheck(CliProcess& command, int signal, const fs::path& output) {
+        ASSERT_TRUE(waitUntil([&] { return hasTemporary() && ffmpegPid() > 0; })) << names(dir.path());
+        const pid_t ffmpeg = ffmpegPid();
+        command.signal(signal);
+        const auto result = command.finish(endsWithin);
+        EXPECT_EQ(result.status, 128 + signal) << bin << "\n" << result.err;
+        EXPECT_FALSE(hasTemporary()) << names(dir.path());
+        EXPECT_FALSE(fs::exists(output));
+        EXPECT_TRUE(waitUntil([&] { return ::kill(ffmpeg, 0) != 0; }))
+            << "ffmpeg " << ffmpeg << " still runs";
+        fs::remove(dir / "ffmpeg.pid");
+    }
+
+    test::TempDir dir;
+    fs::path bin;
+};
+
+TEST_P(CliHangUp, DecodeStopsCleanlyOnAHangUp) {
+    const cv::Size size{160, 120};
+    ASSERT_TRUE(test::writeMjpgVideo(dir / "clip.avi", 240, 24.0, size,
+                                     [&](int i) { return test::movingPicture(size, i); }));
+    CliProcess decode({"decode", "clip.avi", "--name", "show", "--type", "4", "--mode", "common", "--quiet"},
+                      options());
+    stopAndCheck(decode, SIGHUP, dir / "show.BIN");
+}
+
+TEST_P(CliHangUp, PreviewStopsCleanlyOnAHangUpAndOnSigterm) {
+    // 24 black frames of type 0 (128 pixels a line, 1024 lines).
+    const auto bin = dir / "show.BIN";
+    std::ofstream(bin).close();
+    fs::resize_file(bin, 24u * 3u * 128u * 1024u);
+    for (const int signal : {SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        CliProcess preview({"preview", "show.BIN", "--type", "0", "-o", "show.mp4", "--quiet"}, options());
+        stopAndCheck(preview, signal, dir / "show.mp4");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, CliHangUp, ::testing::Values("this_build", "release"),
+                         [](const auto& info) { return info.param; });
+
+} // namespace
+} // namespace talveros
