@@ -74,7 +74,7 @@ private:
 } // namespace
 
 int defaultDecodeJobs() {
-    return std::clamp((allowedProcessors() + 1) / 2, 1, 8);
+    return std::clamp((allowedProcessors() + 3) / 4, 1, 8);
 }
 
 struct DecodeBatch::Slot {

@@ -20,8 +20,9 @@
 
 namespace talveros {
 
-// Jobs at once when the caller does not say: as many as this machine's processors keep busy without
-// slowing each job (a 1080p job keeps about two busy), at most eight.
+// Jobs at once when the caller does not say: one for every four processors this program may use, at
+// most eight. A 1080p job alone keeps about five busy while it decodes, none while it opens the video
+// or flushes the .BIN; four a job keeps them all busy without slowing each job.
 int defaultDecodeJobs();
 
 struct DecodeBatchRequest {
