@@ -22,7 +22,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using End = DecodeBatchFile::End;
 
-// The message of a job on one line: a reason on a line of its own follows after a colon.
+// The message of a job on one line: what followed on lines of its own (a reason, a note) follows
+// after a blank.
 std::string oneLine(std::string text) {
     std::replace(text.begin(), text.end(), '\n', ' ');
     return text;
@@ -56,7 +57,7 @@ public:
         const std::string source = file.source.string();
         switch (file.end) {
         case End::Finished:
-            context_.out << source << " -> " << file.bin.string() << ": " << file.message << '\n'
+            context_.out << source << " -> " << file.bin.string() << ": " << oneLine(file.message) << '\n'
                          << std::flush;
             break;
         case End::Refused:
