@@ -74,6 +74,12 @@ public:
         drawLocked(true);
     }
 
+    // Ends the progress line, so that what follows starts a line of its own.
+    void finish() {
+        std::lock_guard lock(mutex_);
+        line_.finish();
+    }
+
     void setSources(const std::vector<std::filesystem::path>& sources) {
         for (const auto& source : sources) {
             sourceNames_.push_back(source.string());
@@ -151,6 +157,7 @@ int runDecodeBatch(CliContext& context, const ParsedOptions& options) {
             {SIGINT, SIGTERM, SIGHUP});
         files = batch->run(report);
     }
+    report.finish();
 
     const int stopStatus = 128 + (stoppedBy.load() != 0 ? stoppedBy.load() : SIGINT);
     int status = exit_code::ok;
