@@ -7,8 +7,8 @@
 #include "decode/decode_options.h"
 #include "decode/decode_ui.h"
 #include "decode/media_library.h"
-#include "ui/answerer.h"
 #include "ui/ctalverosdlg.h"
+#include "ui/dialog_service.h"
 #include "ui/region_preview.h"
 
 #include <QApplication>
@@ -33,9 +33,9 @@ long residentMb() {
     return resident * 4096 / (1024 * 1024);
 }
 
-class ScriptedAnswerer final : public Answerer {
+class ScriptedDialogs final : public DialogService {
 public:
-    explicit ScriptedAnswerer(std::string name) : name_(std::move(name)) {}
+    explicit ScriptedDialogs(std::string name) : name_(std::move(name)) {}
     void showMessage(QWidget*, const QString& text, std::function<void()> done) override {
         end(text);
         done();
@@ -78,20 +78,21 @@ int main(int argc, char** argv) {
     }
     quietVideoReaderLogs();
     QApplication application(argc, argv);
-    ScriptedAnswerer answerer("out");
+    ScriptedDialogs dialogs("out");
     MainWindowOptions options;
     options.settings.deviceHost = "127.0.0.1";
     options.settings.controlPort = std::atoi(argv[3]);
     options.settings.uploadPort = options.settings.controlPort;
     options.deviceType = 4;
     options.session.decodeOutputFolder = std::filesystem::path(argv[2]);
-    CTALVEROSDlg window(std::move(options), answerer);
+    WindowSession parts; // outlives the window, as the application's does
+    CTALVEROSDlg window(std::move(options), parts, dialogs);
     window.show();
     std::fprintf(stderr, "resident size with the window open: %ld MB\n", residentMb());
     window.session().decodeFile(argv[1]);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (window.session().decodeState().load() == decode_state::selectingRegion &&
+        if (window.session().decodeState() == decode_state::selectingRegion &&
             !window.regionPreview().shownCanvas().isNull()) {
             rusage usage{};
             ::getrusage(RUSAGE_SELF, &usage);

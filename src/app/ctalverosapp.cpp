@@ -6,6 +6,7 @@
 #include "protocol/wire_log.h"
 #include "ui/ctalverosdlg.h"
 #include "ui/select_device_type.h"
+#include "ui/window_session.h"
 
 #include <QCoreApplication>
 
@@ -13,8 +14,8 @@
 
 namespace talveros::app {
 
-CTALVEROSApp::CTALVEROSApp(AppOptions options, Answerer& answerer, QObject* parent)
-    : QObject(parent), options_(std::move(options)), answerer_(answerer) {
+CTALVEROSApp::CTALVEROSApp(AppOptions options, DialogService& dialogs, QObject* parent)
+    : QObject(parent), options_(std::move(options)), dialogs_(dialogs) {
     // Where the settings live (~/.config/talveros/talveros.conf): the folders the file dialogs
     // last chose from.
     QCoreApplication::setOrganizationName(QStringLiteral("talveros"));
@@ -52,7 +53,8 @@ void CTALVEROSApp::openMainWindow(std::uint8_t deviceType) {
     if (options_.verbose || WireLog::enabledByEnvironment()) {
         options.session.wire = WireLog(&std::cerr);
     }
-    window_ = std::make_unique<CTALVEROSDlg>(std::move(options), answerer_);
+    windowSession_ = std::make_unique<WindowSession>();
+    window_ = std::make_unique<CTALVEROSDlg>(std::move(options), *windowSession_, dialogs_);
     connect(window_.get(), &CTALVEROSDlg::windowClosed, this, [this] {
         finished_ = true;
         emit finished();

@@ -12,8 +12,9 @@
 #include <memory>
 
 namespace talveros {
-class Answerer;
+class DialogService;
 class CTALVEROSDlg;
+class WindowSession;
 } // namespace talveros
 
 namespace talveros::app {
@@ -23,7 +24,7 @@ class WindowCloseFilter;
 class CTALVEROSApp final : public QObject {
     Q_OBJECT
 public:
-    CTALVEROSApp(AppOptions options, Answerer& answerer, QObject* parent = nullptr);
+    CTALVEROSApp(AppOptions options, DialogService& dialogs, QObject* parent = nullptr);
     ~CTALVEROSApp() override;
 
     // Shows the type dialog, or the main window at once when a type was given.
@@ -43,8 +44,10 @@ private:
     void openMainWindow(std::uint8_t deviceType);
 
     AppOptions options_;
-    Answerer& answerer_;
+    DialogService& dialogs_;
     QPointer<Select_Device_Type> typeDialog_;
+    // The session and its adapters outlive the window that shows them.
+    std::unique_ptr<WindowSession> windowSession_;
     std::unique_ptr<CTALVEROSDlg> window_;
     std::unique_ptr<WindowCloseFilter> closeFilter_;
     bool finished_ = false;

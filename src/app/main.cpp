@@ -5,7 +5,7 @@
 #include "decode/media_library.h"
 #include "protocol/wire_log.h"
 #include "ui/app_resources.h"
-#include "ui/dialog_answerer.h"
+#include "ui/widget_dialog_service.h"
 
 #include <QApplication>
 
@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     app::StopSignals stopSignals;
-    DialogAnswerer answerer;
-    app::CTALVEROSApp program(command.options, answerer);
+    WidgetDialogService dialogs;
+    app::CTALVEROSApp program(command.options, dialogs);
     QObject::connect(&stopSignals, &app::StopSignals::stopRequested, &program,
                      &app::CTALVEROSApp::requestStop);
     QObject::connect(&program, &app::CTALVEROSApp::finished, &application, &QCoreApplication::quit,

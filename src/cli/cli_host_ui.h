@@ -24,7 +24,7 @@ public:
     std::optional<WifiSettings> editWifi(std::string_view currentPassword) override;
     void setCaption(ControlId, std::string_view) override {}
     void setStatusLine(std::string_view) override {}
-    // The session applies the new geometry itself; the terminal shows nothing for it.
+    // The session puts the new model in force itself; the terminal shows nothing for it.
     void deviceTypeChanged(std::uint8_t) override {}
 
 private:

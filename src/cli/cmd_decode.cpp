@@ -1,6 +1,8 @@
 // talveros-cli decode: a video becomes NAME.BIN with its NAME.mp3 sound companion, from a terminal.
+#include "cli/cli_host_ui.h"
 #include "cli/commands.h"
 #include "cli/decode_options.h"
+#include "cli/device_session.h"
 #include "cli/interrupt_watcher.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
@@ -10,12 +12,16 @@
 #include "decode/decode_texts.h"
 #include "decode/device_geometry.h"
 #include "decode/level_curve.h"
+#include "session/host_session.h"
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
+#include <optional>
 #include <ostream>
 
 namespace talveros::cli {
@@ -88,6 +94,33 @@ private:
     Clock::time_point started_ = Clock::now();
 };
 
+// The end of the session's decode job: its outcome once its thread has returned.
+class JobEnd final : public SessionObserver {
+public:
+    void decodeEnded(const DecodeJobEnd& end) override {
+        std::lock_guard lock(mutex_);
+        outcome_ = end.outcome;
+    }
+    void workerEnded(SessionWorker worker) override {
+        if (worker == SessionWorker::decode) {
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+            changed_.notify_all();
+        }
+    }
+    std::optional<DecodeOutcome> wait() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return ended_; });
+        return outcome_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<DecodeOutcome> outcome_;
+    bool ended_ = false;
+};
+
 } // namespace
 
 int runDecode(CliContext& context, const ParsedOptions& options) {
@@ -108,36 +141,47 @@ int runDecode(CliContext& context, const ParsedOptions& options) {
         throw UsageError("--mode is colorful, common or highlight, not \"" + modeText + "\"");
     }
 
-    DecodeJobSettings settings;
-    settings.deviceType = type;
-    settings.geometry = *geometryForType(type);
+    SessionOptions sessionOptions;
+    sessionOptions.decodePreview = false;
     if (options.has("--region")) {
-        settings.region = regionOption(requiredOption(options, "--region"));
+        sessionOptions.decodeRegion = regionOption(requiredOption(options, "--region"));
     }
     if (const auto folder = options.value("--output-dir")) {
-        settings.outputFolder = *folder;
+        sessionOptions.decodeOutputFolder = std::filesystem::path(*folder);
     }
-    settings.audio = !options.has("--no-audio");
+    sessionOptions.decodeAudio = !options.has("--no-audio");
 
     const bool bar = progressWanted(context.err, options.has("--quiet"));
+    CliHostUi hostUi(context.err);
+    CliWorkerUi uploadUi(hostUi);
     CliDecodeUi ui(context, input, name, *mode, bar);
-    std::atomic<int> decodeState{decode_state::decoding};
+    PortGate gate;
+    JobEnd end;
+    // Never started: a decode needs no fan.
+    HostSession session(context.settings, SessionPorts{hostUi, uploadUi, ui, gate},
+                        std::move(sessionOptions));
+    session.setDeviceType(type);
+    session.addObserver(end);
     // Ctrl-C, SIGTERM (a service manager, `kill`) and SIGHUP (the terminal closed) cancel alike:
     // temporaries removed, ffmpeg stopped, earlier files kept; the exit status says which came, 128 +
     // its number.
     std::atomic<int> stoppedBy{0};
-    DecodeOutcome outcome;
+    std::optional<DecodeOutcome> outcome;
     {
         InterruptWatcher interrupts(
             [&](int signal) {
                 int none = 0;
                 stoppedBy.compare_exchange_strong(none, signal);
-                decodeState.store(decode_state::idle);
+                session.stopDecode();
             },
             {SIGINT, SIGTERM, SIGHUP});
-        outcome = runDecodeJob(decodeState, settings, ui);
+        if (session.decodeFile(input)) {
+            outcome = end.wait();
+        }
     }
-    switch (outcome) {
+    session.close();
+    session.removeObserver(end);
+    switch (outcome.value_or(DecodeOutcome::EndedSilently)) {
     case DecodeOutcome::Finished:
         return exit_code::ok;
     case DecodeOutcome::Cancelled:

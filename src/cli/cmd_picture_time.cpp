@@ -20,7 +20,7 @@ int runPictureTime(CliContext& context, const ParsedOptions& options) {
     if (!session.connect()) {
         return exit_code::unreachable;
     }
-    switch (applyPlayTime(seconds, session.connection, session.ui)) {
+    switch (session.session.applyPlayTime(seconds)) {
     case PlayTimeResult::sent:
         return session.flushed() ? exit_code::ok : exit_code::unreachable;
     case PlayTimeResult::refused:

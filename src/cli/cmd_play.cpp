@@ -26,15 +26,15 @@ int runListAction(CliContext& context, const ParsedOptions& options, std::string
                     << rows << '\n';
         return exit_code::usage;
     }
-    const auto payload = session.state.videoList.onClick(row, column, session.state.connected);
+    const auto payload = session.session.videoList().onClick(row, column, session.state.connected);
     if (!payload) {
         // The list never sends these for the row being played or uploaded.
         context.err << "talveros-cli " << name << ": video " << *number
                     << " is being played or uploaded; the list takes no command for it\n";
         return exit_code::usage;
     }
-    return session.connection.sendControlFrame(*payload) && session.flushed() ? exit_code::ok
-                                                                              : exit_code::unreachable;
+    return session.session.sendControlFrame(*payload) && session.flushed() ? exit_code::ok
+                                                                           : exit_code::unreachable;
 }
 
 } // namespace

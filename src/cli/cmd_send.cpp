@@ -22,8 +22,8 @@ int runSend(CliContext& context, const ParsedOptions& options) {
         return exit_code::unreachable;
     }
     const Bytes payload{static_cast<std::uint8_t>(command->letter)};
-    return session.connection.sendControlFrame(payload) && session.flushed() ? exit_code::ok
-                                                                             : exit_code::unreachable;
+    return session.session.sendControlFrame(payload) && session.flushed() ? exit_code::ok
+                                                                          : exit_code::unreachable;
 }
 
 } // namespace talveros::cli

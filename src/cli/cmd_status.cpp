@@ -18,7 +18,7 @@ int runStatus(CliContext& context, const ParsedOptions& options) {
     std::optional<DeviceView> first;
     DeviceSession session(context);
     // Taken on the connection thread right after the report, before any later one can change it.
-    session.connection.setObserver([&](LinkEvent event) {
+    session.onLinkEvent([&](LinkEvent event) {
         if (event == LinkEvent::listReport) {
             std::lock_guard lock(mutex);
             if (!first) {
@@ -29,7 +29,7 @@ int runStatus(CliContext& context, const ParsedOptions& options) {
     if (!session.connect() || !session.awaitListReport()) {
         return exit_code::unreachable;
     }
-    session.connection.stop();
+    session.session.close();
     context.out << (options.has("--json") ? toJson(*first) + '\n' : toText(*first)) << std::flush;
     return exit_code::ok;
 }

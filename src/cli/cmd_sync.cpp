@@ -69,20 +69,20 @@ bool listed(const ListView& view, const LocalVideo& video) {
                        [&](const auto& row) { return matchesUploadName(row.name, video.wireName); });
 }
 
-// The upload port of the sync: the batch's messages on stderr, its progress bar when wanted, and a
-// wake-up for the wait on the batch's end.
+// The upload port of the sync: the batch's messages and warnings on stderr, its progress bar when
+// wanted.
 class SyncUploadUi final : public UploadUi {
 public:
-    SyncUploadUi(CliHostUi& host, UploadProgressBar* bar, std::function<void()> wake)
-        : host_(host), bar_(bar), wake_(std::move(wake)) {}
+    SyncUploadUi(CliHostUi& host, UploadProgressBar* bar) : host_(host), bar_(bar) {}
 
     void setUploadCaption(std::string_view) override {}
     void message(std::string_view text) override {
-        if (bar_) {
-            bar_->finish();
-        }
+        endBar();
         host_.message(text);
-        wake_();
+    }
+    void warning(std::string_view text) override {
+        endBar();
+        host_.message("warning: " + std::string(text));
     }
     std::optional<std::vector<std::string>> chooseFiles() override { return std::nullopt; }
     void onProgress(std::string_view name, std::int64_t sent, std::int64_t total) override {
@@ -92,26 +92,41 @@ public:
     }
 
 private:
+    void endBar() {
+        if (bar_) {
+            bar_->finish();
+        }
+    }
+
     CliHostUi& host_;
     UploadProgressBar* bar_;
-    std::function<void()> wake_;
 };
 
-class Sync {
+// The fan's side of the sync: the session, the list reports as they come, the upload batch's end.
+class Sync final : public SessionObserver {
 public:
     Sync(CliContext& context, bool bar)
-        : context_(context), host_(context.err), bar_(context.err), decodeUi_(host_),
-          uploadUi_(host_, bar ? &bar_ : nullptr, [this] { wake(); }),
-          session_(context.settings, SessionPorts{host_, uploadUi_, decodeUi_, gate_}, optionsFor(context)) {
-        session_.connection().setObserver([this](LinkEvent event) {
-            if (event == LinkEvent::listReport) {
-                std::lock_guard lock(mutex_);
-                ++reports_;
-                changed_.notify_all();
-            }
-        });
+        : bar_(context.err), device_(context), uploadUi_(device_.ui, bar ? &bar_ : nullptr) {
+        device_.forwardUploadTo(uploadUi_);
+        device_.session.addObserver(*this);
     }
-    ~Sync() { session_.close(); }
+    ~Sync() {
+        device_.session.close();
+        device_.session.removeObserver(*this);
+    }
+
+    void listChanged() override {
+        std::lock_guard lock(mutex_);
+        ++reports_;
+        changed_.notify_all();
+    }
+    void workerEnded(SessionWorker worker) override {
+        if (worker == SessionWorker::upload) {
+            std::lock_guard lock(mutex_);
+            uploadEnded_ = true;
+            changed_.notify_all();
+        }
+    }
 
     void interrupt() {
         std::lock_guard lock(mutex_);
@@ -123,18 +138,7 @@ public:
         return interrupted_;
     }
 
-    bool connect() {
-        session_.connection().start();
-        if (!session_.connection().waitForConnection(DeviceSession::waitLimit)) {
-            host_.message(text::notConnected);
-            return false;
-        }
-        if (!session_.connection().waitForListReport(DeviceSession::waitLimit)) {
-            host_.message(session_.state().connected ? text::failedToGetConfig : text::notConnected);
-            return false;
-        }
-        return true;
-    }
+    bool connect() { return device_.connect() && device_.awaitListReport(); }
 
     // The list of a report that came after now, within the wait limit (nullopt: none came, or Ctrl-C).
     std::optional<ListView> freshList() {
@@ -150,31 +154,13 @@ public:
     }
 
     ListView currentList() const {
-        const auto snapshot = session_.state().videoList.snapshot();
+        const auto snapshot = device_.state.videoList.snapshot();
         ListView view;
         view.playingRow = snapshot.previousPlayingRow;
         for (std::size_t r = 0; r < snapshot.rows.size(); ++r) {
             view.videos.push_back({static_cast<int>(r), trimmedName(snapshot.rows[r].cells[column::name])});
         }
         return view;
-    }
-
-    // Runs the session's upload batch on these files and waits for its end.
-    void upload(const std::vector<std::string>& files) {
-        if (!session_.uploadFiles(files)) {
-            return;
-        }
-        std::unique_lock lock(mutex_);
-        while (!interrupted_ && session_.uploadRunning()) {
-            changed_.wait_for(lock, 100ms);
-        }
-    }
-
-    // The list's click on a row's cell, as the window sends it; false when the list takes none or the
-    // send failed.
-    bool click(int row, int cell) {
-        const auto payload = session_.state().videoList.onClick(row, cell, session_.state().connected);
-        return payload && session_.sendControlFrame(*payload);
     }
 
     // Waits for a list that `done` accepts, reading every report within the wait limit; nullopt when
@@ -193,28 +179,36 @@ public:
         return std::nullopt;
     }
 
-private:
-    static SessionOptions optionsFor(const CliContext& context) {
-        SessionOptions options;
-        options.wire = context.wire;
-        return options;
-    }
-    void wake() {
-        std::lock_guard lock(mutex_);
-        changed_.notify_all();
+    // Runs the session's upload batch on these files and waits for its end (or Ctrl-C, after which
+    // closing the session stops it).
+    void upload(const std::vector<std::string>& files) {
+        {
+            std::lock_guard lock(mutex_);
+            uploadEnded_ = false;
+        }
+        if (!device_.session.uploadFiles(files)) {
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return interrupted_ || uploadEnded_; });
     }
 
-    CliContext& context_;
-    CliHostUi host_;
-    UploadProgressBar bar_;
-    CliWorkerUi decodeUi_;
-    SyncUploadUi uploadUi_;
-    PortGate gate_;
+    // The list's click on a row's cell, as the window sends it; false when the list takes none or the
+    // send failed.
+    bool click(int row, int cell) {
+        const auto payload = device_.state.videoList.onClick(row, cell, device_.state.connected);
+        return payload && device_.session.sendControlFrame(*payload);
+    }
+
+private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::uint64_t reports_ = 0;
+    bool uploadEnded_ = false;
     bool interrupted_ = false;
-    HostSession session_;
+    UploadProgressBar bar_;
+    DeviceSession device_;
+    SyncUploadUi uploadUi_;
 };
 
 std::string shown(std::string_view cp936) {

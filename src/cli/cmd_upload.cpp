@@ -5,15 +5,16 @@
 #include "cli/interrupt_watcher.h"
 #include "cli/options.h"
 #include "cli/upload_progress.h"
-#include "host/video_list_upload_row.h"
 #include "protocol/upload_reply.h"
 #include "upload/upload_batch.h"
-#include "upload/upload_button.h"
 #include "upload/upload_source.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <iostream>
+#include <mutex>
+#include <optional>
 
 namespace talveros::cli {
 namespace {
@@ -49,6 +50,34 @@ private:
     CliHostUi& host_;
     std::vector<std::string> files_;
     UploadProgressBar* bar_;
+};
+
+// The end of the session's batch, as the upload worker reports it.
+class BatchEnd final : public SessionObserver {
+public:
+    void uploadEnded(const UploadBatchOutcome& outcome) override {
+        std::lock_guard lock(mutex_);
+        outcome_ = outcome;
+    }
+    void workerEnded(SessionWorker worker) override {
+        if (worker == SessionWorker::upload) {
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+            changed_.notify_all();
+        }
+    }
+    // Until the batch's thread has returned; nullopt when it ended without an outcome.
+    std::optional<UploadBatchOutcome> wait() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return ended_; });
+        return outcome_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<UploadBatchOutcome> outcome_;
+    bool ended_ = false;
 };
 
 int exitStatus(const UploadBatchOutcome& outcome) {
@@ -90,48 +119,39 @@ int runUpload(CliContext& context, const ParsedOptions& options) {
     }
 
     DeviceSession session(context);
-    HostState& state = session.state;
     std::atomic<bool> interruptedEarly{false};
     // Ctrl-C is the upload button pressed again: a cancel, or a refusal while the sound companion
     // goes. Before the batch has started it just ends the command. Set up before the connection
     // thread starts, so that thread leaves SIGINT to the watcher too.
     InterruptWatcher interrupts([&] {
-        if (!state.upload.uploading) {
+        if (!session.state.upload.uploading) {
             interruptedEarly = true;
             return;
         }
-        const auto press = UploadButton(state.upload).press(state.connected);
-        if (!press.message.empty()) {
-            session.ui.message(press.message);
-        }
+        session.session.pressUploadButton();
     });
 
     // Only as long as the window would take to show the fan's list: the first report, then on. A
     // fan that never reports still takes uploads, as in the window.
-    session.connection.start();
-    if (session.connection.waitForConnection(DeviceSession::waitLimit)) {
-        session.connection.waitForListReport(DeviceSession::waitLimit);
+    session.session.start();
+    if (session.session.waitForConnection(DeviceSession::waitLimit)) {
+        session.session.waitForListReport(DeviceSession::waitLimit);
     }
     if (interruptedEarly) {
         return exit_code::interrupted;
-    }
-    const auto press = UploadButton(state.upload).press(state.connected);
-    if (press.action != UploadButton::Action::StartBatch) {
-        session.ui.message(press.message);
-        return exit_code::unreachable;
     }
 
     const bool showBar = progressWanted(context.err, options.has("--quiet"));
     UploadProgressBar bar(context.err);
     CliUploadUi uploadUi(session.ui, files, showBar ? &bar : nullptr);
-    VideoListUploadRow row(state.videoList);
-    UploadExchange exchange(state.upload, row, uploadUi, UploadLimits{}, tcpUploadConnector(),
-                            context.wire.enabled() ? &context.wire : nullptr);
-    const auto outcome = runUploadBatch(
-        exchange, state.upload, uploadUi, context.settings.deviceHost, context.settings.uploadPort,
-        [&] { return state.connected.load(); }, [&] { return state.deviceType.load(); });
-    session.connection.stop();
-    return exitStatus(outcome);
+    session.forwardUploadTo(uploadUi);
+    BatchEnd end;
+    session.session.addObserver(end);
+    const bool started = session.session.uploadFiles(files);
+    const auto outcome = started ? end.wait() : std::nullopt;
+    session.session.close();
+    session.session.removeObserver(end);
+    return outcome ? exitStatus(*outcome) : exit_code::unreachable;
 }
 
 } // namespace talveros::cli

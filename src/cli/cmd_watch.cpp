@@ -35,7 +35,7 @@ int runWatch(CliContext& context, const ParsedOptions& options) {
     // (the fan repeats its report while nothing happens) is dropped before any text is converted.
     std::optional<RawDeviceView> seen;
     DeviceSession session(context);
-    session.connection.setObserver([&](LinkEvent event) {
+    session.onLinkEvent([&](LinkEvent event) {
         if (event == LinkEvent::listReport) {
             std::lock_guard lock(mutex);
             sinceReport.clear();
@@ -50,7 +50,7 @@ int runWatch(CliContext& context, const ParsedOptions& options) {
         latest = std::move(view);
         changed.notify_one();
     });
-    session.connection.start();
+    session.session.start();
     std::optional<DeviceView> printed;
     std::unique_lock lock(mutex);
     // Under the lock: the connection thread may already be storing a view of its own.
@@ -73,7 +73,7 @@ int runWatch(CliContext& context, const ParsedOptions& options) {
         changed.wait(lock, [&] { return interrupted || isNews(); });
     }
     lock.unlock();
-    session.connection.stop();
+    session.session.close();
     return exit_code::ok;
 }
 

@@ -123,7 +123,7 @@ int runWifi(CliContext& context, const ParsedOptions& options) {
         }
         return dialog.settings();
     });
-    session.connection.setObserver([&](LinkEvent event) {
+    session.onLinkEvent([&](LinkEvent event) {
         if (event == LinkEvent::wifiApplied || event == LinkEvent::wifiCancelled ||
             event == LinkEvent::wifiSendFailed) {
             std::lock_guard lock(mutex);
@@ -131,7 +131,7 @@ int runWifi(CliContext& context, const ParsedOptions& options) {
             done.notify_all();
         }
     });
-    if (!session.connect() || !session.connection.sendControlFrame(Bytes{wifiPasswordLetter})) {
+    if (!session.connect() || !session.session.requestWifiSettings()) {
         return exit_code::unreachable;
     }
     std::unique_lock lock(mutex);

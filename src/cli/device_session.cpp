@@ -148,11 +148,19 @@ SessionOptions optionsFor(const CliContext& context) {
 DeviceSession::DeviceSession(CliContext& context)
     : ui(context.err), workerUi_(ui),
       session(context.settings, SessionPorts{ui, workerUi_, workerUi_, gate_}, optionsFor(context)),
-      state(session.state()), connection(session.connection()) {}
+      state(session.state()) {
+    session.addObserver(linkObserver_);
+}
+
+DeviceSession::~DeviceSession() {
+    session.waitUntilSent(waitLimit); // a command's last frame is not dropped by the close
+    session.close();
+    session.removeObserver(linkObserver_);
+}
 
 bool DeviceSession::connect() {
-    connection.start();
-    if (!connection.waitForConnection(waitLimit)) {
+    session.start();
+    if (!session.waitForConnection(waitLimit)) {
         ui.message(text::notConnected);
         return false;
     }
@@ -160,7 +168,7 @@ bool DeviceSession::connect() {
 }
 
 bool DeviceSession::flushed() {
-    if (!connection.waitUntilSent(waitLimit)) {
+    if (!session.waitUntilSent(waitLimit)) {
         ui.message(text::notConnected);
         return false;
     }
@@ -168,7 +176,7 @@ bool DeviceSession::flushed() {
 }
 
 bool DeviceSession::awaitListReport() {
-    if (!connection.waitForListReport(waitLimit)) {
+    if (!session.waitForListReport(waitLimit)) {
         ui.message(state.connected ? text::failedToGetConfig : text::notConnected);
         return false;
     }

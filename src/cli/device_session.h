@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,14 +44,39 @@ std::string toJson(const DeviceView& view);
 std::string toText(const DeviceView& view);
 
 // The session's upload and decode ports for commands that do not run those jobs: messages go to
-// stderr, nothing is chosen.
+// stderr, nothing is chosen. A command that uploads hands the upload calls to its own port.
 class CliWorkerUi final : public UploadUi, public DecodeUi {
 public:
     explicit CliWorkerUi(CliHostUi& host) : host_(host) {}
 
-    void message(std::string_view text) override { host_.message(text); }
-    void setUploadCaption(std::string_view) override {}
-    std::optional<std::vector<std::string>> chooseFiles() override { return std::nullopt; }
+    // Set before the batch starts.
+    void forwardUploadTo(UploadUi& upload) { upload_ = &upload; }
+
+    void message(std::string_view text) override {
+        if (upload_ != nullptr) {
+            upload_->message(text);
+        } else {
+            host_.message(text);
+        }
+    }
+    void warning(std::string_view text) override {
+        if (upload_ != nullptr) {
+            upload_->warning(text);
+        }
+    }
+    void setUploadCaption(std::string_view caption) override {
+        if (upload_ != nullptr) {
+            upload_->setUploadCaption(caption);
+        }
+    }
+    std::optional<std::vector<std::string>> chooseFiles() override {
+        return upload_ != nullptr ? upload_->chooseFiles() : std::nullopt;
+    }
+    void onProgress(std::string_view name, std::int64_t sent, std::int64_t total) override {
+        if (upload_ != nullptr) {
+            upload_->onProgress(name, sent, total);
+        }
+    }
     std::optional<std::filesystem::path> chooseSourceFile() override { return std::nullopt; }
     void editDecodeOptions(DecodeOptions&) override {}
     cv::Size previewCanvasSize() override { return {}; }
@@ -61,6 +87,7 @@ public:
 
 private:
     CliHostUi& host_;
+    UploadUi* upload_ = nullptr;
 };
 
 // A HostSession with the terminal's ports, and the waits a command needs.
@@ -69,10 +96,12 @@ public:
     static constexpr std::chrono::seconds waitLimit{5};
 
     explicit DeviceSession(CliContext& context);
-    ~DeviceSession() {
-        connection.waitUntilSent(waitLimit); // a command's last frame is not dropped by the close
-        session.close();
-    }
+    ~DeviceSession();
+
+    // Follows the link on the connection thread (after the state is updated). Set before connect().
+    void onLinkEvent(std::function<void(LinkEvent)> handler) { linkHandler_ = std::move(handler); }
+    // The upload batch's calls go to `upload` from then on. Set before the batch starts.
+    void forwardUploadTo(UploadUi& upload) { workerUi_.forwardUploadTo(upload); }
 
     // Starts the connection and waits until it is up; false (the not-connected message shown) when
     // the fan could not be reached in time.
@@ -89,11 +118,16 @@ public:
 private:
     CliWorkerUi workerUi_;
     PortGate gate_;
+    std::function<void(LinkEvent)> linkHandler_;
+    LinkObserver linkObserver_{[this](LinkEvent event) {
+        if (linkHandler_) {
+            linkHandler_(event);
+        }
+    }};
 
 public:
     HostSession session;
-    HostState& state;
-    ConnectionManager& connection;
+    const HostState& state;
 };
 
 } // namespace talveros::cli

@@ -44,8 +44,9 @@ public:
     // The one-line device state above the list.
     virtual void setStatusLine(std::string_view text) = 0;
 
-    // The fan reported another device type than the chosen one; the front end re-derives the decoder
-    // geometry for it (applyDeviceType). Called before the mismatch message is shown.
+    // The fan reported another device type than the one in force. Called before the mismatch message
+    // is shown; under a HostSession the session puts the new model in force itself and tells its
+    // observers (deviceChanged), so a front end needs nothing here.
     virtual void deviceTypeChanged(std::uint8_t deviceType) = 0;
 };
 

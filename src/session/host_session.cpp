@@ -75,6 +75,11 @@ public:
             ui_.message(text);
         }
     }
+    void warning(std::string_view text) override {
+        if (!gate_.closed()) {
+            ui_.warning(text);
+        }
+    }
     std::optional<std::vector<std::string>> chooseFiles() override {
         if (gate_.closed()) {
             return std::nullopt;
@@ -99,7 +104,8 @@ private:
 
 class HostSession::GatedDecodeUi final : public DecodeUi {
 public:
-    GatedDecodeUi(DecodeUi& ui, PortGate& gate) : ui_(ui), gate_(gate) {}
+    GatedDecodeUi(HostSession& session, DecodeUi& ui, PortGate& gate)
+        : session_(session), ui_(ui), gate_(gate) {}
 
     void presetSource(std::optional<std::filesystem::path> source) { preset_ = std::move(source); }
 
@@ -123,10 +129,12 @@ public:
             options = edited;
         }
     }
+    // The job and the button set the caption right after each change of the decode state.
     void setDecodeButtonCaption(std::string_view caption) override {
         if (!gate_.closed()) {
             ui_.setDecodeButtonCaption(caption);
         }
+        session_.onDecodeCaption();
     }
     void message(std::string_view text) override {
         if (!gate_.closed()) {
@@ -165,13 +173,18 @@ public:
         }
     }
     void binReady(const std::filesystem::path& bin, std::uint8_t deviceType) override {
+        bin_ = bin;
         if (!gate_.closed()) {
             ui_.binReady(bin, deviceType);
         }
     }
+    // The file the job made, once (decode thread).
+    std::optional<std::filesystem::path> takeBin() { return std::exchange(bin_, std::nullopt); }
 
 private:
+    HostSession& session_;
     DecodeUi& ui_;
+    std::optional<std::filesystem::path> bin_;
     PortGate& gate_;
     std::optional<std::filesystem::path> preset_; // decode thread only, once the job runs
 };
@@ -180,35 +193,91 @@ HostSession::HostSession(HostSettings settings, SessionPorts ports, SessionOptio
     : ports_(ports), options_(std::move(options)), state_(std::move(settings)),
       hostUi_(std::make_unique<GatedHostUi>(*this, ports.host, ports.gate)),
       uploadUi_(std::make_unique<GatedUploadUi>(ports.upload, ports.gate)),
-      decodeUi_(std::make_unique<GatedDecodeUi>(ports.decode, ports.gate)),
+      decodeUi_(std::make_unique<GatedDecodeUi>(*this, ports.decode, ports.gate)),
       connection_(state_, *hostUi_, options_.wire, options_.connector), uploadRow_(state_.videoList),
       exchange_(std::make_unique<UploadExchange>(state_.upload, uploadRow_, *uploadUi_, options_.uploadLimits,
                                                  options_.uploadConnector,
-                                                 options_.wire.enabled() ? &options_.wire : nullptr)) {}
+                                                 options_.wire.enabled() ? &options_.wire : nullptr)) {
+    connection_.setObserver([this](LinkEvent event) {
+        if (event == LinkEvent::listReport) {
+            notify([](SessionObserver& observer) { observer.listChanged(); });
+        } else {
+            notify([event](SessionObserver& observer) { observer.linkChanged(event); });
+        }
+    });
+}
 
 HostSession::~HostSession() {
     close();
 }
 
+void HostSession::addObserver(SessionObserver& observer) {
+    std::lock_guard lock(observerMutex_);
+    observers_.push_back(&observer);
+}
+
+void HostSession::removeObserver(SessionObserver& observer) {
+    std::lock_guard lock(observerMutex_);
+    std::erase(observers_, &observer);
+}
+
+void HostSession::notify(const std::function<void(SessionObserver&)>& call) {
+    std::lock_guard lock(observerMutex_);
+    for (SessionObserver* observer : observers_) {
+        call(*observer);
+    }
+}
+
 bool HostSession::setDeviceType(std::uint8_t type) {
-    std::lock_guard lock(geometryMutex_);
-    if (!applyDeviceType(type, geometry_)) {
+    const auto geometry = geometryForType(type);
+    if (!geometry) {
         return false;
     }
-    state_.deviceType = type;
+    const DeviceSnapshot snapshot{type, *geometry};
+    {
+        std::lock_guard lock(deviceMutex_);
+        device_ = snapshot;
+        state_.deviceType = type;
+    }
+    notify([&](SessionObserver& observer) { observer.deviceChanged(snapshot); });
     return true;
 }
 
 void HostSession::onDeviceTypeReported(std::uint8_t type) {
-    // A running job keeps the copy it took when it started; the next job and the preview's canvas
-    // follow the fan.
-    std::lock_guard lock(geometryMutex_);
-    applyDeviceType(type, geometry_);
+    // A running job keeps the snapshot it took when it started; the next job and the preview's
+    // canvas follow the fan. An unlisted type leaves the model in force as it was.
+    const auto geometry = geometryForType(type);
+    if (!geometry) {
+        return;
+    }
+    const DeviceSnapshot snapshot{type, *geometry};
+    {
+        std::lock_guard lock(deviceMutex_);
+        device_ = snapshot;
+    }
+    notify([&](SessionObserver& observer) { observer.deviceChanged(snapshot); });
 }
 
-DeviceGeometry HostSession::geometry() const {
-    std::lock_guard lock(geometryMutex_);
-    return geometry_;
+DeviceSnapshot HostSession::device() const {
+    std::lock_guard lock(deviceMutex_);
+    return device_;
+}
+
+void HostSession::onDecodeCaption() {
+    const int state = decodeState_.load();
+    notify([state](SessionObserver& observer) { observer.decodeStateChanged(state); });
+}
+
+bool HostSession::waitForConnection(std::chrono::milliseconds limit) {
+    return connection_.waitForConnection(limit);
+}
+
+bool HostSession::waitForListReport(std::chrono::milliseconds limit) {
+    return connection_.waitForListReport(limit);
+}
+
+bool HostSession::waitUntilSent(std::chrono::milliseconds limit) {
+    return connection_.waitUntilSent(limit);
 }
 
 void HostSession::start() {
@@ -229,6 +298,10 @@ void HostSession::close() {
     {
         std::lock_guard lock(workerMutex_);
         workers = std::move(workers_);
+        for (auto& thread : reaped_) {
+            workers.push_back(Worker{WorkerKind::upload, nullptr, std::move(thread)});
+        }
+        reaped_.clear();
     }
     for (auto& worker : workers) {
         worker.thread.request_stop();
@@ -253,6 +326,11 @@ bool HostSession::sendControlFrame(ByteView payload) {
     return connection_.sendControlFrame(payload);
 }
 
+bool HostSession::requestWifiSettings() {
+    const std::uint8_t request = wifiPasswordLetter;
+    return sendControlFrame(ByteView(&request, 1));
+}
+
 bool HostSession::sendCommand(const RemoteCommand& command) {
     const std::uint8_t letter = static_cast<std::uint8_t>(command.letter);
     return sendControlFrame(ByteView(&letter, 1));
@@ -269,26 +347,40 @@ void HostSession::onListClick(int row, int column) {
 }
 
 void HostSession::reapWorkersLocked() {
-    std::erase_if(workers_, [](Worker& worker) {
+    // A done worker may still be on its way out of its last observer call: it is joined outside the
+    // lock (the jthread's destructor), so nothing waits on it while holding the list.
+    std::erase_if(workers_, [this](Worker& worker) {
         if (!worker.done->load()) {
             return false;
         }
-        worker.thread.join(); // it has returned already
+        reaped_.push_back(std::move(worker.thread));
         return true;
     });
 }
 
 bool HostSession::startWorker(WorkerKind kind, std::function<void(std::stop_token)> body) {
-    std::lock_guard lock(workerMutex_);
-    if (closed_) {
-        return false;
+    std::vector<std::jthread> finished;
+    {
+        std::lock_guard lock(workerMutex_);
+        if (closed_) {
+            return false;
+        }
+        reapWorkersLocked();
+        finished = std::move(reaped_);
+        reaped_.clear();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        const SessionWorker which =
+            kind == WorkerKind::upload ? SessionWorker::upload : SessionWorker::decode;
+        workers_.push_back(Worker{
+            kind, done, std::jthread([this, body = std::move(body), done, which](std::stop_token stop) {
+                body(stop);
+                *done = true;
+                notify([which](SessionObserver& observer) { observer.workerEnded(which); });
+            })});
     }
-    reapWorkersLocked();
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    workers_.push_back(Worker{kind, done, std::jthread([body = std::move(body), done](std::stop_token stop) {
-                                  body(stop);
-                                  *done = true;
-                              })});
+    for (auto& thread : finished) {
+        thread.join();
+    }
     return true;
 }
 
@@ -312,6 +404,10 @@ void HostSession::pressUploadButton() {
     } else if (!press.message.empty()) {
         uploadUi_->message(press.message);
     }
+}
+
+bool HostSession::canUpload() const {
+    return !closed_ && !state_.upload.uploading;
 }
 
 bool HostSession::uploadFiles(std::vector<std::string> files) {
@@ -339,9 +435,10 @@ void HostSession::startUploadBatch(std::optional<std::vector<std::string>> files
     const bool started = startWorker(WorkerKind::upload, [this](std::stop_token stop) {
         // A stop wakes every wait of the exchange: the pause before a connect, the reply, a send.
         const std::stop_callback abortOnStop(stop, [this] { exchange_->abort(); });
-        runUploadBatch(
+        const UploadBatchOutcome outcome = runUploadBatch(
             *exchange_, state_.upload, *uploadUi_, state_.settings.deviceHost, state_.settings.uploadPort,
             [this] { return state_.connected.load(); }, [this] { return state_.deviceType.load(); });
+        notify([&](SessionObserver& observer) { observer.uploadEnded(outcome); });
     });
     if (!started) {
         state_.upload.uploading = false;
@@ -363,6 +460,17 @@ bool HostSession::decodeRunning() const {
     return workerRunning(WorkerKind::decode);
 }
 
+bool HostSession::canDecode() const {
+    return !closed_ && decodeState_ == decode_state::idle && !decodeRunning();
+}
+
+void HostSession::stopDecode() {
+    int state = decodeState_.load();
+    while ((state == decode_state::selectingRegion || state == decode_state::decoding) &&
+           !decodeState_.compare_exchange_weak(state, decode_state::idle)) {
+    }
+}
+
 bool HostSession::startDecode(std::optional<std::filesystem::path> source) {
     if (closed_) {
         return false;
@@ -376,13 +484,18 @@ bool HostSession::startDecode(std::optional<std::filesystem::path> source) {
     if (!press) {
         return false;
     }
+    if (press->startsJob && !options_.decodePreview) {
+        decodeState_ = decode_state::decoding; // no region to choose: straight to decoding
+    }
     decodeUi_->setDecodeButtonCaption(press->caption);
     if (!press->startsJob) {
         return true;
     }
+    const DeviceSnapshot device = this->device(); // once: the type and its geometry belong together
     DecodeJobSettings settings;
-    settings.deviceType = state_.deviceType;
-    settings.geometry = geometry();
+    settings.deviceType = device.type;
+    settings.geometry = device.geometry;
+    settings.region = options_.decodeRegion;
     settings.outputFolder = options_.decodeOutputFolder;
     settings.audio = options_.decodeAudio;
     settings.processRunner = options_.processRunner;
@@ -393,7 +506,14 @@ bool HostSession::startDecode(std::optional<std::filesystem::path> source) {
     const bool started = startWorker(WorkerKind::decode, [this, settings](std::stop_token stop) {
         // The job looks at its state at every frame, in the preview and while ffmpeg runs.
         const std::stop_callback idleOnStop(stop, [this] { decodeState_ = decode_state::idle; });
-        runDecodeJob(decodeState_, settings, *decodeUi_);
+        DecodeJobEnd end;
+        end.outcome = runDecodeJob(decodeState_, settings, *decodeUi_);
+        end.bin = decodeUi_->takeBin();
+        end.deviceType = settings.deviceType;
+        if (end.outcome != DecodeOutcome::Finished) {
+            end.bin.reset();
+        }
+        notify([&](SessionObserver& observer) { observer.decodeEnded(end); });
     });
     if (!started) {
         decodeState_ = decode_state::idle;
@@ -406,9 +526,10 @@ std::unique_ptr<DecodeBatch> HostSession::decodeBatch(DecodeBatchRequest request
         request.outputFolder = options_.decodeOutputFolder;
     }
     return std::make_unique<DecodeBatch>(std::move(request), [this] {
+        const DeviceSnapshot device = this->device(); // once: the type and its geometry belong together
         DecodeJobSettings settings;
-        settings.deviceType = state_.deviceType;
-        settings.geometry = geometry();
+        settings.deviceType = device.type;
+        settings.geometry = device.geometry;
         settings.processRunner = options_.processRunner;
         return settings;
     });

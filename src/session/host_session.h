@@ -1,12 +1,14 @@
 #pragma once
-// The one object a front end creates: the host's state, the control connection, the decoder geometry
-// and decode state, and the upload and decode workers. The window and the CLI drive the fan only
-// through it, and close() stops everything it started, whatever it was doing, within two seconds.
+// The one object a front end creates: the host's state, the control connection, the fan model in
+// force (one DeviceSnapshot) and the decode state, and the upload and decode workers. The window and
+// the CLI drive the fan only through it, learn what changed from its observers (SessionObserver),
+// and close() stops everything it started, whatever it was doing, within two seconds.
 //
 // Threads. The "button" calls (onConnectButton ... pressDecodeButton, setDeviceType, the getters) are
-// made from the front end's UI thread (the CLI: its main thread). The workers call the ports:
-// HostUi from the connection thread and from the calling thread of onConnectButton, sendControlFrame
-// and applyPlayTime; UploadUi and UploadRow from the upload thread; DecodeUi from the decode thread.
+// made from the front end's UI thread (the CLI: its main thread; stopDecode and pressUploadButton
+// also from a signal watcher). The workers call the ports: HostUi from the connection thread and
+// from the calling thread of onConnectButton, sendControlFrame and applyPlayTime; UploadUi and
+// UploadRow from the upload thread; DecodeUi from the decode thread. Observers hear from all of them.
 #include "decode/decode_job.h"
 #include "decode/device_geometry.h"
 #include "host/connection_manager.h"
@@ -16,6 +18,7 @@
 #include "host/video_list_upload_row.h"
 #include "session/decode_batch.h"
 #include "session/port_gate.h"
+#include "session/session_observer.h"
 #include "upload/upload_exchange.h"
 #include "upload/upload_ports.h"
 
@@ -51,6 +54,9 @@ struct SessionOptions {
     ProcessRunner* processRunner = nullptr; // ffmpeg runner for decode jobs; default posix_spawn
     std::optional<std::filesystem::path> decodeOutputFolder; // default: beside the source video
     bool decodeAudio = true;
+    // False: a job decodes at once (no region preview) the region below, or the default circle.
+    bool decodePreview = true;
+    std::optional<Region> decodeRegion;
 };
 
 class HostSession {
@@ -67,15 +73,21 @@ public:
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
 
-    HostState& state() { return state_; }
     const HostState& state() const { return state_; }
-    ConnectionManager& connection() { return connection_; }
+    // The list the window's list view draws and hovers (its rows are the connection thread's).
+    VideoList& videoList() { return state_.videoList; }
+
+    // Observers are told of every change from then on; remove one before it goes. Not from inside
+    // an observer's call.
+    void addObserver(SessionObserver& observer);
+    void removeObserver(SessionObserver& observer);
 
     // The user's model choice (the type dialog, --type): applies its geometry. Call before start().
     // False for an unlisted type (nothing changes).
     bool setDeviceType(std::uint8_t type);
-    // A copy of the decoder geometry in force (the fan may switch it from the connection thread).
-    DeviceGeometry geometry() const;
+    // The model in force and its geometry, one copy (the fan may switch it from the connection thread).
+    DeviceSnapshot device() const;
+    DeviceGeometry geometry() const { return device().geometry; }
 
     // Shows the not-connected row and starts the connection thread.
     void start();
@@ -84,6 +96,14 @@ public:
     // worker's.
     void close();
     bool closed() const { return closed_; }
+
+    // Wait (at most `limit`) until the connection is up, or until a list report has been handled on
+    // it. True when it happened.
+    bool waitForConnection(std::chrono::milliseconds limit);
+    bool waitForListReport(std::chrono::milliseconds limit);
+    // Waits (at most `limit`) until every frame sent so far has gone out; false when the connection
+    // was lost first or at the limit (for a program that ends right after its command).
+    bool waitUntilSent(std::chrono::milliseconds limit);
 
     // Buttons.
     void onConnectButton();
@@ -95,6 +115,9 @@ public:
     PlayTimeResult applyPlayTime(std::string_view text);
     // A click in the list (the model's click rule): sends 'B'/'A' and the row, or nothing.
     void onListClick(int row, int column);
+    // The Wi-Fi button: asks the fan for its password report; the connection thread then runs the
+    // dialog (HostUi::editWifi). False when it could not be sent ("not connected" shown).
+    bool requestWifiSettings();
 
     // The upload button's four-way rule. Starting a batch asks UploadUi::chooseFiles for the files.
     void pressUploadButton();
@@ -102,14 +125,20 @@ public:
     // ignored (false) while one does.
     bool uploadFiles(std::vector<std::string> files);
     bool uploadRunning() const;
+    // Whether uploadFiles() would take a batch now (a drop is welcome).
+    bool canUpload() const;
 
     // The decode button (pressDecodeButton's three states). False when nothing happened: a job that
     // is still finishing refuses a new start.
     bool pressDecodeButton();
     // A decode of this file (drag and drop): the options dialog next, as if the file dialog chose it.
     bool decodeFile(std::filesystem::path source);
-    std::atomic<int>& decodeState() { return decodeState_; }
+    int decodeState() const { return decodeState_.load(); }
     bool decodeRunning() const;
+    // Whether decodeFile() would start a job now.
+    bool canDecode() const;
+    // Stops a job that chooses its region or decodes (it ends as cancelled); nothing when none runs.
+    void stopDecode();
     // A batch of decodes with one set of options, for the caller to run (decode_batch.h); each job
     // takes the device type and geometry in force as it starts. It must not outlive the session.
     std::unique_ptr<DecodeBatch> decodeBatch(DecodeBatchRequest request);
@@ -127,6 +156,8 @@ private:
     };
 
     void onDeviceTypeReported(std::uint8_t type);
+    void onDecodeCaption();
+    void notify(const std::function<void(SessionObserver&)>& call);
     void startUploadBatch(std::optional<std::vector<std::string>> files);
     bool startDecode(std::optional<std::filesystem::path> source);
     // Runs `body` on a worker thread of its own, with the thread's stop token; false once closed.
@@ -144,8 +175,11 @@ private:
     VideoListUploadRow uploadRow_;
     std::unique_ptr<UploadExchange> exchange_;
 
-    mutable std::mutex geometryMutex_;
-    DeviceGeometry geometry_;
+    mutable std::mutex deviceMutex_;
+    DeviceSnapshot device_;
+
+    std::mutex observerMutex_; // held while observers are called, so one that is removed is done
+    std::vector<SessionObserver*> observers_;
 
     std::atomic<int> decodeState_{decode_state::idle};
     std::atomic<bool> closed_{false};
@@ -154,6 +188,7 @@ private:
     // workers are a list, reaped when they are done and all joined by close().
     mutable std::mutex workerMutex_;
     std::vector<Worker> workers_;
+    std::vector<std::jthread> reaped_; // done workers taken off the list, joined outside its lock
 };
 
 } // namespace talveros

@@ -1,13 +1,12 @@
 #include "ui/ctalverosdlg.h"
 
-#include "decode/decode_texts.h"
 #include "host/host_texts.h"
 #include "host/remote_commands.h"
 #include "ui/about_dlg.h"
-#include "ui/answerer.h"
 #include "ui/app_resources.h"
 #include "ui/control_id.h"
 #include "ui/decode_progress_window.h"
+#include "ui/dialog_service.h"
 #include "ui/dialog_units.h"
 #include "ui/dropped_files.h"
 #include "ui/fan_text.h"
@@ -16,6 +15,7 @@
 #include "ui/name_filters.h"
 #include "ui/qt_decode_ui.h"
 #include "ui/qt_host_ui.h"
+#include "ui/qt_session_events.h"
 #include "ui/qt_text.h"
 #include "ui/qt_upload_ui.h"
 #include "ui/recent_folders.h"
@@ -41,7 +41,6 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -71,18 +70,19 @@ const CommandPlace* commandPlace(char letter) {
 
 } // namespace
 
-CTALVEROSDlg::CTALVEROSDlg(MainWindowOptions options, Answerer& answerer, QWidget* parent)
+CTALVEROSDlg::CTALVEROSDlg(MainWindowOptions options, WindowSession& parts, DialogService& dialogs,
+                           QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      gate_(std::make_shared<PortGate>()), answerer_(answerer), regionPreview_(new ui::RegionPreview(this)),
-      decodeProgress_(new ui::DecodeProgressWindow(this)),
-      hostUi_(std::make_unique<QtHostUi>(*this, answerer, gate_)),
-      uploadUi_(std::make_unique<QtUploadUi>(*this, answerer, gate_)),
-      decodeUi_(std::make_unique<QtDecodeUi>(*this, answerer, gate_, *regionPreview_, *decodeProgress_)),
-      session_(std::make_unique<HostSession>(std::move(options.settings),
-                                             SessionPorts{*hostUi_, *uploadUi_, *decodeUi_, *gate_},
-                                             std::move(options.session))),
-      background_(backgroundPicture()) {
+      dialogs_(dialogs), regionPreview_(new ui::RegionPreview(this)),
+      decodeProgress_(new ui::DecodeProgressWindow(this)), background_(backgroundPicture()) {
+    parts.build(*this, dialogs, *regionPreview_, *decodeProgress_, std::move(options.settings),
+                std::move(options.session));
+    hostUi_ = &parts.hostUi();
+    uploadUi_ = &parts.uploadUi();
+    decodeUi_ = &parts.decodeUi();
+    events_ = &parts.events();
+    session_ = &parts.session();
     setWindowTitle(fromUtf8(main_window::caption));
     setWindowIcon(appIcon());
     setFont(dialogFont());
@@ -96,11 +96,10 @@ CTALVEROSDlg::CTALVEROSDlg(MainWindowOptions options, Answerer& answerer, QWidge
     session_->start();
 }
 
+// The session and the adapters belong to the owner and outlive the window: the children go the
+// ordinary way, after the session has stopped every worker.
 CTALVEROSDlg::~CTALVEROSDlg() {
     shutDown();
-    // The list and the preview use the session and the adapters, which go before the base class
-    // would delete its children.
-    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
 QPushButton* CTALVEROSDlg::addButton(int id, const QString& caption, QRect where) {
@@ -149,7 +148,7 @@ void CTALVEROSDlg::buildControls() {
     connect(addWindowButton(control_id::disconnectButton), &QPushButton::clicked, this,
             [this] { session_->onDisconnectButton(); });
 
-    videoList_ = new Talveros_CListCtrl(session_->state().videoList, this);
+    videoList_ = new Talveros_CListCtrl(session_->videoList(), this);
     setControlId(*videoList_, control_id::videoList);
     videoList_->setGeometry(rectOf(control_id::videoList));
     connect(videoList_, &Talveros_CListCtrl::cellClicked, this,
@@ -159,17 +158,11 @@ void CTALVEROSDlg::buildControls() {
     addCommand('q');
     connect(addWindowButton(control_id::decodeButton), &QPushButton::clicked, this,
             [this] { session_->pressDecodeButton(); });
-    decodeEnding_ = new QTimer(this);
-    decodeEnding_->setInterval(50);
-    connect(decodeEnding_, &QTimer::timeout, this, &CTALVEROSDlg::followEndingDecodeJob);
     connect(addWindowButton(control_id::uploadButton), &QPushButton::clicked, this,
             [this] { session_->pressUploadButton(); });
     addCommand('a');
-    connect(addWindowButton(control_id::wifiButton), &QPushButton::clicked, this, [this] {
-        // The fan answers with its password report; the connection thread then runs the dialog.
-        const std::uint8_t request = wifiPasswordLetter;
-        session_->sendControlFrame(ByteView(&request, 1));
-    });
+    connect(addWindowButton(control_id::wifiButton), &QPushButton::clicked, this,
+            [this] { session_->requestWifiSettings(); });
     for (const char letter : {'m', 'l', 'k', 'j'}) {
         addCommand(letter);
     }
@@ -217,12 +210,19 @@ void CTALVEROSDlg::buildControls() {
 }
 
 void CTALVEROSDlg::connectPorts() {
-    connect(hostUi_.get(), &QtHostUi::captionChanged, this, &CTALVEROSDlg::onCaption);
-    connect(hostUi_.get(), &QtHostUi::statusLineChanged, statusLine_, &QLabel::setText);
-    connect(uploadUi_.get(), &QtUploadUi::captionChanged, this,
+    connect(hostUi_, &QtHostUi::captionChanged, this, &CTALVEROSDlg::onCaption);
+    connect(hostUi_, &QtHostUi::statusLineChanged, statusLine_, &QLabel::setText);
+    connect(uploadUi_, &QtUploadUi::captionChanged, this,
             [this](const QString& caption) { onCaption(control_id::uploadButton, caption); });
-    connect(decodeUi_.get(), &QtDecodeUi::captionChanged, this, &CTALVEROSDlg::onDecodeCaption);
-    connect(decodeUi_.get(), &QtDecodeUi::previewStarted, this, [this] {
+    connect(decodeUi_, &QtDecodeUi::captionChanged, this,
+            [this](const QString& caption) { onCaption(control_id::decodeButton, caption); });
+    connect(events_, &QtSessionEvents::decodeState, this, &CTALVEROSDlg::onDecodeState);
+    connect(events_, &QtSessionEvents::workerFinished, this, [this](int worker) {
+        if (worker == static_cast<int>(SessionWorker::decode)) {
+            followEndingDecodeJob();
+        }
+    });
+    connect(decodeUi_, &QtDecodeUi::previewStarted, this, [this] {
         // A canvas still on its way when the region was confirmed shows nothing.
         if (closed_ || session_->decodeState() != decode_state::selectingRegion) {
             return;
@@ -230,10 +230,9 @@ void CTALVEROSDlg::connectPorts() {
         regionPreview_->show();
         regionPreview_->raise();
     });
-    connect(decodeUi_.get(), &QtDecodeUi::previewOnFanRequested, this,
-            [this](const QString& bin, int deviceType) {
-                previewOnFan(bin, static_cast<std::uint8_t>(deviceType));
-            });
+    connect(decodeUi_, &QtDecodeUi::previewOnFanRequested, this, [this](const QString& bin, int deviceType) {
+        previewOnFan(bin, static_cast<std::uint8_t>(deviceType));
+    });
 }
 
 // What was already on its way to the window when it closed is dropped: its other windows are gone.
@@ -246,19 +245,18 @@ void CTALVEROSDlg::onCaption(int controlId, const QString& caption) {
     }
 }
 
-void CTALVEROSDlg::onDecodeCaption(const QString& caption) {
+void CTALVEROSDlg::onDecodeState(int state) {
     if (closed_) {
         return;
     }
-    onCaption(control_id::decodeButton, caption);
-    if (caption == fromUtf8(decode_text::buttonSelectingRegion)) {
+    if (state == decode_state::selectingRegion) {
         // A job starts choosing its region: the preview appears with its first canvas.
         regionPreview_->clear();
         decodeUi_->rearmPreview();
     } else {
         regionPreview_->hide();
     }
-    if (caption == fromUtf8(decode_text::buttonIdle)) {
+    if (state == decode_state::idle) {
         decodeProgress_->reset();
         followEndingDecodeJob();
     }
@@ -268,11 +266,6 @@ void CTALVEROSDlg::followEndingDecodeJob() {
     const bool ending =
         !closed_ && session_->decodeState() == decode_state::idle && session_->decodeRunning();
     buttons_.at(control_id::decodeButton)->setEnabled(!ending);
-    if (ending) {
-        decodeEnding_->start();
-    } else {
-        decodeEnding_->stop();
-    }
 }
 
 void CTALVEROSDlg::onPlayTimeChanged(const QString& text) {
@@ -308,12 +301,12 @@ void CTALVEROSDlg::choosePreviewOnFan() {
         return;
     }
     QPointer<CTALVEROSDlg> self(this);
-    recent_folders::chooseFiles(answerer_, this, recent_folders::Kind::binFiles, previewFileQuestion(),
+    recent_folders::chooseFiles(dialogs_, this, recent_folders::Kind::binFiles, previewFileQuestion(),
                                 [self](std::optional<QStringList> files) {
                                     if (!self || !files || files->isEmpty()) {
                                         return;
                                     }
-                                    self->previewOnFan(files->front(), self->session_->state().deviceType);
+                                    self->previewOnFan(files->front(), self->session_->device().type);
                                 });
 }
 
@@ -331,7 +324,7 @@ void CTALVEROSDlg::previewOnFan(const QString& bin, std::uint8_t deviceType) {
     QString error;
     if (!fanPlayer_->open(std::filesystem::path(QFile::encodeName(bin).toStdString()), deviceType, error)) {
         fanPlayer_->hide();
-        answerer_.showMessage(this, error, {});
+        dialogs_.showMessage(this, error, {});
         return;
     }
     fanPlayer_->show();
@@ -346,9 +339,9 @@ bool CTALVEROSDlg::dropWanted(const DroppedFiles& dropped) const {
     }
     switch (dropped.action) {
     case DroppedFiles::Action::upload:
-        return !session_->state().upload.uploading;
+        return session_->canUpload();
     case DroppedFiles::Action::decode:
-        return session_->decodeState() == decode_state::idle && !session_->decodeRunning();
+        return session_->canDecode();
     case DroppedFiles::Action::none:
         break;
     }
@@ -432,7 +425,6 @@ void CTALVEROSDlg::shutDown() {
     // First the session: it releases every worker waiting on a box or a dialog and joins them all,
     // so nothing is left that could wait on the window. Then the windows that were open for them.
     session_->close();
-    decodeEnding_->stop();
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->isWindow()) {
             child->hide();

@@ -7,7 +7,8 @@
 // fan-view player. Closing it in any way (close box, Escape, Enter outside a button, the window
 // manager) closes the session first, which releases and joins every worker, then the widgets.
 #include "session/host_session.h"
-#include "ui/answerer.h"
+#include "ui/dialog_service.h"
+#include "ui/window_session.h"
 
 #include <QDialog>
 #include <QPixmap>
@@ -22,7 +23,6 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QGroupBox;
-class QTimer;
 
 namespace talveros {
 
@@ -34,9 +34,10 @@ class RegionPreview;
 
 struct DroppedFiles;
 
-class Answerer;
+class DialogService;
 class QtDecodeUi;
 class QtHostUi;
+class QtSessionEvents;
 class QtUploadUi;
 class Talveros_CListCtrl;
 
@@ -49,9 +50,11 @@ struct MainWindowOptions {
 class CTALVEROSDlg final : public QDialog {
     Q_OBJECT
 public:
-    // Builds the window and starts the session (the connection thread starts connecting at once).
-    // `answerer` shows the boxes and dialogs and must outlive the window.
-    CTALVEROSDlg(MainWindowOptions options, Answerer& answerer, QWidget* parent = nullptr);
+    // Builds the window and `parts` (which must outlive the window) and starts the session (the
+    // connection thread starts connecting at once). `dialogs` shows the boxes and dialogs and must
+    // outlive the window too.
+    CTALVEROSDlg(MainWindowOptions options, WindowSession& parts, DialogService& dialogs,
+                 QWidget* parent = nullptr);
     ~CTALVEROSDlg() override;
 
     HostSession& session() { return *session_; }
@@ -100,7 +103,7 @@ private:
     QPushButton* addButton(int id, const QString& caption, QRect place);
     void connectPorts();
     void onCaption(int controlId, const QString& caption);
-    void onDecodeCaption(const QString& caption);
+    void onDecodeState(int state);
     // The decode button stays disabled from a job's end until its thread is gone (its last message
     // dismissed), since no new job can start before: it never looks pressed without effect.
     void followEndingDecodeJob();
@@ -110,16 +113,17 @@ private:
     void onApply();
     void shutDown();
 
-    std::shared_ptr<PortGate> gate_;
-    Answerer& answerer_;
-    // The decode job draws into these from its thread, so they exist before the adapter and the
-    // session, and go only after the session has stopped the job.
+    DialogService& dialogs_;
+    // The decode job draws into these from its thread, so they exist before the session is built,
+    // and go only after the window has closed the session.
     ui::RegionPreview* regionPreview_;
     ui::DecodeProgressWindow* decodeProgress_;
-    std::unique_ptr<QtHostUi> hostUi_;
-    std::unique_ptr<QtUploadUi> uploadUi_;
-    std::unique_ptr<QtDecodeUi> decodeUi_;
-    std::unique_ptr<HostSession> session_;
+    // Parts of the owner's WindowSession, which outlives the window.
+    QtHostUi* hostUi_;
+    QtUploadUi* uploadUi_;
+    QtDecodeUi* decodeUi_;
+    QtSessionEvents* events_;
+    HostSession* session_;
 
     QPixmap background_;
     QLabel* statusLine_ = nullptr;
@@ -128,7 +132,6 @@ private:
     QGroupBox* playTimeGroup_ = nullptr;
     QLineEdit* playTimeEdit_ = nullptr;
     QMenu* windowMenu_ = nullptr;
-    QTimer* decodeEnding_ = nullptr;
     QPointer<ui::FanViewPlayer> fanPlayer_;
     bool closed_ = false;
 };

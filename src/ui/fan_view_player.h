@@ -34,6 +34,7 @@ public:
     // `error` set (a sentence for the user) for an unlisted type, a file that cannot be read, a size
     // that is not a whole number of frames of the type, or an empty file; the player is then empty.
     bool open(const std::filesystem::path& path, std::uint8_t deviceType, QString& error);
+    using QDialog::open; // the window-modal show stays callable beside the file's open
 
     std::int64_t frameCount() const;
     // The frame shown (from 0, as `talveros-cli inspect --frame N` counts), -1 before the first.

@@ -23,9 +23,9 @@ QString localPath(const std::filesystem::path& path) {
 
 } // namespace
 
-QtDecodeUi::QtDecodeUi(QWidget& window, Answerer& answerer, std::shared_ptr<PortGate> gate,
+QtDecodeUi::QtDecodeUi(QWidget& window, DialogService& dialogs, std::shared_ptr<PortGate> gate,
                        ui::RegionPreview& preview, ui::DecodeProgressWindow& progress)
-    : window_(&window), answerer_(answerer), gate_(std::move(gate)), preview_(preview), progress_(progress) {}
+    : window_(&window), dialogs_(dialogs), gate_(std::move(gate)), preview_(preview), progress_(progress) {}
 
 FileQuestion QtDecodeUi::fileQuestion() {
     return FileQuestion{captionText(decode_text::fileDialogTitle), qtNameFilters(decodeFileFilter), false,
@@ -46,7 +46,7 @@ std::optional<std::filesystem::path> QtDecodeUi::chooseSourceFile() {
     }
     const auto chosen = askAndWait<std::optional<QStringList>>(
         *this, gate_, [this](std::function<void(std::optional<QStringList>)> answer) {
-            recent_folders::chooseFiles(answerer_, window_, recent_folders::Kind::videos, fileQuestion(),
+            recent_folders::chooseFiles(dialogs_, window_, recent_folders::Kind::videos, fileQuestion(),
                                         std::move(answer));
         });
     if (!chosen || !*chosen || (*chosen)->isEmpty()) {
@@ -62,7 +62,7 @@ void QtDecodeUi::editDecodeOptions(DecodeOptions& options) {
     const DecodeOptions start = options;
     auto edited =
         askAndWait<DecodeOptions>(*this, gate_, [this, start](std::function<void(DecodeOptions)> answer) {
-            answerer_.editDecodeOptions(window_, start, answer);
+            dialogs_.editDecodeOptions(window_, start, answer);
         });
     if (edited) {
         options = std::move(*edited);
@@ -82,17 +82,16 @@ void QtDecodeUi::message(std::string_view text) {
             shown += QStringLiteral("\n\n") + notes_.join(u'\n');
             notes_.clear();
         }
-        if (text.starts_with(decode_text::finished)) { // a note may follow on a line of its own
-            ready = std::exchange(readyBin_, std::nullopt);
-        }
+        // The job tells of its file only when it has finished it, just before its closing message.
+        ready = std::exchange(readyBin_, std::nullopt);
     }
     if (!ready || onThreadOf(*this)) {
-        showMessageAndWait(*this, window_, answerer_, gate_, shown);
+        showMessageAndWait(*this, window_, dialogs_, gate_, shown);
         return;
     }
     QPointer<QtDecodeUi> self(this);
     askAndWait<bool>(*this, gate_, [this, self, shown, ready](std::function<void(bool)> answer) {
-        answerer_.offerAction(window_, shown, previewOnFanAction(), [self, ready, answer](bool preview) {
+        dialogs_.offerAction(window_, shown, previewOnFanAction(), [self, ready, answer](bool preview) {
             answer(true);
             if (preview && self) {
                 emit self->previewOnFanRequested(ready->path, ready->deviceType);
@@ -124,7 +123,7 @@ void QtDecodeUi::audioCompanionMissing(std::string_view reason) {
     const QString text = audioMissingText(captionText(reason));
     post(*this, [this, text] {
         if (!gate_->closed()) {
-            answerer_.showMessage(window_, text, [] {});
+            dialogs_.showMessage(window_, text, [] {});
         }
     });
 }

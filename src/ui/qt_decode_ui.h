@@ -7,7 +7,7 @@
 // play the new file as the fan will show it.
 #include "decode/decode_ui.h"
 #include "session/port_gate.h"
-#include "ui/answerer.h"
+#include "ui/dialog_service.h"
 
 #include <QObject>
 #include <QPointer>
@@ -31,15 +31,16 @@ class QtDecodeUi final : public QObject, public DecodeUi {
     Q_OBJECT
 public:
     // `preview` and `progress` must outlive every call of the job (the session is closed first).
-    QtDecodeUi(QWidget& window, Answerer& answerer, std::shared_ptr<PortGate> gate,
+    QtDecodeUi(QWidget& window, DialogService& dialogs, std::shared_ptr<PortGate> gate,
                ui::RegionPreview& preview, ui::DecodeProgressWindow& progress);
 
     // The file dialog; nullopt on the UI thread, which never waits.
     std::optional<std::filesystem::path> chooseSourceFile() override;
     void editDecodeOptions(DecodeOptions& options) override;
     void setDecodeButtonCaption(std::string_view caption) override;
-    // Waits on the decode thread until dismissed. "Finished." after binReady() has a second button
-    // that asks for the new file in the fan-view player (previewOnFanRequested).
+    // Waits on the decode thread until dismissed. The job's closing message after binReady() (only a
+    // finished job tells of its file) has a second button that asks for the new file in the fan-view
+    // player (previewOnFanRequested).
     void message(std::string_view text) override;
     cv::Size previewCanvasSize() override;
     void showPreview(const cv::Mat& canvas) override;
@@ -78,7 +79,7 @@ private:
     };
 
     QPointer<QWidget> window_;
-    Answerer& answerer_;
+    DialogService& dialogs_;
     std::shared_ptr<PortGate> gate_;
     ui::RegionPreview& preview_;
     ui::DecodeProgressWindow& progress_;

@@ -6,35 +6,35 @@
 
 namespace talveros {
 
-void showMessageAndWait(QObject& context, QPointer<QWidget> window, Answerer& answerer,
+void showMessageAndWait(QObject& context, QPointer<QWidget> window, DialogService& dialogs,
                         const std::shared_ptr<PortGate>& gate, std::string_view text) {
-    showMessageAndWait(context, std::move(window), answerer, gate, messageText(text));
+    showMessageAndWait(context, std::move(window), dialogs, gate, messageText(text));
 }
 
-void showMessageAndWait(QObject& context, QPointer<QWidget> window, Answerer& answerer,
+void showMessageAndWait(QObject& context, QPointer<QWidget> window, DialogService& dialogs,
                         const std::shared_ptr<PortGate>& gate, const QString& shown) {
     if (onThreadOf(context)) {
         if (!gate->closed()) {
-            answerer.showMessage(window, shown, [] {});
+            dialogs.showMessage(window, shown, [] {});
         }
         return;
     }
-    askAndWait<bool>(context, gate, [window, &answerer, shown](std::function<void(bool)> answer) {
-        answerer.showMessage(window, shown, [answer] { answer(true); });
+    askAndWait<bool>(context, gate, [window, &dialogs, shown](std::function<void(bool)> answer) {
+        dialogs.showMessage(window, shown, [answer] { answer(true); });
     });
 }
 
-QtHostUi::QtHostUi(QWidget& window, Answerer& answerer, std::shared_ptr<PortGate> gate)
-    : window_(&window), answerer_(answerer), gate_(std::move(gate)) {}
+QtHostUi::QtHostUi(QWidget& window, DialogService& dialogs, std::shared_ptr<PortGate> gate)
+    : window_(&window), dialogs_(dialogs), gate_(std::move(gate)) {}
 
 void QtHostUi::message(std::string_view text) {
-    showMessageAndWait(*this, window_, answerer_, gate_, text);
+    showMessageAndWait(*this, window_, dialogs_, gate_, text);
 }
 
 void QtHostUi::notice(std::string_view text) {
     post(*this, [this, shown = messageText(text)] {
         if (!gate_->closed()) {
-            answerer_.showMessage(window_, shown, [] {});
+            dialogs_.showMessage(window_, shown, [] {});
         }
     });
 }
@@ -42,7 +42,7 @@ void QtHostUi::notice(std::string_view text) {
 void QtHostUi::withdrawNotice(std::string_view text) {
     post(*this, [this, shown = messageText(text)] {
         if (!gate_->closed()) {
-            answerer_.withdrawMessage(window_, shown);
+            dialogs_.withdrawMessage(window_, shown);
         }
     });
 }
@@ -54,7 +54,7 @@ std::optional<WifiSettings> QtHostUi::editWifi(std::string_view currentPassword)
     const std::string password(currentPassword);
     auto settings = askAndWait<std::optional<WifiSettings>>(
         *this, gate_, [this, password](std::function<void(std::optional<WifiSettings>)> answer) {
-            answerer_.runWifiDialog(window_, password, answer);
+            dialogs_.runWifiDialog(window_, password, answer);
         });
     return settings ? std::move(*settings) : std::nullopt;
 }

@@ -1,10 +1,10 @@
 #pragma once
 // The main window's side of HostUi: the connection thread's messages, the Wi-Fi dialog, the connect
 // button's caption and the status line, each carried to the UI thread. Messages and the dialog are
-// shown through the Answerer; the worker waits for its own answer only (see ui_thread_call.h).
+// shown through the DialogService; the worker waits for its own answer only (see ui_thread_call.h).
 #include "host/host_ui.h"
 #include "session/port_gate.h"
-#include "ui/answerer.h"
+#include "ui/dialog_service.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,7 +19,7 @@ class QtHostUi final : public QObject, public HostUi {
     Q_OBJECT
 public:
     // Boxes and dialogs open over `window`. Lives on the UI thread.
-    QtHostUi(QWidget& window, Answerer& answerer, std::shared_ptr<PortGate> gate);
+    QtHostUi(QWidget& window, DialogService& dialogs, std::shared_ptr<PortGate> gate);
 
     // From a worker: waits until the box is dismissed (or the gate closes). From the UI thread: shows
     // the box and returns at once, since the UI thread never waits.
@@ -32,7 +32,7 @@ public:
     std::optional<WifiSettings> editWifi(std::string_view currentPassword) override;
     void setCaption(ControlId id, std::string_view text) override;
     void setStatusLine(std::string_view text) override;
-    // The session re-derives the geometry itself; the status line shows the new model.
+    // The session tells the window of a new model through its events; the status line shows it.
     void deviceTypeChanged(std::uint8_t) override {}
 
 signals:
@@ -42,15 +42,15 @@ signals:
 
 private:
     QPointer<QWidget> window_;
-    Answerer& answerer_;
+    DialogService& dialogs_;
     std::shared_ptr<PortGate> gate_;
 };
 
-// Shows `text` through `answerer` over `window` and, on a worker, waits until it is dismissed: the
+// Shows `text` through `dialogs` over `window` and, on a worker, waits until it is dismissed: the
 // message() of all three adapters. The first form shows the core's UTF-8 text with messageText().
-void showMessageAndWait(QObject& context, QPointer<QWidget> window, Answerer& answerer,
+void showMessageAndWait(QObject& context, QPointer<QWidget> window, DialogService& dialogs,
                         const std::shared_ptr<PortGate>& gate, std::string_view text);
-void showMessageAndWait(QObject& context, QPointer<QWidget> window, Answerer& answerer,
+void showMessageAndWait(QObject& context, QPointer<QWidget> window, DialogService& dialogs,
                         const std::shared_ptr<PortGate>& gate, const QString& shown);
 
 } // namespace talveros

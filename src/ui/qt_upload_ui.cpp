@@ -11,8 +11,8 @@
 
 namespace talveros {
 
-QtUploadUi::QtUploadUi(QWidget& window, Answerer& answerer, std::shared_ptr<PortGate> gate)
-    : window_(&window), answerer_(answerer), gate_(std::move(gate)) {}
+QtUploadUi::QtUploadUi(QWidget& window, DialogService& dialogs, std::shared_ptr<PortGate> gate)
+    : window_(&window), dialogs_(dialogs), gate_(std::move(gate)) {}
 
 FileQuestion QtUploadUi::fileQuestion() {
     return FileQuestion{captionText(upload_text::dialogTitle), qtNameFilters(upload_text::dialogFilter), true,
@@ -24,14 +24,14 @@ void QtUploadUi::setUploadCaption(std::string_view caption) {
 }
 
 void QtUploadUi::message(std::string_view text) {
-    showMessageAndWait(*this, window_, answerer_, gate_, text);
+    showMessageAndWait(*this, window_, dialogs_, gate_, text);
 }
 
 void QtUploadUi::warning(std::string_view text) {
     const QString shown = messageText(text);
     post(*this, [this, shown] {
         if (!gate_->closed()) {
-            answerer_.showMessage(window_, shown, [] {});
+            dialogs_.showMessage(window_, shown, [] {});
         }
     });
 }
@@ -42,7 +42,7 @@ std::optional<std::vector<std::string>> QtUploadUi::chooseFiles() {
     }
     const auto chosen = askAndWait<std::optional<QStringList>>(
         *this, gate_, [this](std::function<void(std::optional<QStringList>)> answer) {
-            recent_folders::chooseFiles(answerer_, window_, recent_folders::Kind::binFiles, fileQuestion(),
+            recent_folders::chooseFiles(dialogs_, window_, recent_folders::Kind::binFiles, fileQuestion(),
                                         std::move(answer));
         });
     if (!chosen || !*chosen || (*chosen)->isEmpty()) {

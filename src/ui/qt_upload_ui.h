@@ -2,7 +2,7 @@
 // The main window's side of UploadUi: the upload button's caption, the batch's messages and its file
 // dialog, carried from the upload thread to the UI thread. Progress shows in the video list itself.
 #include "session/port_gate.h"
-#include "ui/answerer.h"
+#include "ui/dialog_service.h"
 #include "upload/upload_ports.h"
 
 #include <QObject>
@@ -17,7 +17,7 @@ namespace talveros {
 class QtUploadUi final : public QObject, public UploadUi {
     Q_OBJECT
 public:
-    QtUploadUi(QWidget& window, Answerer& answerer, std::shared_ptr<PortGate> gate);
+    QtUploadUi(QWidget& window, DialogService& dialogs, std::shared_ptr<PortGate> gate);
 
     void setUploadCaption(std::string_view caption) override;
     // Waits on a worker, returns at once on the UI thread (see QtHostUi::message).
@@ -35,7 +35,7 @@ signals:
 
 private:
     QPointer<QWidget> window_;
-    Answerer& answerer_;
+    DialogService& dialogs_;
     std::shared_ptr<PortGate> gate_;
 };
 

@@ -26,9 +26,9 @@ void rememberFolderOf(Kind kind, const QString& file) {
     }
 }
 
-void chooseFiles(Answerer& answerer, QWidget* parent, Kind kind, const FileQuestion& question,
+void chooseFiles(DialogService& dialogs, QWidget* parent, Kind kind, const FileQuestion& question,
                  std::function<void(std::optional<QStringList>)> done) {
-    answerer.chooseFiles(parent, question, [kind, done = std::move(done)](std::optional<QStringList> files) {
+    dialogs.chooseFiles(parent, question, [kind, done = std::move(done)](std::optional<QStringList> files) {
         if (files && !files->isEmpty()) {
             rememberFolderOf(kind, files->front());
         }

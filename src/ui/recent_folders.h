@@ -2,7 +2,7 @@
 // The folders the file dialogs last chose from, kept between runs in the program's settings: one for
 // videos to decode, one for .BIN files (to upload or to preview; a finished decode puts its new
 // file's folder there, so the upload dialog opens where that file is). UI thread only.
-#include "ui/answerer.h"
+#include "ui/dialog_service.h"
 
 #include <QString>
 
@@ -20,9 +20,9 @@ QString folder(Kind kind);
 // Remembers the folder that holds `file` (a full path).
 void rememberFolderOf(Kind kind, const QString& file);
 
-// Asks `answerer` for files with `question` (which opens in folder(kind)); once some were chosen,
+// Asks `dialogs` for files with `question` (which opens in folder(kind)); once some were chosen,
 // remembers their folder for `kind`. `done` then gets the answer as it came.
-void chooseFiles(Answerer& answerer, QWidget* parent, Kind kind, const FileQuestion& question,
+void chooseFiles(DialogService& dialogs, QWidget* parent, Kind kind, const FileQuestion& question,
                  std::function<void(std::optional<QStringList>)> done);
 
 } // namespace talveros::recent_folders

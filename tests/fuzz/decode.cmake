@@ -1,1 +1,1 @@
-talveros_add_fuzzer(fuzz_decode SOURCES fuzz_decode.cpp LIBS talveros_decode CORPUS decode)
+talveros_add_fuzzer(fuzz_decode SOURCES fuzz_decode.cpp LIBS talveros_frame CORPUS decode)

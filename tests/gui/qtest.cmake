@@ -3,6 +3,21 @@
 # own Xvfb).
 find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
 
+# Qt's and QTest's headers parsed once per test folder (QTest defines the folder's own paths, so a
+# precompiled header serves one folder's programs).
+function(talveros_qtest_pch_target out)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(MAKE_C_IDENTIFIER "${folder}" id)
+    set(pch talveros_qtest_pch_${id})
+    if(NOT TARGET ${pch})
+        add_library(${pch} OBJECT ${PROJECT_SOURCE_DIR}/tests/pch_anchor.cpp)
+        target_link_libraries(${pch} PRIVATE Qt6::Test Qt6::Widgets talveros_warnings)
+        target_precompile_headers(${pch} PRIVATE <QtWidgets/QtWidgets> <QtTest/QtTest> <filesystem> <functional>
+                                  <optional> <string> <vector>)
+    endif()
+    set(${out} ${pch} PARENT_SCOPE)
+endfunction()
+
 function(talveros_add_window_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -13,9 +28,11 @@ function(talveros_add_window_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 180)
     endif()
+    talveros_qtest_pch_target(pch)
+    target_precompile_headers(${name} REUSE_FROM ${pch})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TALVEROS_BIN_DIR=${PROJECT_BINARY_DIR}/bin;TALVEROS_SOURCE_DIR=${PROJECT_SOURCE_DIR};TALVEROS_ARTIFACT_DIR=${PROJECT_BINARY_DIR}/artifacts")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TALVEROS_BIN_DIR=${PROJECT_BINARY_DIR}/bin;TALVEROS_SOURCE_DIR=${PROJECT_SOURCE_DIR};TALVEROS_ARTIFACT_DIR=${PROJECT_BINARY_DIR}/artifacts;${TALVEROS_SANITIZER_TEST_ENV}")
     # Tests that run the emulator or the program need them built first.
     add_dependencies(${name} talveros-sim)
 endfunction()

@@ -1,9 +1,9 @@
 // The program: its command line (parsed before any window, so --help needs no display), the start-up
 // with and without the type dialog, and SIGTERM, SIGINT and SIGHUP ending it within two seconds whatever is
-// open. The start-up is run in-process with the test's Answerer; the signals against the real program.
-#include "answerer_double.h"
+// open. The start-up is run in-process with the test's DialogService; the signals against the real program.
 #include "app/app_options.h"
 #include "app/ctalverosapp.h"
+#include "dialog_service_double.h"
 #include "sim_process.h"
 #include "ui/control_id.h"
 #include "ui/ctalverosdlg.h"
@@ -140,8 +140,8 @@ void AppTest::acceptedCommandLines() {
 
 void AppTest::aTypeOnTheCommandLineOpensTheWindowAtOnce() {
     test::RefusingPort nobody;
-    test::AnswererDouble answerer;
-    app::CTALVEROSApp program(localFan(nobody.port(), 7), answerer);
+    test::DialogServiceDouble dialogs;
+    app::CTALVEROSApp program(localFan(nobody.port(), 7), dialogs);
     QSignalSpy finished(&program, &app::CTALVEROSApp::finished);
     program.start();
     QVERIFY(program.typeDialog() == nullptr);
@@ -154,8 +154,8 @@ void AppTest::aTypeOnTheCommandLineOpensTheWindowAtOnce() {
 
 void AppTest::theTypeDialogComesFirst() {
     test::RefusingPort nobody;
-    test::AnswererDouble answerer;
-    app::CTALVEROSApp program(localFan(nobody.port(), std::nullopt), answerer);
+    test::DialogServiceDouble dialogs;
+    app::CTALVEROSApp program(localFan(nobody.port(), std::nullopt), dialogs);
     program.start();
     QVERIFY(program.mainWindow() == nullptr);
     QPointer<Select_Device_Type> dialog = program.typeDialog();
@@ -171,8 +171,8 @@ void AppTest::theTypeDialogComesFirst() {
 
 void AppTest::closingTheTypeDialogEndsTheProgram() {
     test::RefusingPort nobody;
-    test::AnswererDouble answerer;
-    app::CTALVEROSApp program(localFan(nobody.port(), std::nullopt), answerer);
+    test::DialogServiceDouble dialogs;
+    app::CTALVEROSApp program(localFan(nobody.port(), std::nullopt), dialogs);
     QSignalSpy finished(&program, &app::CTALVEROSApp::finished);
     program.start();
     QVERIFY(program.typeDialog() != nullptr);

@@ -1,7 +1,7 @@
 #pragma once
 // The main window on an emulated fan, for the window's tests: a fan whose card holds a few videos,
-// and the window connected to it with the test's Answerer, found by its controls' ids.
-#include "answerer_double.h"
+// and the window connected to it with the test's DialogService, found by its controls' ids.
+#include "dialog_service_double.h"
 #include "sim_process.h"
 #include "temp_dir.h"
 #include "ui/control_id.h"
@@ -55,7 +55,8 @@ struct Fan {
 };
 
 struct Window {
-    AnswererDouble answerer;
+    DialogServiceDouble dialogs;
+    WindowSession parts; // outlives the window, as the application's does
     std::unique_ptr<CTALVEROSDlg> dialog;
 
     explicit Window(int port, SessionOptions session = SessionOptions(),
@@ -67,7 +68,7 @@ struct Window {
         options.settings.controlPort = port;
         options.settings.uploadPort = port;
         options.deviceType = 0;
-        dialog = std::make_unique<CTALVEROSDlg>(std::move(options), answerer);
+        dialog = std::make_unique<CTALVEROSDlg>(std::move(options), parts, dialogs);
         dialog->show();
     }
     ~Window() {

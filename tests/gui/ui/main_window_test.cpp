@@ -2,10 +2,10 @@
 // right after start-up, the list and the status line once connected, the hover and click rules, each
 // command button, the play-time group, the Wi-Fi exchange, the about box, the keys that close it, and
 // closing within two seconds whatever it is doing. Boxes and dialogs are answered by the test's
-// Answerer, in code.
-#include "answerer_double.h"
+// DialogService, in code.
 #include "decode/decode_texts.h"
 #include "decode_job_test_support.h"
+#include "dialog_service_double.h"
 #include "gui/temporary_settings.h"
 #include "host/host_texts.h"
 #include "host/remote_commands.h"
@@ -43,7 +43,7 @@
 #include <fstream>
 
 using namespace talveros;
-using talveros::test::AnswererDouble;
+using talveros::test::DialogServiceDouble;
 using talveros::test::Fan;
 using talveros::test::qt;
 using talveros::test::SimProcess;
@@ -172,7 +172,7 @@ void MainWindowTest::startUpShowsTheConnectingRow() {
     QCOMPARE(w.cell(0, 3), QStringLiteral("Trying to connect to the network of device..."));
     QCOMPARE(w.control(control_id::connectButton)->text(), QStringLiteral("Unconnected"));
     QCOMPARE(w.statusLine(), QString());
-    QVERIFY(w.answerer.shownMessages.isEmpty());
+    QVERIFY(w.dialogs.shownMessages.isEmpty());
 }
 
 void MainWindowTest::theFansListAndStateAreShownOnceConnected() {
@@ -187,7 +187,7 @@ void MainWindowTest::theFansListAndStateAreShownOnceConnected() {
              QColor(0xC8, 0xC8, 0xC8));
     QTRY_COMPARE(w.control(control_id::connectButton)->text(), QStringLiteral("Connected"));
     QTRY_VERIFY(w.statusLine().startsWith(QStringLiteral("45cm(17.7inch) 4 blades")));
-    QVERIFY(w.answerer.shownMessages.isEmpty());
+    QVERIFY(w.dialogs.shownMessages.isEmpty());
 }
 
 void MainWindowTest::hoverAndClicksPlayAndDeleteButNotThePlayingRow() {
@@ -219,7 +219,7 @@ void MainWindowTest::hoverAndClicksPlayAndDeleteButNotThePlayingRow() {
     QTest::mouseClick(viewport, Qt::LeftButton, {}, cellCentre(*w.dialog, 2, 5));
     QTRY_VERIFY_WITH_TIMEOUT(fan.count("command 'A' delete row 2") == 1, 5000);
     QTRY_COMPARE(w.rows(), 2);
-    QVERIFY(w.answerer.shownMessages.isEmpty());
+    QVERIFY(w.dialogs.shownMessages.isEmpty());
 }
 
 void MainWindowTest::everyCommandButtonSendsItsLetter() {
@@ -234,32 +234,32 @@ void MainWindowTest::everyCommandButtonSendsItsLetter() {
         const std::string logged = std::string("command '") + command.letter + "'";
         QTRY_VERIFY2_WITH_TIMEOUT(fan.count(logged) == 1, logged.c_str(), 5000);
     }
-    QVERIFY(w.answerer.shownMessages.isEmpty());
+    QVERIFY(w.dialogs.shownMessages.isEmpty());
 }
 
 void MainWindowTest::commandsWithoutAConnectionShowTheMessage() {
     test::RefusingPort nobody;
     Window w(nobody.port());
-    w.answerer.dismissAtOnce = true;
+    w.dialogs.dismissAtOnce = true;
     QTest::mouseClick(w.command('j'), Qt::LeftButton);
     QTest::mouseClick(w.control(control_id::wifiButton), Qt::LeftButton);
-    QCOMPARE(w.answerer.shownMessages, QStringList(2, qt(text::notConnected)));
+    QCOMPARE(w.dialogs.shownMessages, QStringList(2, qt(text::notConnected)));
 }
 
 void MainWindowTest::playTimeIsCheckedWhileTyping() {
     test::RefusingPort nobody;
     Window w(nobody.port());
-    w.answerer.dismissAtOnce = true;
+    w.dialogs.dismissAtOnce = true;
     QTest::keyClicks(w.playTime(), QStringLiteral("4"));
     QCOMPARE(w.playTime()->text(), QStringLiteral("4"));
-    QVERIFY(w.answerer.shownMessages.isEmpty());
+    QVERIFY(w.dialogs.shownMessages.isEmpty());
     QTest::keyClicks(w.playTime(), QStringLiteral("5"));
     QCOMPARE(w.playTime()->text(), QString());
-    QCOMPARE(w.answerer.shownMessages, QStringList{QStringLiteral("5-30(S)!")});
+    QCOMPARE(w.dialogs.shownMessages, QStringList{QStringLiteral("5-30(S)!")});
     // Below 5 and text that is no number are left to Apply.
     QTest::keyClicks(w.playTime(), QStringLiteral("x3"));
     QCOMPARE(w.playTime()->text(), QStringLiteral("x3"));
-    QCOMPARE(w.answerer.shownMessages.size(), 1);
+    QCOMPARE(w.dialogs.shownMessages.size(), 1);
 }
 
 void MainWindowTest::applyPlayTime_data() {
@@ -300,12 +300,12 @@ void MainWindowTest::applyPlayTime() {
         fan = owner.get();
     }
     Window w(fan->port());
-    w.answerer.dismissAtOnce = true;
+    w.dialogs.dismissAtOnce = true;
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
     const int before = fan->count("command 'C'");
     w.playTime()->setText(typed);
     QTest::mouseClick(w.control(control_id::applyButton), Qt::LeftButton);
-    QCOMPARE(w.answerer.shownMessages, QStringList{message});
+    QCOMPARE(w.dialogs.shownMessages, QStringList{message});
     QCOMPARE(w.playTime()->text(), QString());
     if (sent.isEmpty()) {
         QTest::mouseClick(w.command('e'), Qt::LeftButton);
@@ -320,14 +320,14 @@ void MainWindowTest::applyPlayTime() {
 void MainWindowTest::applyWithoutAConnectionKeepsTheText() {
     test::RefusingPort nobody;
     Window w(nobody.port());
-    w.answerer.dismissAtOnce = true;
+    w.dialogs.dismissAtOnce = true;
     w.playTime()->setText(QStringLiteral("12"));
     QTest::mouseClick(w.control(control_id::applyButton), Qt::LeftButton);
-    QCOMPARE(w.answerer.shownMessages, QStringList{qt(text::notConnected)});
+    QCOMPARE(w.dialogs.shownMessages, QStringList{qt(text::notConnected)});
     QCOMPARE(w.playTime()->text(), QStringLiteral("12"));
     // The range comes first, connected or not.
     w.playTime()->setText(QStringLiteral("31x"));
-    QCOMPARE(w.answerer.shownMessages.last(), QStringLiteral("5-30(S)!"));
+    QCOMPARE(w.dialogs.shownMessages.last(), QStringLiteral("5-30(S)!"));
     QCOMPARE(w.playTime()->text(), QString());
 }
 
@@ -336,26 +336,26 @@ void MainWindowTest::wifiConfigRunsTheDialogAndSendsTheSettings() {
     Window w(fan.port());
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
     QTest::mouseClick(w.control(control_id::wifiButton), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(w.answerer.wifiRequests.size(), std::size_t{1}, 5000);
-    QCOMPARE(w.answerer.wifiRequests.front().currentPassword, std::string("OldSecret1"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.wifiRequests.size(), std::size_t{1}, 5000);
+    QCOMPARE(w.dialogs.wifiRequests.front().currentPassword, std::string("OldSecret1"));
     // While the dialog is open the window goes on: its buttons still work.
     QTest::mouseClick(w.command('e'), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(fan.count("command 'e'") == 1, 5000);
-    w.answerer.wifiRequests.front().done(WifiSettings{"FanAtTheDoor", "NewSecret123"});
+    w.dialogs.wifiRequests.front().done(WifiSettings{"FanAtTheDoor", "NewSecret123"});
     QTRY_VERIFY_WITH_TIMEOUT(fan.count("name FanAtTheDoor, password changed") == 1, 5000);
-    QTRY_VERIFY(w.answerer.wasShown(qt(text::wifiModified)));
+    QTRY_VERIFY(w.dialogs.wasShown(qt(text::wifiModified)));
     QVERIFY(fan.log().find("NewSecret123") == std::string::npos);
-    w.answerer.dismissAll(); // the connection thread reads on once the user has seen it
+    w.dialogs.dismissAll(); // the connection thread reads on once the user has seen it
 
     // Cancelled: nothing is sent and nothing is said.
     QTest::mouseClick(w.control(control_id::wifiButton), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(w.answerer.wifiRequests.size(), std::size_t{2}, 5000);
-    QCOMPARE(w.answerer.wifiRequests.back().currentPassword, std::string("NewSecret123"));
-    w.answerer.wifiRequests.back().done(std::nullopt);
+    QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.wifiRequests.size(), std::size_t{2}, 5000);
+    QCOMPARE(w.dialogs.wifiRequests.back().currentPassword, std::string("NewSecret123"));
+    w.dialogs.wifiRequests.back().done(std::nullopt);
     QTest::mouseClick(w.command('e'), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(fan.count("command 'e'") == 2, 5000);
     QCOMPARE(fan.count("password changed"), 1);
-    QCOMPARE(w.answerer.shownMessages.size(), 1);
+    QCOMPARE(w.dialogs.shownMessages.size(), 1);
 }
 
 // The real dialog, typed into as a user would, on the request the fan's report brought.
@@ -364,10 +364,9 @@ void MainWindowTest::theWifiDialogChecksBeforeAnythingIsSent() {
     Window w(fan.port());
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
     QTest::mouseClick(w.control(control_id::wifiButton), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(w.answerer.wifiRequests.size(), std::size_t{1}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.wifiRequests.size(), std::size_t{1}, 5000);
     test::RecordingSink refusals;
-    Talveros_Password_Dialog dialog(w.answerer.wifiRequests.front().currentPassword, refusals,
-                                    w.dialog.get());
+    Talveros_Password_Dialog dialog(w.dialogs.wifiRequests.front().currentPassword, refusals, w.dialog.get());
     dialog.show();
     const auto type = [&](int id, const QString& text) {
         auto* edit = findControl<QLineEdit>(dialog, id);
@@ -392,9 +391,9 @@ void MainWindowTest::theWifiDialogChecksBeforeAnythingIsSent() {
     apply();
     QVERIFY(dialog.applied());
     QCOMPARE(refusals.messages.size(), 3);
-    w.answerer.wifiRequests.front().done(dialog.wifiSettings());
+    w.dialogs.wifiRequests.front().done(dialog.wifiSettings());
     QTRY_VERIFY_WITH_TIMEOUT(fan.count("name Shop 生日快乐, password changed") == 1, 5000);
-    QTRY_VERIFY(w.answerer.wasShown(qt(text::wifiModified)));
+    QTRY_VERIFY(w.dialogs.wasShown(qt(text::wifiModified)));
 }
 
 void MainWindowTest::connectAndDisconnectButtons() {
@@ -402,13 +401,13 @@ void MainWindowTest::connectAndDisconnectButtons() {
     Window w(fan.port());
     QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
     QTest::mouseClick(w.control(control_id::connectButton), Qt::LeftButton);
-    QTRY_VERIFY(w.answerer.wasShown(qt(text::connectedAlready)));
-    w.answerer.dismissAll();
+    QTRY_VERIFY(w.dialogs.wasShown(qt(text::connectedAlready)));
+    w.dialogs.dismissAll();
     QTest::mouseClick(w.control(control_id::disconnectButton), Qt::LeftButton);
     QTRY_COMPARE(w.control(control_id::connectButton)->text(), QStringLiteral("Unconnected"));
     // Once from the button, once from the connection thread that saw the link go.
-    QTRY_COMPARE(w.answerer.shownMessages.count(qt(text::lostConnection)), 2);
-    w.answerer.dismissAll();
+    QTRY_COMPARE(w.dialogs.shownMessages.count(qt(text::lostConnection)), 2);
+    w.dialogs.dismissAll();
     QTRY_COMPARE(w.cell(0, 2), QStringLiteral("XX"));
     QTest::qWait(300);
     QVERIFY(!w.connected()); // no reconnection until asked
@@ -434,14 +433,14 @@ void MainWindowTest::aVideoIsDecodedAndUploadedThroughTheWindow() {
     QCOMPARE(decode->text(), QStringLiteral("Decode video"));
 
     QTest::mouseClick(decode, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(w.answerer.fileRequests.size(), std::size_t{1}, 5000);
-    QCOMPARE(w.answerer.fileRequests.front().question.title, qt(decode_text::fileDialogTitle));
-    w.answerer.fileRequests.front().done(QStringList{QString::fromStdString(video.string())});
-    QTRY_COMPARE_WITH_TIMEOUT(w.answerer.optionsRequests.size(), std::size_t{1}, 5000);
-    DecodeOptions options = w.answerer.optionsRequests.front().options;
+    QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
+    QCOMPARE(w.dialogs.fileRequests.front().question.title, qt(decode_text::fileDialogTitle));
+    w.dialogs.fileRequests.front().done(QStringList{QString::fromStdString(video.string())});
+    QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.optionsRequests.size(), std::size_t{1}, 5000);
+    DecodeOptions options = w.dialogs.optionsRequests.front().options;
     options.setFileName("clip");
     QVERIFY(!options.chooseMode(ColourMode::Colorful));
-    w.answerer.optionsRequests.front().done(options);
+    w.dialogs.optionsRequests.front().done(options);
 
     // Choosing the region: the preview lies over the list.
     QWidget* preview = w.childTitled(qt(decode_text::previewWindowTitle));
@@ -452,11 +451,11 @@ void MainWindowTest::aVideoIsDecodedAndUploadedThroughTheWindow() {
     QTest::mouseClick(decode, Qt::LeftButton);
     QTRY_VERIFY(!preview->isVisible());
 
-    QTRY_VERIFY_WITH_TIMEOUT(w.answerer.wasShown(qt(decode_text::finished)), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.wasShown(qt(decode_text::finished)), 20000);
     QCOMPARE(decode->text(), qt(decode_text::buttonIdle));
     QWidget* progress = w.childTitled(qt(decode_text::progressWindowTitle));
     QVERIFY(progress != nullptr && !progress->isVisible());
-    w.answerer.dismissAll();
+    w.dialogs.dismissAll();
     const auto bin = work / "clip.BIN";
     const auto size = std::filesystem::file_size(bin); // whole frames of type 0, about 12 a second
     QCOMPARE(size % 393216, std::uintmax_t{0});
@@ -464,12 +463,12 @@ void MainWindowTest::aVideoIsDecodedAndUploadedThroughTheWindow() {
 
     QPushButton* upload = w.control(control_id::uploadButton);
     QTest::mouseClick(upload, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(w.answerer.fileRequests.size(), std::size_t{2}, 5000);
-    QVERIFY(w.answerer.fileRequests.back().question.multiple);
-    w.answerer.fileRequests.back().done(QStringList{QString::fromStdString(bin.string())});
-    QTRY_VERIFY_WITH_TIMEOUT(w.answerer.wasShown(qt(upload_text::allUploadedMessage)), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{2}, 5000);
+    QVERIFY(w.dialogs.fileRequests.back().question.multiple);
+    w.dialogs.fileRequests.back().done(QStringList{QString::fromStdString(bin.string())});
+    QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.wasShown(qt(upload_text::allUploadedMessage)), 20000);
     QCOMPARE(upload->text(), qt(upload_text::captionIdle));
-    w.answerer.dismissAll();
+    w.dialogs.dismissAll();
     const auto listed = [&] {
         for (int row = 0; row < w.rows(); ++row) {
             if (w.cell(row, 3) == QStringLiteral("clip")) {
@@ -542,11 +541,11 @@ void MainWindowTest::keysThatCloseTheWindow() {
 void MainWindowTest::enterOnAButtonPressesIt() {
     test::RefusingPort nobody;
     Window w(nobody.port());
-    w.answerer.dismissAtOnce = true;
+    w.dialogs.dismissAtOnce = true;
     QPushButton* button = w.command('j');
     button->setFocus();
     QTest::keyClick(button, Qt::Key_Return);
-    QCOMPARE(w.answerer.shownMessages, QStringList{qt(text::notConnected)});
+    QCOMPARE(w.dialogs.shownMessages, QStringList{qt(text::notConnected)});
     QVERIFY(!w.dialog->closed());
 }
 
@@ -566,17 +565,17 @@ void MainWindowTest::closesWithinTwoSecondsInEveryState() {
     QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
     if (state == "reconnecting" || state == "box") {
         fan.reset(); // the fan goes away: "Lost connection!" waits for the user
-        QTRY_VERIFY_WITH_TIMEOUT(w.answerer.wasShown(qt(text::lostConnection)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.wasShown(qt(text::lostConnection)), 10000);
         if (state == "reconnecting") {
-            w.answerer.dismissAll(); // the connection thread goes back to trying
+            w.dialogs.dismissAll(); // the connection thread goes back to trying
             QTest::qWait(300);
         }
     } else if (state == "wifi") {
         QTest::mouseClick(w.control(control_id::wifiButton), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(w.answerer.wifiRequests.size(), std::size_t{1}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.wifiRequests.size(), std::size_t{1}, 5000);
     } else if (state == "upload") {
         QTest::mouseClick(w.control(control_id::uploadButton), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(w.answerer.fileRequests.size(), std::size_t{1}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
     }
     const qint64 took = w.closeTimed();
     QVERIFY2(took < 2000, qPrintable(QStringLiteral("%1 ms").arg(took)));
@@ -606,13 +605,12 @@ void MainWindowTest::aDeafFanDoesNotFreezeTheWindow() {
         port = listener->port();
     }
     Window w(port);
-    w.answerer.dismissAtOnce = true;
+    w.dialogs.dismissAtOnce = true;
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
 
     // First the fan's buffers fill up: presses go out until a send gives up.
     const auto gaveUp = [&] {
-        return !w.answerer.shownMessages.isEmpty() &&
-               w.answerer.shownMessages.last() == qt(text::notConnected);
+        return !w.dialogs.shownMessages.isEmpty() && w.dialogs.shownMessages.last() == qt(text::notConnected);
     };
     QElapsedTimer filling;
     filling.start();
@@ -623,7 +621,7 @@ void MainWindowTest::aDeafFanDoesNotFreezeTheWindow() {
         QCoreApplication::processEvents();
     }
     QVERIFY2(gaveUp(), "the fan's buffers never filled");
-    w.answerer.shownMessages.clear();
+    w.dialogs.shownMessages.clear();
 
     // From then on every turn of the event loop presses a button that waits for the fan as long as
     // the window lets it, and the loop keeps turning.
@@ -654,7 +652,7 @@ void MainWindowTest::aDeafFanDoesNotFreezeTheWindow() {
                 w.command(presses % 2 == 0 ? 'j' : 'c')->click();
             }
             if (gaveUp()) {
-                w.answerer.shownMessages.clear();
+                w.dialogs.shownMessages.clear();
                 break;
             }
         }

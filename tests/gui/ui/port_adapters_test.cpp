@@ -1,7 +1,7 @@
 // The Qt adapters of the ports: what a worker's call becomes on the UI thread, that each worker waits
 // for its own answer only, that nothing waits on the UI thread, and that closing the gate releases
 // every waiting worker.
-#include "answerer_double.h"
+#include "dialog_service_double.h"
 #include "gui/temporary_settings.h"
 #include "ui/decode_progress_window.h"
 #include "ui/qt_decode_ui.h"
@@ -21,7 +21,7 @@
 #include <thread>
 
 using namespace talveros;
-using talveros::test::AnswererDouble;
+using talveros::test::DialogServiceDouble;
 
 namespace {
 
@@ -52,11 +52,11 @@ struct Fixture {
     QWidget window;
     ui::RegionPreview* preview = new ui::RegionPreview(&window);
     ui::DecodeProgressWindow* progress = new ui::DecodeProgressWindow(&window);
-    AnswererDouble answerer;
+    DialogServiceDouble dialogs;
     std::shared_ptr<PortGate> gate = std::make_shared<PortGate>();
-    QtHostUi host{window, answerer, gate};
-    QtUploadUi upload{window, answerer, gate};
-    QtDecodeUi decode{window, answerer, gate, *preview, *progress};
+    QtHostUi host{window, dialogs, gate};
+    QtUploadUi upload{window, dialogs, gate};
+    QtDecodeUi decode{window, dialogs, gate, *preview, *progress};
 };
 
 } // namespace
@@ -89,17 +89,17 @@ void PortAdaptersTest::eachWorkerWaitsForItsOwnBox() {
     QFETCH(bool, firstClosesFirst);
     Fixture f;
     Worker first(f.gate, [&] { f.host.message("first"); });
-    QTRY_COMPARE(f.answerer.openMessages.size(), std::size_t{1});
+    QTRY_COMPARE(f.dialogs.openMessages.size(), std::size_t{1});
     Worker second(f.gate, [&] { f.upload.message("second"); });
-    QTRY_COMPARE(f.answerer.openMessages.size(), std::size_t{2});
+    QTRY_COMPARE(f.dialogs.openMessages.size(), std::size_t{2});
 
     Worker& released = firstClosesFirst ? first : second;
     Worker& waiting = firstClosesFirst ? second : first;
-    QVERIFY(f.answerer.dismiss(firstClosesFirst ? "first" : "second"));
+    QVERIFY(f.dialogs.dismiss(firstClosesFirst ? "first" : "second"));
     QTRY_VERIFY(released.returned());
     QTest::qWait(100);
     QVERIFY(!waiting.returned());
-    f.answerer.dismissAll();
+    f.dialogs.dismissAll();
     QTRY_VERIFY(waiting.returned());
 }
 
@@ -108,12 +108,12 @@ void PortAdaptersTest::aMessageOnTheUiThreadDoesNotWait() {
     f.host.message("Unconnected!");
     f.upload.message("Not connected to the device network,unable to upload!");
     f.decode.message("Finished.");
-    QCOMPARE(f.answerer.openMessages.size(), std::size_t{3});
+    QCOMPARE(f.dialogs.openMessages.size(), std::size_t{3});
     // The calls that must be answered never run on the UI thread: they answer "nothing".
     QVERIFY(!f.host.editWifi("864213579"));
     QVERIFY(!f.upload.chooseFiles());
     QVERIFY(!f.decode.chooseSourceFile());
-    QVERIFY(f.answerer.wifiRequests.empty() && f.answerer.fileRequests.empty());
+    QVERIFY(f.dialogs.wifiRequests.empty() && f.dialogs.fileRequests.empty());
 }
 
 void PortAdaptersTest::captionsAndStatusFromAWorkerArriveOnTheUiThread() {
@@ -157,22 +157,22 @@ void PortAdaptersTest::closingTheGateReleasesEveryWaitingWorker() {
     Worker upload(f.gate, [&] { files = f.upload.chooseFiles(); });
     Worker decode(f.gate, [&] { source = f.decode.chooseSourceFile(); });
     Worker decodeOptions(f.gate, [&] { f.decode.editDecodeOptions(options); });
-    QTRY_VERIFY(f.answerer.openMessages.size() == 1 && f.answerer.wifiRequests.size() == 1 &&
-                f.answerer.fileRequests.size() == 2 && f.answerer.optionsRequests.size() == 1);
+    QTRY_VERIFY(f.dialogs.openMessages.size() == 1 && f.dialogs.wifiRequests.size() == 1 &&
+                f.dialogs.fileRequests.size() == 2 && f.dialogs.optionsRequests.size() == 1);
     f.gate->close();
     QTRY_VERIFY(message.returned() && dialog.returned() && upload.returned() && decode.returned() &&
                 decodeOptions.returned());
     QVERIFY(!wifi && !files && !source);
     // An answer that comes after the release changes nothing.
-    f.answerer.wifiRequests.front().done(WifiSettings{"late", "late"});
-    f.answerer.dismissAll();
+    f.dialogs.wifiRequests.front().done(WifiSettings{"late", "late"});
+    f.dialogs.dismissAll();
 
     // Once closed, a new call neither waits nor shows anything.
-    const auto shown = f.answerer.shownMessages.size();
+    const auto shown = f.dialogs.shownMessages.size();
     Worker late(f.gate, [&] { f.host.message("later"); });
     QTRY_VERIFY(late.returned());
     QTest::qWait(20);
-    QCOMPARE(f.answerer.shownMessages.size(), shown);
+    QCOMPARE(f.dialogs.shownMessages.size(), shown);
 }
 
 void PortAdaptersTest::theWifiAnswerReachesTheWorker() {
@@ -181,9 +181,9 @@ void PortAdaptersTest::theWifiAnswerReachesTheWorker() {
     std::optional<WifiSettings> cancelled{WifiSettings{"x", "y"}};
     {
         Worker worker(f.gate, [&] { answered = f.host.editWifi("secret99"); });
-        QTRY_COMPARE(f.answerer.wifiRequests.size(), std::size_t{1});
-        QCOMPARE(f.answerer.wifiRequests.front().currentPassword, std::string("secret99"));
-        f.answerer.wifiRequests.front().done(WifiSettings{"NewName01", "NewPass0123"});
+        QTRY_COMPARE(f.dialogs.wifiRequests.size(), std::size_t{1});
+        QCOMPARE(f.dialogs.wifiRequests.front().currentPassword, std::string("secret99"));
+        f.dialogs.wifiRequests.front().done(WifiSettings{"NewName01", "NewPass0123"});
         QTRY_VERIFY(worker.returned());
     }
     QVERIFY(answered);
@@ -191,8 +191,8 @@ void PortAdaptersTest::theWifiAnswerReachesTheWorker() {
     QCOMPARE(answered->password, std::string("NewPass0123"));
     {
         Worker worker(f.gate, [&] { cancelled = f.host.editWifi("secret99"); });
-        QTRY_COMPARE(f.answerer.wifiRequests.size(), std::size_t{2});
-        f.answerer.wifiRequests.back().done(std::nullopt);
+        QTRY_COMPARE(f.dialogs.wifiRequests.size(), std::size_t{2});
+        f.dialogs.wifiRequests.back().done(std::nullopt);
         QTRY_VERIFY(worker.returned());
     }
     QVERIFY(!cancelled);
@@ -203,14 +203,14 @@ void PortAdaptersTest::fileChoicesBecomePathsOrNothing() {
     std::optional<std::vector<std::string>> files;
     {
         Worker worker(f.gate, [&] { files = f.upload.chooseFiles(); });
-        QTRY_COMPARE(f.answerer.fileRequests.size(), std::size_t{1});
-        const FileQuestion& question = f.answerer.fileRequests.front().question;
+        QTRY_COMPARE(f.dialogs.fileRequests.size(), std::size_t{1});
+        const FileQuestion& question = f.dialogs.fileRequests.front().question;
         QCOMPARE(question.title, QStringLiteral("Please select the file to be uploaded!"));
         QVERIFY(question.multiple);
         QCOMPARE(question.filters,
                  (QStringList{QStringLiteral("The file to be uploaded(*.BIN) (*.BIN *.bin)"),
                               QStringLiteral("All files(*.*) (*)")}));
-        f.answerer.fileRequests.front().done(
+        f.dialogs.fileRequests.front().done(
             QStringList{QStringLiteral("/tmp/a.BIN"), QString::fromUtf8("/tmp/生日快乐.BIN")});
         QTRY_VERIFY(worker.returned());
     }
@@ -220,12 +220,12 @@ void PortAdaptersTest::fileChoicesBecomePathsOrNothing() {
     std::optional<std::filesystem::path> source{"x"};
     {
         Worker worker(f.gate, [&] { source = f.decode.chooseSourceFile(); });
-        QTRY_COMPARE(f.answerer.fileRequests.size(), std::size_t{2});
-        const FileQuestion& question = f.answerer.fileRequests.back().question;
+        QTRY_COMPARE(f.dialogs.fileRequests.size(), std::size_t{2});
+        const FileQuestion& question = f.dialogs.fileRequests.back().question;
         QCOMPARE(question.title, QStringLiteral("Please select the file to be decoded"));
         QVERIFY(!question.multiple);
         QCOMPARE(question.filters, QStringList{QStringLiteral("The file to be decoded All Files(*.*) (*)")});
-        f.answerer.fileRequests.back().done(std::nullopt);
+        f.dialogs.fileRequests.back().done(std::nullopt);
         QTRY_VERIFY(worker.returned());
     }
     QVERIFY(!source);
@@ -279,8 +279,8 @@ void PortAdaptersTest::aMissingSoundCompanionIsSaidWithoutWaiting() {
         Worker worker(f.gate, [&] { f.decode.audioCompanionMissing("ffmpeg was not found"); });
         QTRY_VERIFY(worker.returned());
     }
-    QTRY_COMPARE(f.answerer.shownMessages.size(), 1);
-    QVERIFY(f.answerer.shownMessages.front().contains(QStringLiteral("ffmpeg was not found")));
+    QTRY_COMPARE(f.dialogs.shownMessages.size(), 1);
+    QVERIFY(f.dialogs.shownMessages.front().contains(QStringLiteral("ffmpeg was not found")));
 }
 
 QTEST_MAIN(PortAdaptersTest)

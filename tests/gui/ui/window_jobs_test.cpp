@@ -2,7 +2,7 @@
 // dialog, the options dialog, the region preview (dragged and wheeled) and the progress window, its
 // cancel and its "Finished." box; uploads with the row's progress, their cancel and the sound
 // companion's lock; files dropped on the window; the fan-view player; and closing the window while
-// each job runs. Boxes and dialogs are answered by the test's Answerer.
+// each job runs. Boxes and dialogs are answered by the test's DialogService.
 #include "decode/decode_texts.h"
 #include "decode/frame_encoder.h"
 #include "decode/frame_rate_reduction.h"
@@ -161,24 +161,24 @@ struct DecodeWindow : Window {
     // waits for the preview's first picture. False (with the reason logged) when a step did not come.
     bool startDecode(const fs::path& video, const std::string& name) {
         QTest::mouseClick(decodeButton(), Qt::LeftButton);
-        if (!QTest::qWaitFor([&] { return answerer.fileRequests.size() == 1; }, 5000)) {
+        if (!QTest::qWaitFor([&] { return dialogs.fileRequests.size() == 1; }, 5000)) {
             qWarning("no file dialog");
             return false;
         }
-        answerer.fileRequests.front().done(QStringList{localPath(video)});
-        answerer.fileRequests.clear();
+        dialogs.fileRequests.front().done(QStringList{localPath(video)});
+        dialogs.fileRequests.clear();
         return chooseOptions(name);
     }
     bool chooseOptions(const std::string& name) {
-        if (!QTest::qWaitFor([&] { return answerer.optionsRequests.size() == 1; }, 5000)) {
+        if (!QTest::qWaitFor([&] { return dialogs.optionsRequests.size() == 1; }, 5000)) {
             qWarning("no options dialog");
             return false;
         }
-        DecodeOptions options = answerer.optionsRequests.front().options;
+        DecodeOptions options = dialogs.optionsRequests.front().options;
         options.setFileName(name);
         options.chooseMode(ColourMode::Colorful);
-        answerer.optionsRequests.front().done(options);
-        answerer.optionsRequests.clear();
+        dialogs.optionsRequests.front().done(options);
+        dialogs.optionsRequests.clear();
         return QTest::qWaitFor([&] { return preview()->isVisible() && !preview()->shownCanvas().isNull(); },
                                10000);
     }
@@ -223,16 +223,16 @@ void WindowJobsTest::aDecodeCutsTheCircleDraggedAndWheeledOnThePreview() {
 
     QTest::mouseClick(w.decodeButton(), Qt::LeftButton);
     QCOMPARE(w.decodeButton()->text(), qt(decode_text::buttonSelectingRegion));
-    QTRY_COMPARE_WITH_TIMEOUT(w.answerer.fileRequests.size(), std::size_t{1}, 5000);
-    const FileQuestion question = w.answerer.fileRequests.front().question;
+    QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
+    const FileQuestion question = w.dialogs.fileRequests.front().question;
     QCOMPARE(question.title, QStringLiteral("Please select the file to be decoded"));
     QCOMPARE(question.filters, QStringList{QStringLiteral("The file to be decoded All Files(*.*) (*)")});
     QVERIFY(!question.multiple);
-    w.answerer.fileRequests.front().done(QStringList{localPath(video)});
-    w.answerer.fileRequests.clear();
-    QTRY_COMPARE_WITH_TIMEOUT(w.answerer.optionsRequests.size(), std::size_t{1}, 5000);
-    QCOMPARE(w.answerer.optionsRequests.front().options.fileName(), std::string());
-    QVERIFY(!w.answerer.optionsRequests.front().options.colourMode());
+    w.dialogs.fileRequests.front().done(QStringList{localPath(video)});
+    w.dialogs.fileRequests.clear();
+    QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.optionsRequests.size(), std::size_t{1}, 5000);
+    QCOMPARE(w.dialogs.optionsRequests.front().options.fileName(), std::string());
+    QVERIFY(!w.dialogs.optionsRequests.front().options.colourMode());
     QVERIFY(w.chooseOptions("clip"));
 
     ui::RegionPreview* preview = w.preview();
@@ -274,10 +274,10 @@ void WindowJobsTest::aDecodeCutsTheCircleDraggedAndWheeledOnThePreview() {
         qt(decode_text::finished) +
         QStringLiteral("\n\nclip.mp3 was made with an earlier video: it is kept as "
                        "clip.mp3.bak, so that no upload sends it with the new clip.BIN.");
-    QTRY_VERIFY_WITH_TIMEOUT(w.answerer.openMessage(finished) != nullptr, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.openMessage(finished) != nullptr, 20000);
     // The note came in the last box, not in one of its own.
-    QCOMPARE(w.answerer.shownMessages, QStringList{finished});
-    QCOMPARE(w.answerer.openMessage(finished)->action, QStringLiteral("Preview on fan"));
+    QCOMPARE(w.dialogs.shownMessages, QStringList{finished});
+    QCOMPARE(w.dialogs.openMessage(finished)->action, QStringLiteral("Preview on fan"));
     QCOMPARE(w.decodeButton()->text(), qt(decode_text::buttonIdle));
     QVERIFY(progressShown.count() >= 1);
     QVERIFY(!w.progress()->isVisible());
@@ -311,7 +311,7 @@ void WindowJobsTest::aDecodeCutsTheCircleDraggedAndWheeledOnThePreview() {
     QVERIFY(bin != test::readFile(work / "centred.BIN"));
 
     // "Preview on fan" in the box: the new file plays as the fan will show it.
-    QVERIFY(w.answerer.act(finished));
+    QVERIFY(w.dialogs.act(finished));
     ui::FanViewPlayer* player = w.dialog->fanViewPlayer();
     QVERIFY(player != nullptr);
     QTRY_VERIFY(player->isVisible());
@@ -322,10 +322,10 @@ void WindowJobsTest::aDecodeCutsTheCircleDraggedAndWheeledOnThePreview() {
 
     // The next decode's and the next upload's dialogs open where the video and the new .BIN are.
     QTest::mouseClick(w.control(control_id::uploadButton), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(w.answerer.fileRequests.size(), std::size_t{1}, 5000);
-    QCOMPARE(w.answerer.fileRequests.front().question.directory, localPath(work.path()));
-    w.answerer.fileRequests.front().done(std::nullopt);
-    w.answerer.fileRequests.clear();
+    QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
+    QCOMPARE(w.dialogs.fileRequests.front().question.directory, localPath(work.path()));
+    w.dialogs.fileRequests.front().done(std::nullopt);
+    w.dialogs.fileRequests.clear();
     QTRY_COMPARE(w.control(control_id::uploadButton)->text(), qt(upload_text::captionIdle));
     QCOMPARE(QtDecodeUi::fileQuestion().directory, localPath(work.path()));
 }
@@ -351,7 +351,7 @@ void WindowJobsTest::cancellingADecodeLeavesNoFileAndKeepsTheEarlierOnes() {
     QVERIFY2(w.progress()->progressText().contains(ofAll), qPrintable(w.progress()->progressText()));
     QTest::mouseClick(w.decodeButton(), Qt::LeftButton);
     QCOMPARE(w.decodeButton()->text(), qt(decode_text::buttonIdle));
-    QTRY_VERIFY_WITH_TIMEOUT(w.answerer.openMessage(qt(decode_text::cancelled)) != nullptr, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.openMessage(qt(decode_text::cancelled)) != nullptr, 10000);
     QVERIFY(!w.progress()->isVisible());
     QCOMPARE(work.names(), before);
     QCOMPARE(test::readFileText(work / "clip.BIN"), std::string("earlier frames"));
@@ -362,7 +362,7 @@ void WindowJobsTest::cancellingADecodeLeavesNoFileAndKeepsTheEarlierOnes() {
     QVERIFY(!w.dialog->session().pressDecodeButton());
     QVERIFY(!dragFiles(w.dialog.get(), urlsOf({video}), false));
     QCOMPARE(w.decodeButton()->text(), qt(decode_text::buttonIdle));
-    QVERIFY(w.answerer.dismiss(qt(decode_text::cancelled)));
+    QVERIFY(w.dialogs.dismiss(qt(decode_text::cancelled)));
     QTRY_VERIFY(w.decodeButton()->isEnabled());
     QVERIFY(dragFiles(w.dialog.get(), urlsOf({video}), false));
 }
@@ -396,8 +396,8 @@ void WindowJobsTest::twoFilesUploadWithTheirRowsProgress() {
 
     QPushButton* upload = w.control(control_id::uploadButton);
     QTest::mouseClick(upload, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(w.answerer.fileRequests.size(), std::size_t{1}, 5000);
-    const FileQuestion question = w.answerer.fileRequests.front().question;
+    QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
+    const FileQuestion question = w.dialogs.fileRequests.front().question;
     QCOMPARE(question.title, QStringLiteral("Please select the file to be uploaded!"));
     QCOMPARE(question.filters, (QStringList{QStringLiteral("The file to be uploaded(*.BIN) (*.BIN *.bin)"),
                                             QStringLiteral("All files(*.*) (*)")}));
@@ -405,12 +405,12 @@ void WindowJobsTest::twoFilesUploadWithTheirRowsProgress() {
     const int refreshesBefore = model.refreshes();
     QElapsedTimer clock;
     clock.start();
-    w.answerer.fileRequests.front().done(
+    w.dialogs.fileRequests.front().done(
         QStringList{localPath(work / "First.BIN"), localPath(work / "Second.BIN")});
     QTRY_COMPARE(upload->text(), qt(upload_text::captionUploading));
-    QTRY_VERIFY_WITH_TIMEOUT(w.answerer.wasShown(qt(upload_text::allUploadedMessage)), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.wasShown(qt(upload_text::allUploadedMessage)), 30000);
     const qint64 took = clock.elapsed();
-    QCOMPARE(w.answerer.shownMessages, QStringList{qt(upload_text::allUploadedMessage)});
+    QCOMPARE(w.dialogs.shownMessages, QStringList{qt(upload_text::allUploadedMessage)});
     QCOMPARE(upload->text(), qt(upload_text::captionIdle));
     const int refreshes = model.refreshes() - refreshesBefore;
     QVERIFY2(refreshes <= took / 16 + 3,
@@ -426,7 +426,7 @@ void WindowJobsTest::twoFilesUploadWithTheirRowsProgress() {
                fs::file_size(fan.dir / "card" / "Second.BIN") == size;
     }));
     QCOMPARE(fs::file_size(fan.dir / "card" / "First.BIN"), size);
-    w.answerer.dismissAll();
+    w.dialogs.dismissAll();
     QTRY_COMPARE_WITH_TIMEOUT(w.rows(), 5, 10000);
 }
 
@@ -441,14 +441,14 @@ void WindowJobsTest::cancellingAnUploadStopsItAfterTheChunkUnderWay() {
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
     QPushButton* upload = w.control(control_id::uploadButton);
     QTest::mouseClick(upload, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(w.answerer.fileRequests.size(), std::size_t{1}, 5000);
-    w.answerer.fileRequests.front().done(QStringList{localPath(work / "Long.BIN")});
+    QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
+    w.dialogs.fileRequests.front().done(QStringList{localPath(work / "Long.BIN")});
     QTRY_VERIFY_WITH_TIMEOUT(fan.count("Long.BIN: receiving") == 1, 10000);
     QTest::qWait(150);
     QTest::mouseClick(upload, Qt::LeftButton);
     QCOMPARE(upload->text(), qt(upload_text::captionUploading));
-    QTRY_VERIFY_WITH_TIMEOUT(w.answerer.wasShown(QStringLiteral("Cancle uploding!")), 10000);
-    QCOMPARE(w.answerer.shownMessages, QStringList{QStringLiteral("Cancle uploding!")});
+    QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.wasShown(QStringLiteral("Cancle uploding!")), 10000);
+    QCOMPARE(w.dialogs.shownMessages, QStringList{QStringLiteral("Cancle uploding!")});
     QCOMPARE(upload->text(), qt(upload_text::captionIdle));
     QTRY_VERIFY_WITH_TIMEOUT(fan.count("Long.BIN: interrupted, nothing kept") == 1, 5000);
     QVERIFY(!fs::exists(fan.dir / "card" / "Long.BIN"));
@@ -462,13 +462,12 @@ void WindowJobsTest::aFailingFileIsToldWithItsReasonOnALineOfItsOwn() {
     Window w(fan.port());
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
     QTest::mouseClick(w.control(control_id::uploadButton), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(w.answerer.fileRequests.size(), std::size_t{1}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
     const fs::path gone = work / "Gone <b>.BIN";
-    w.answerer.fileRequests.front().done(QStringList{localPath(gone)});
-    QTRY_COMPARE_WITH_TIMEOUT(w.answerer.shownMessages.size(), qsizetype{1}, 10000);
-    QCOMPARE(w.answerer.shownMessages.front(), QStringLiteral("Failed to open the file!\n") +
-                                                   localPath(gone) +
-                                                   QStringLiteral(": No such file or directory"));
+    w.dialogs.fileRequests.front().done(QStringList{localPath(gone)});
+    QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.shownMessages.size(), qsizetype{1}, 10000);
+    QCOMPARE(w.dialogs.shownMessages.front(), QStringLiteral("Failed to open the file!\n") + localPath(gone) +
+                                                  QStringLiteral(": No such file or directory"));
 }
 
 // While the sound companion goes the batch cannot be cancelled: the caption says it is locked, a
@@ -485,14 +484,14 @@ void WindowJobsTest::theSoundCompanionCannotBeCancelled() {
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
     QPushButton* upload = w.control(control_id::uploadButton);
     QTest::mouseClick(upload, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(w.answerer.fileRequests.size(), std::size_t{1}, 5000);
-    w.answerer.fileRequests.front().done(QStringList{localPath(work / "Song.BIN")});
+    QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
+    w.dialogs.fileRequests.front().done(QStringList{localPath(work / "Song.BIN")});
     QTRY_COMPARE_WITH_TIMEOUT(upload->text(), qt(upload_text::captionLocked), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(fan.count("stall-upload-after") == 1, 20000);
     QVERIFY(w.dialog->session().state().upload.uploadingAudio);
 
     QTest::mouseClick(upload, Qt::LeftButton);
-    QCOMPARE(w.answerer.shownMessages, QStringList{qt(upload_text::lockedMessage)});
+    QCOMPARE(w.dialogs.shownMessages, QStringList{qt(upload_text::lockedMessage)});
     QVERIFY(!w.dialog->session().state().upload.uploadCancelRequested);
     QTest::qWait(300);
     QCOMPARE(upload->text(), qt(upload_text::captionLocked));
@@ -524,20 +523,20 @@ void WindowJobsTest::droppedFilesAreUploadedOrDecoded() {
     QVERIFY(!dragFiles(w.dialog.get(), urlsOf({work / "Dropped.BIN", video}), false));
 
     QVERIFY(dragFiles(w.dialog.get(), urlsOf({work / "Dropped.BIN", work / "Dropped.mp3"}), true));
-    QTRY_VERIFY_WITH_TIMEOUT(w.answerer.wasShown(qt(upload_text::allUploadedMessage)), 20000);
-    QVERIFY(w.answerer.fileRequests.empty());
+    QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.wasShown(qt(upload_text::allUploadedMessage)), 20000);
+    QVERIFY(w.dialogs.fileRequests.empty());
     QVERIFY(test::waitUntil([&] { return fs::exists(fan.dir / "card" / "Dropped.BIN"); }));
     QCOMPARE(fs::file_size(fan.dir / "card" / "Dropped.BIN"), 2 * type0FrameBytes);
     QVERIFY(!fs::exists(fan.dir / "card" / "Dropped.mp3")); // this fan plays no sound
-    w.answerer.dismissAll();
+    w.dialogs.dismissAll();
 
     QVERIFY(dragFiles(w.dialog.get(), urlsOf({video}), true));
-    QTRY_COMPARE_WITH_TIMEOUT(w.answerer.optionsRequests.size(), std::size_t{1}, 5000);
-    QVERIFY(w.answerer.fileRequests.empty());
+    QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.optionsRequests.size(), std::size_t{1}, 5000);
+    QVERIFY(w.dialogs.fileRequests.empty());
     QCOMPARE(w.decodeButton()->text(), qt(decode_text::buttonSelectingRegion));
     QVERIFY(!dragFiles(w.dialog.get(), urlsOf({video}), false)); // a job runs
-    w.answerer.optionsRequests.front().done(DecodeOptions());    // closed without a mode
-    QTRY_VERIFY_WITH_TIMEOUT(w.answerer.wasShown(qt(decode_text::optionsCancelled)), 5000);
+    w.dialogs.optionsRequests.front().done(DecodeOptions());     // closed without a mode
+    QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.wasShown(qt(decode_text::optionsCancelled)), 5000);
     QCOMPARE(w.decodeButton()->text(), qt(decode_text::buttonIdle));
 }
 
@@ -553,12 +552,12 @@ void WindowJobsTest::previewOnFanPlaysAFileAsInspectDrawsIt() {
     QAction* entry = w.dialog->windowMenu().actions().back();
     QCOMPARE(entry->text(), QStringLiteral("Preview on fan..."));
     entry->trigger();
-    QCOMPARE(w.answerer.fileRequests.size(), std::size_t{1});
-    const FileQuestion question = w.answerer.fileRequests.front().question;
+    QCOMPARE(w.dialogs.fileRequests.size(), std::size_t{1});
+    const FileQuestion question = w.dialogs.fileRequests.front().question;
     QCOMPARE(question.title, QStringLiteral("Please select the file to be previewed"));
     QCOMPARE(question.filters.front(), QStringLiteral("Fan videos(*.BIN) (*.BIN *.bin)"));
-    w.answerer.fileRequests.front().done(QStringList{localPath(work / "Show.BIN")});
-    w.answerer.fileRequests.clear();
+    w.dialogs.fileRequests.front().done(QStringList{localPath(work / "Show.BIN")});
+    w.dialogs.fileRequests.clear();
 
     ui::FanViewPlayer* player = w.dialog->fanViewPlayer();
     QVERIFY(player != nullptr);
@@ -591,12 +590,12 @@ void WindowJobsTest::previewOnFanPlaysAFileAsInspectDrawsIt() {
     }
 
     entry->trigger();
-    QCOMPARE(w.answerer.fileRequests.front().question.directory, localPath(work.path()));
-    w.answerer.fileRequests.front().done(QStringList{localPath(work / "Broken.BIN")});
-    QCOMPARE(w.answerer.shownMessages.size(), qsizetype{1});
+    QCOMPARE(w.dialogs.fileRequests.front().question.directory, localPath(work.path()));
+    w.dialogs.fileRequests.front().done(QStringList{localPath(work / "Broken.BIN")});
+    QCOMPARE(w.dialogs.shownMessages.size(), qsizetype{1});
     QVERIFY2(
-        w.answerer.shownMessages.front().contains(QStringLiteral("not a whole number of frames of type 0")),
-        qPrintable(w.answerer.shownMessages.front()));
+        w.dialogs.shownMessages.front().contains(QStringLiteral("not a whole number of frames of type 0")),
+        qPrintable(w.dialogs.shownMessages.front()));
     QVERIFY(!player->isVisible());
 }
 
@@ -626,8 +625,8 @@ void WindowJobsTest::closingDuringAJobEndsItWithinTwoSeconds() {
     QSignalSpy closed(w.dialog.get(), &CTALVEROSDlg::windowClosed);
     if (job == "uploading") {
         QTest::mouseClick(w.control(control_id::uploadButton), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(w.answerer.fileRequests.size(), std::size_t{1}, 5000);
-        w.answerer.fileRequests.front().done(QStringList{localPath(work / "Long.BIN")});
+        QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
+        w.dialogs.fileRequests.front().done(QStringList{localPath(work / "Long.BIN")});
         QTRY_VERIFY_WITH_TIMEOUT(fan.count("Long.BIN: receiving") == 1, 10000);
         QTest::qWait(200);
     } else {

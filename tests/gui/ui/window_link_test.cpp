@@ -1,6 +1,6 @@
 // The window when the fan goes: a fan that falls silent is lost like one that went away, and while
 // "Lost connection!" is open the window goes on trying and closes the box itself once the fan is back.
-#include "answerer_double.h"
+#include "dialog_service_double.h"
 #include "host/host_texts.h"
 #include "main_window_fixture.h"
 
@@ -36,7 +36,7 @@ void WindowLinkTest::theBoxGoesByItselfWhenTheFanIsBack() {
     if (!silent) {
         fan.reset();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(w.answerer.openMessage(lost) != nullptr, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.openMessage(lost) != nullptr, 10000);
     QTRY_COMPARE(w.statusLine(), qt(text::failedToGetConfig));
     QTRY_COMPARE(w.cell(0, 2), QStringLiteral("XX"));
 
@@ -44,9 +44,9 @@ void WindowLinkTest::theBoxGoesByItselfWhenTheFanIsBack() {
     fan.reset();
     fan = std::make_unique<Fan>(std::vector<std::string>{"--port", std::to_string(port)});
     QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 20000);
-    QTRY_VERIFY(w.answerer.openMessage(lost) == nullptr);
-    QCOMPARE(w.answerer.withdrawnMessages, QStringList{lost});
-    QCOMPARE(w.answerer.shownMessages.count(lost), 1);
+    QTRY_VERIFY(w.dialogs.openMessage(lost) == nullptr);
+    QCOMPARE(w.dialogs.withdrawnMessages, QStringList{lost});
+    QCOMPARE(w.dialogs.shownMessages.count(lost), 1);
 }
 
 } // namespace talveros::test

@@ -1,15 +1,15 @@
-// The program's Answerer: each question opens its window over the main window with open() (window-
+// The program's DialogService: each question opens its window over the main window with open() (window-
 // modal, the caller goes on at once: no nested event loop), answers exactly once through `done`, and
 // a dialog's own refusals open the same way over the dialog.
 #include "gui/temporary_settings.h"
 #include "keyboard.h"
 #include "ui/control_id.h"
-#include "ui/dialog_answerer.h"
 #include "ui/input_decode_file_name.h"
 #include "ui/qt_decode_ui.h"
 #include "ui/qt_upload_ui.h"
 #include "ui/recent_folders.h"
 #include "ui/talveros_password_dialog.h"
+#include "ui/widget_dialog_service.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -35,7 +35,7 @@ template <class Window> Window* openChild(const QWidget& parent) {
 
 } // namespace
 
-class DialogAnswererTest : public QObject {
+class WidgetDialogServiceTest : public QObject {
     Q_OBJECT
     talveros::test::TemporarySettings settings_; // the file dialogs remember their folders there
 
@@ -50,14 +50,14 @@ private slots:
     void fileDialogsOpenInTheFolderLastChosenFrom();
 };
 
-void DialogAnswererTest::messagesOpenWindowModalAndAnswerWhenDismissed() {
+void WidgetDialogServiceTest::messagesOpenWindowModalAndAnswerWhenDismissed() {
     QWidget window;
     window.show();
-    DialogAnswerer answerer;
+    WidgetDialogService dialogs;
     int first = 0;
     int second = 0;
-    answerer.showMessage(&window, QStringLiteral("Lost connection!"), [&] { ++first; });
-    answerer.showMessage(&window, QStringLiteral("Finished."), [&] { ++second; });
+    dialogs.showMessage(&window, QStringLiteral("Lost connection!"), [&] { ++first; });
+    dialogs.showMessage(&window, QStringLiteral("Finished."), [&] { ++second; });
     const auto boxes = window.findChildren<QMessageBox*>();
     QCOMPARE(boxes.size(), 2);
     for (QMessageBox* box : boxes) {
@@ -76,33 +76,33 @@ void DialogAnswererTest::messagesOpenWindowModalAndAnswerWhenDismissed() {
     QCOMPARE(second, 1);
 }
 
-void DialogAnswererTest::aWithdrawnMessageClosesOnlyItsOwnBoxes() {
+void WidgetDialogServiceTest::aWithdrawnMessageClosesOnlyItsOwnBoxes() {
     QWidget window;
     window.show();
-    DialogAnswerer answerer;
+    WidgetDialogService dialogs;
     int lost = 0;
     int finished = 0;
     bool offered = false;
-    answerer.showMessage(&window, QStringLiteral("Lost connection!"), [&] { ++lost; });
-    answerer.showMessage(&window, QStringLiteral("Finished."), [&] { ++finished; });
-    answerer.offerAction(&window, QStringLiteral("Lost connection!"), QStringLiteral("Retry"),
-                         [&](bool) { offered = true; });
-    answerer.withdrawMessage(&window, QStringLiteral("Lost connection!"));
+    dialogs.showMessage(&window, QStringLiteral("Lost connection!"), [&] { ++lost; });
+    dialogs.showMessage(&window, QStringLiteral("Finished."), [&] { ++finished; });
+    dialogs.offerAction(&window, QStringLiteral("Lost connection!"), QStringLiteral("Retry"),
+                        [&](bool) { offered = true; });
+    dialogs.withdrawMessage(&window, QStringLiteral("Lost connection!"));
     QCOMPARE(lost, 1);
     QCOMPARE(finished, 0);
     QVERIFY(!offered); // a box that offers a choice waits for it
     QTRY_COMPARE(window.findChildren<QMessageBox*>().size(), 2);
-    answerer.withdrawMessage(&window, QStringLiteral("Lost connection!")); // nothing left to close
+    dialogs.withdrawMessage(&window, QStringLiteral("Lost connection!")); // nothing left to close
     QCOMPARE(lost, 1);
 }
 
-void DialogAnswererTest::theWifiDialogAnswersItsSettingsOrNothing() {
+void WidgetDialogServiceTest::theWifiDialogAnswersItsSettingsOrNothing() {
     QWidget window;
     window.show();
-    DialogAnswerer answerer;
+    WidgetDialogService dialogs;
     std::vector<std::optional<WifiSettings>> answers;
-    answerer.runWifiDialog(&window, "current1",
-                           [&](std::optional<WifiSettings> settings) { answers.push_back(settings); });
+    dialogs.runWifiDialog(&window, "current1",
+                          [&](std::optional<WifiSettings> settings) { answers.push_back(settings); });
     auto* dialog = openChild<Talveros_Password_Dialog>(window);
     QVERIFY(dialog != nullptr);
     QCOMPARE(dialog->windowModality(), Qt::WindowModal);
@@ -123,15 +123,15 @@ void DialogAnswererTest::theWifiDialogAnswersItsSettingsOrNothing() {
     QCOMPARE(answers[0]->name, std::string("NewName1"));
     QCOMPARE(answers[0]->password, std::string("NewPass12"));
 
-    answerer.runWifiDialog(&window, "current1",
-                           [&](std::optional<WifiSettings> settings) { answers.push_back(settings); });
+    dialogs.runWifiDialog(&window, "current1",
+                          [&](std::optional<WifiSettings> settings) { answers.push_back(settings); });
     QTRY_VERIFY((dialog = openChild<Talveros_Password_Dialog>(window)) != nullptr);
     QTest::mouseClick(findControl<QPushButton>(*dialog, 2), Qt::LeftButton); // "Cancle"
     QCOMPARE(answers.size(), std::size_t{2});
     QVERIFY(!answers[1]);
 }
 
-void DialogAnswererTest::fileDialogsAnswerTheChosenFiles() {
+void WidgetDialogServiceTest::fileDialogsAnswerTheChosenFiles() {
     QTemporaryDir folder;
     for (const char* name : {"a.BIN", "b.bin"}) {
         QFile file(folder.filePath(QLatin1String(name)));
@@ -139,10 +139,10 @@ void DialogAnswererTest::fileDialogsAnswerTheChosenFiles() {
     }
     QWidget window;
     window.show();
-    DialogAnswerer answerer;
+    WidgetDialogService dialogs;
     std::vector<std::optional<QStringList>> answers;
-    answerer.chooseFiles(&window, QtUploadUi::fileQuestion(),
-                         [&](std::optional<QStringList> files) { answers.push_back(files); });
+    dialogs.chooseFiles(&window, QtUploadUi::fileQuestion(),
+                        [&](std::optional<QStringList> files) { answers.push_back(files); });
     auto* dialog = openChild<QFileDialog>(window);
     QVERIFY(dialog != nullptr);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Please select the file to be uploaded!"));
@@ -155,8 +155,8 @@ void DialogAnswererTest::fileDialogsAnswerTheChosenFiles() {
     QCOMPARE(answers.size(), std::size_t{1});
     QCOMPARE(*answers[0], QStringList{folder.filePath(QStringLiteral("a.BIN"))});
 
-    answerer.chooseFiles(&window, QtDecodeUi::fileQuestion(),
-                         [&](std::optional<QStringList> files) { answers.push_back(files); });
+    dialogs.chooseFiles(&window, QtDecodeUi::fileQuestion(),
+                        [&](std::optional<QStringList> files) { answers.push_back(files); });
     QTRY_VERIFY((dialog = openChild<QFileDialog>(window)) != nullptr);
     QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
     dialog->reject();
@@ -164,13 +164,13 @@ void DialogAnswererTest::fileDialogsAnswerTheChosenFiles() {
     QVERIFY(!answers[1]);
 }
 
-void DialogAnswererTest::theDecodeOptionsDialogAnswersWhatItWasLeftWith() {
+void WidgetDialogServiceTest::theDecodeOptionsDialogAnswersWhatItWasLeftWith() {
     QWidget window;
     window.show();
-    DialogAnswerer answerer;
+    WidgetDialogService dialogs;
     std::vector<DecodeOptions> answers;
-    answerer.editDecodeOptions(&window, DecodeOptions(),
-                               [&](DecodeOptions options) { answers.push_back(options); });
+    dialogs.editDecodeOptions(&window, DecodeOptions(),
+                              [&](DecodeOptions options) { answers.push_back(options); });
     auto* dialog = openChild<Input_Decode_File_Name>(window);
     QVERIFY(dialog != nullptr);
     // A mode without a name: the refusal opens over the dialog, which stays.
@@ -186,22 +186,22 @@ void DialogAnswererTest::theDecodeOptionsDialogAnswersWhatItWasLeftWith() {
     QCOMPARE(answers[0].fileName(), std::string("生日快乐"));
     QCOMPARE(answers[0].colourMode(), std::optional<ColourMode>(ColourMode::Highlight));
 
-    answerer.editDecodeOptions(&window, DecodeOptions(),
-                               [&](DecodeOptions options) { answers.push_back(options); });
+    dialogs.editDecodeOptions(&window, DecodeOptions(),
+                              [&](DecodeOptions options) { answers.push_back(options); });
     QTRY_VERIFY((dialog = openChild<Input_Decode_File_Name>(window)) != nullptr);
     dialog->close();
     QCOMPARE(answers.size(), std::size_t{2});
     QVERIFY(!answers[1].colourMode());
 }
 
-void DialogAnswererTest::anOfferedActionAnswersWhichButtonClosedTheBox() {
+void WidgetDialogServiceTest::anOfferedActionAnswersWhichButtonClosedTheBox() {
     QWidget window;
     window.show();
-    DialogAnswerer answerer;
+    WidgetDialogService dialogs;
     std::vector<bool> answers;
     for (int round = 0; round < 3; ++round) {
-        answerer.offerAction(&window, QStringLiteral("Finished."), QStringLiteral("Preview on fan"),
-                             [&](bool chosen) { answers.push_back(chosen); });
+        dialogs.offerAction(&window, QStringLiteral("Finished."), QStringLiteral("Preview on fan"),
+                            [&](bool chosen) { answers.push_back(chosen); });
         QMessageBox* box = nullptr;
         QTRY_VERIFY((box = openChild<QMessageBox>(window)) != nullptr);
         QCOMPARE(box->windowModality(), Qt::WindowModal);
@@ -224,13 +224,13 @@ void DialogAnswererTest::anOfferedActionAnswersWhichButtonClosedTheBox() {
     QCOMPARE(answers, (std::vector<bool>{true, false, false}));
 }
 
-void DialogAnswererTest::messagesShowNamesAsPlainTextOnTheirOwnLines() {
+void WidgetDialogServiceTest::messagesShowNamesAsPlainTextOnTheirOwnLines() {
     QWidget window;
     window.show();
-    DialogAnswerer answerer;
+    WidgetDialogService dialogs;
     const QString text =
         QStringLiteral("Failed to open the file!\n/tmp/<b>bold</b>.BIN: No such file or directory");
-    answerer.showMessage(&window, text, {});
+    dialogs.showMessage(&window, text, {});
     auto* box = openChild<QMessageBox>(window);
     QVERIFY(box != nullptr);
     QCOMPARE(box->textFormat(), Qt::PlainText);
@@ -240,7 +240,7 @@ void DialogAnswererTest::messagesShowNamesAsPlainTextOnTheirOwnLines() {
 
 // The upload and decode dialogs open where a file was last chosen for them, also in a later run (the
 // settings live in the temporary folder of this test).
-void DialogAnswererTest::fileDialogsOpenInTheFolderLastChosenFrom() {
+void WidgetDialogServiceTest::fileDialogsOpenInTheFolderLastChosenFrom() {
     QTemporaryDir videos;
     QTemporaryDir bins;
     QCOMPARE(QtUploadUi::fileQuestion().directory, QString());
@@ -255,8 +255,8 @@ void DialogAnswererTest::fileDialogsOpenInTheFolderLastChosenFrom() {
 
     QWidget window;
     window.show();
-    DialogAnswerer answerer;
-    answerer.chooseFiles(&window, QtUploadUi::fileQuestion(), [](std::optional<QStringList>) {});
+    WidgetDialogService dialogs;
+    dialogs.chooseFiles(&window, QtUploadUi::fileQuestion(), [](std::optional<QStringList>) {});
     auto* dialog = openChild<QFileDialog>(window);
     QVERIFY(dialog != nullptr);
     QCOMPARE(dialog->directory().absolutePath(), QDir(bins.path()).absolutePath());
@@ -267,5 +267,5 @@ void DialogAnswererTest::fileDialogsOpenInTheFolderLastChosenFrom() {
     QCOMPARE(recent_folders::folder(recent_folders::Kind::binFiles), QString());
 }
 
-QTEST_MAIN(DialogAnswererTest)
-#include "dialog_answerer_test.moc"
+QTEST_MAIN(WidgetDialogServiceTest)
+#include "widget_dialog_service_test.moc"

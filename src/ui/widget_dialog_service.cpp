@@ -1,4 +1,4 @@
-#include "ui/dialog_answerer.h"
+#include "ui/widget_dialog_service.h"
 
 #include "ui/input_decode_file_name.h"
 #include "ui/qt_text.h"
@@ -27,7 +27,7 @@ QMessageBox* newMessageBox(QWidget* parent, const QString& text) {
 
 } // namespace
 
-void DialogAnswerer::showMessage(QWidget* parent, const QString& text, std::function<void()> done) {
+void WidgetDialogService::showMessage(QWidget* parent, const QString& text, std::function<void()> done) {
     QMessageBox* box = newMessageBox(parent, text);
     QObject::connect(box, &QDialog::finished, box, [done = std::move(done)] {
         if (done) {
@@ -37,7 +37,7 @@ void DialogAnswerer::showMessage(QWidget* parent, const QString& text, std::func
     box->open();
 }
 
-void DialogAnswerer::withdrawMessage(QWidget* parent, const QString& text) {
+void WidgetDialogService::withdrawMessage(QWidget* parent, const QString& text) {
     if (parent == nullptr) {
         return;
     }
@@ -49,8 +49,8 @@ void DialogAnswerer::withdrawMessage(QWidget* parent, const QString& text) {
     }
 }
 
-void DialogAnswerer::offerAction(QWidget* parent, const QString& text, const QString& action,
-                                 std::function<void(bool)> done) {
+void WidgetDialogService::offerAction(QWidget* parent, const QString& text, const QString& action,
+                                      std::function<void(bool)> done) {
     QMessageBox* box = newMessageBox(parent, text);
     QAbstractButton* actionButton = box->addButton(action, QMessageBox::AcceptRole);
     box->setDefaultButton(QMessageBox::Ok);
@@ -61,8 +61,8 @@ void DialogAnswerer::offerAction(QWidget* parent, const QString& text, const QSt
     box->open();
 }
 
-void DialogAnswerer::runWifiDialog(QWidget* parent, const std::string& currentPassword,
-                                   std::function<void(std::optional<WifiSettings>)> done) {
+void WidgetDialogService::runWifiDialog(QWidget* parent, const std::string& currentPassword,
+                                        std::function<void(std::optional<WifiSettings>)> done) {
     auto* dialog = new Talveros_Password_Dialog(currentPassword, dialogMessages_, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog,
@@ -70,8 +70,8 @@ void DialogAnswerer::runWifiDialog(QWidget* parent, const std::string& currentPa
     dialog->open();
 }
 
-void DialogAnswerer::chooseFiles(QWidget* parent, const FileQuestion& question,
-                                 std::function<void(std::optional<QStringList>)> done) {
+void WidgetDialogService::chooseFiles(QWidget* parent, const FileQuestion& question,
+                                      std::function<void(std::optional<QStringList>)> done) {
     auto* dialog = new QFileDialog(parent, question.title);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -89,8 +89,8 @@ void DialogAnswerer::chooseFiles(QWidget* parent, const FileQuestion& question,
     dialog->open();
 }
 
-void DialogAnswerer::editDecodeOptions(QWidget* parent, const DecodeOptions& options,
-                                       std::function<void(DecodeOptions)> done) {
+void WidgetDialogService::editDecodeOptions(QWidget* parent, const DecodeOptions& options,
+                                            std::function<void(DecodeOptions)> done) {
     // The dialog edits these in place; they live as long as the dialog's answer can come.
     auto edited = std::make_shared<DecodeOptions>(options);
     auto* dialog = new Input_Decode_File_Name(*edited, dialogMessages_, parent);

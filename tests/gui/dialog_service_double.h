@@ -1,8 +1,8 @@
 #pragma once
-// The user, played in code: an Answerer that records every box and dialog the window opens and lets
+// The user, played in code: a DialogService that records every box and dialog the window opens and lets
 // the test answer each one when it likes (or at once, when told to), in any order. Runs on the UI
 // thread like the real one.
-#include "ui/answerer.h"
+#include "ui/dialog_service.h"
 
 #include <QStringList>
 
@@ -13,7 +13,7 @@
 
 namespace talveros::test {
 
-class AnswererDouble final : public Answerer {
+class DialogServiceDouble final : public DialogService {
 public:
     struct Message {
         QString text;

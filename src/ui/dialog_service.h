@@ -27,9 +27,9 @@ struct FileQuestion {
     QString directory;
 };
 
-class Answerer {
+class DialogService {
 public:
-    virtual ~Answerer() = default;
+    virtual ~DialogService() = default;
 
     // A message box with an OK button over `parent`; `done` runs once it is dismissed.
     virtual void showMessage(QWidget* parent, const QString& text, std::function<void()> done) = 0;

@@ -1,16 +1,16 @@
 #pragma once
-// The Answerer of the real program: Qt message boxes with an OK button (and one more where an action
+// The DialogService of the real program: Qt message boxes with an OK button (and one more where an action
 // is offered), the Wi-Fi settings dialog, non-native open-file dialogs and the decode options dialog, each
 // opened window-modal with open() over the main window and answered through its finished signal. The dialogs'
 // own refusals ("Password mistake!", ...) open the same way, so no box ever runs a nested event loop.
-#include "ui/answerer.h"
+#include "ui/dialog_service.h"
 #include "ui/message_sink.h"
 
 namespace talveros {
 
-class DialogAnswerer final : public Answerer {
+class WidgetDialogService final : public DialogService {
 public:
-    DialogAnswerer() : dialogMessages_(*this) {}
+    WidgetDialogService() : dialogMessages_(*this) {}
 
     void showMessage(QWidget* parent, const QString& text, std::function<void()> done) override;
     void withdrawMessage(QWidget* parent, const QString& text) override;
@@ -27,13 +27,13 @@ private:
     // A dialog's refusal: shown over the dialog, which stays open; nothing waits for it.
     class DialogMessages final : public MessageSink {
     public:
-        explicit DialogMessages(DialogAnswerer& answerer) : answerer_(answerer) {}
+        explicit DialogMessages(WidgetDialogService& dialogs) : dialogs_(dialogs) {}
         void message(QWidget* parent, const QString& text) override {
-            answerer_.showMessage(parent, text, {});
+            dialogs_.showMessage(parent, text, {});
         }
 
     private:
-        DialogAnswerer& answerer_;
+        WidgetDialogService& dialogs_;
     };
 
     DialogMessages dialogMessages_;

@@ -1,0 +1,12 @@
+#include "ui/qt_session_events.h"
+
+#include <QFile>
+
+namespace talveros {
+
+void QtSessionEvents::decodeEnded(const DecodeJobEnd& end) {
+    const QString bin = end.bin ? QFile::decodeName(end.bin->c_str()) : QString();
+    emit decodeFinished(static_cast<int>(end.outcome), bin, end.deviceType);
+}
+
+} // namespace talveros

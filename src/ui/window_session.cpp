@@ -1,0 +1,30 @@
+#include "ui/window_session.h"
+
+#include "ui/qt_decode_ui.h"
+#include "ui/qt_host_ui.h"
+#include "ui/qt_session_events.h"
+#include "ui/qt_upload_ui.h"
+
+namespace talveros {
+
+WindowSession::WindowSession() : gate_(std::make_shared<PortGate>()) {}
+
+WindowSession::~WindowSession() {
+    if (session_) {
+        session_->close();
+        session_->removeObserver(*events_);
+    }
+}
+
+void WindowSession::build(QWidget& window, DialogService& dialogs, ui::RegionPreview& preview,
+                          ui::DecodeProgressWindow& progress, HostSettings settings, SessionOptions options) {
+    hostUi_ = std::make_unique<QtHostUi>(window, dialogs, gate_);
+    uploadUi_ = std::make_unique<QtUploadUi>(window, dialogs, gate_);
+    decodeUi_ = std::make_unique<QtDecodeUi>(window, dialogs, gate_, preview, progress);
+    events_ = std::make_unique<QtSessionEvents>();
+    session_ = std::make_unique<HostSession>(
+        std::move(settings), SessionPorts{*hostUi_, *uploadUi_, *decodeUi_, *gate_}, std::move(options));
+    session_->addObserver(*events_);
+}
+
+} // namespace talveros

@@ -1,0 +1,357 @@
+// HostSession over an in-memory fan: what it tells its observers, and the one device snapshot a job
+// takes while the fan switches its model.
+#include "decode_job_test_support.h"
+#include "host/host_texts.h"
+#include "link_fakes.h"
+#include "link_test_support.h"
+#include "protocol/frame_codec.h"
+#include "protocol/list_report.h"
+#include "protocol/wifi_settings.h"
+#include "session/host_session.h"
+#include "temp_dir.h"
+#include "upload/upload_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace talveros {
+namespace {
+
+using namespace std::chrono_literals;
+using test::MemoryStream;
+
+Bytes listReportFrame(std::uint8_t type, std::vector<std::string> names = {"a.BIN"}) {
+    ListReport report;
+    report.names = std::move(names);
+    report.playingIndex = noPlayingIndex;
+    report.deviceType = type;
+    return *encodeControlFrame(test::concat({asBytes("i"), encodeListReportData(report)}));
+}
+
+// One connection: the session owns its stream, the test keeps a handle on the same one.
+struct SharedStream final : Stream {
+    explicit SharedStream(std::shared_ptr<MemoryStream> s) : stream(std::move(s)) {}
+    bool sendAll(ByteView bytes) override { return stream->sendAll(bytes); }
+    long receive(std::span<std::uint8_t> b) override { return stream->receive(b); }
+    long receiveFor(std::span<std::uint8_t> b, std::chrono::milliseconds l) override {
+        return stream->receiveFor(b, l);
+    }
+    void shutdown() override { stream->shutdown(); }
+    Readiness waitReady(bool reading, bool writing, std::chrono::milliseconds limit) override {
+        return stream->waitReady(reading, writing, limit);
+    }
+    long sendSome(ByteView bytes) override { return stream->sendSome(bytes); }
+    void wake() override { stream->wake(); }
+    std::shared_ptr<MemoryStream> stream;
+};
+
+// Everything the session says, in order, as one list.
+struct Event {
+    enum Kind { link, list, device, decodeState, decodeEnd, uploadEnd, workerEnd } kind;
+    int value = 0; // the link event, device type, decode state, outcome or worker
+    DeviceGeometry geometry;
+};
+Event event(Event::Kind kind, int value = 0, DeviceGeometry geometry = {}) {
+    Event e{kind, value, geometry};
+    return e;
+}
+
+class RecordingObserver final : public SessionObserver {
+public:
+    void linkChanged(LinkEvent e) override { add(event(Event::link, static_cast<int>(e))); }
+    void listChanged() override { add(event(Event::list)); }
+    void deviceChanged(const DeviceSnapshot& d) override { add(event(Event::device, d.type, d.geometry)); }
+    void decodeStateChanged(int s) override { add(event(Event::decodeState, s)); }
+    void decodeEnded(const DecodeJobEnd& e) override {
+        add(event(Event::decodeEnd, static_cast<int>(e.outcome)));
+        std::lock_guard lock(mutex_);
+        ends_.push_back(e);
+    }
+    void uploadEnded(const UploadBatchOutcome& o) override {
+        add(event(Event::uploadEnd, static_cast<int>(o.end)));
+    }
+    void workerEnded(SessionWorker w) override { add(event(Event::workerEnd, static_cast<int>(w))); }
+
+    std::vector<Event> events() const {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+    std::vector<DecodeJobEnd> ends() const {
+        std::lock_guard lock(mutex_);
+        return ends_;
+    }
+    // Waits (generously) until `count` events of `kind` have come.
+    bool waitFor(Event::Kind kind, std::size_t count = 1) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 20s, [&] { return countLocked(kind) >= count; });
+    }
+    std::size_t count(Event::Kind kind) const {
+        std::lock_guard lock(mutex_);
+        return countLocked(kind);
+    }
+
+private:
+    std::size_t countLocked(Event::Kind kind) const {
+        return static_cast<std::size_t>(
+            std::count_if(events_.begin(), events_.end(), [&](const Event& e) { return e.kind == kind; }));
+    }
+    void add(Event e) {
+        std::lock_guard lock(mutex_);
+        events_.push_back(e);
+        changed_.notify_all();
+    }
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Event> events_;
+    std::vector<DecodeJobEnd> ends_;
+};
+
+// The job's side: the file it is given, a fixed name and mode, no preview window.
+class QuietJobUi final : public DecodeUi, public UploadUi {
+public:
+    std::vector<std::string> messages() const {
+        std::lock_guard lock(mutex_);
+        return messages_;
+    }
+    std::optional<std::filesystem::path> chooseSourceFile() override { return std::nullopt; }
+    void editDecodeOptions(DecodeOptions& options) override {
+        options.setFileName("clip");
+        options.chooseMode(ColourMode::Colorful);
+    }
+    void message(std::string_view text) override {
+        std::lock_guard lock(mutex_);
+        messages_.emplace_back(text);
+    }
+    cv::Size previewCanvasSize() override { return {160, 120}; }
+    void showPreview(const cv::Mat&) override {}
+    std::vector<PreviewMouseEvent> takePreviewMouseEvents() override { return {}; }
+    void showProgress(const cv::Mat&, std::int64_t, std::int64_t) override {}
+    void audioCompanionMissing(std::string_view) override {}
+    void setUploadCaption(std::string_view) override {}
+    std::optional<std::vector<std::string>> chooseFiles() override { return std::nullopt; }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> messages_;
+};
+
+struct Fixture {
+    explicit Fixture(SessionOptions options = SessionOptions())
+        : session(settings(), ports(), withFan(std::move(options))) {
+        session.addObserver(observer);
+    }
+    ~Fixture() {
+        session.close();
+        session.removeObserver(observer);
+    }
+    static HostSettings settings() {
+        HostSettings s;
+        s.deviceHost = "127.0.0.1";
+        return s;
+    }
+    SessionPorts ports() { return SessionPorts{hostUi, jobUi, jobUi, gate}; }
+    SessionOptions withFan(SessionOptions options) {
+        // One connection; after it the fan is away.
+        options.connector = [stream = fan, handedOut = std::make_shared<std::atomic<bool>>(false)](
+                                const std::string&, int,
+                                std::chrono::milliseconds) -> std::unique_ptr<Stream> {
+            if (handedOut->exchange(true)) {
+                return nullptr;
+            }
+            return std::make_unique<SharedStream>(stream);
+        };
+        options.decodeAudio = false;
+        return options;
+    }
+    std::shared_ptr<MemoryStream> fan = std::make_shared<MemoryStream>();
+    test::RecordingUi hostUi;
+    QuietJobUi jobUi;
+    PortGate gate;
+    RecordingObserver observer;
+    HostSession session;
+};
+
+TEST(HostSessionEvents, TheLinkTheListAndTheModelTheFanReports) {
+    Fixture f;
+    ASSERT_TRUE(f.session.setDeviceType(0));
+    f.session.start();
+    ASSERT_TRUE(f.observer.waitFor(Event::link));
+    f.fan->push(listReportFrame(10));
+    ASSERT_TRUE(f.observer.waitFor(Event::list));
+    f.fan->push(listReportFrame(10)); // the same model again: no device event
+    f.fan->push(listReportFrame(99)); // an unlisted model leaves the one in force
+    ASSERT_TRUE(f.observer.waitFor(Event::list, 3));
+    f.fan->closeFromPeer();
+    ASSERT_TRUE(f.observer.waitFor(Event::link, 2));
+
+    std::vector<std::pair<Event::Kind, int>> seen;
+    for (const Event& e : f.observer.events()) {
+        seen.emplace_back(e.kind, e.value);
+        if (e.kind == Event::device) {
+            EXPECT_EQ(e.geometry, *geometryForType(static_cast<std::uint8_t>(e.value)));
+        }
+    }
+    const std::vector<std::pair<Event::Kind, int>> expected = {
+        {Event::device, 0},  {Event::link, static_cast<int>(LinkEvent::connected)},
+        {Event::device, 10}, // before the list event of the same report
+        {Event::list, 0},    {Event::list, 0},
+        {Event::list, 0},    {Event::link, static_cast<int>(LinkEvent::lost)},
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(f.session.device().type, 10);
+    EXPECT_EQ(f.session.device().geometry, *geometryForType(10));
+}
+
+TEST(HostSessionEvents, EachDecodeJobTellsItsStatesItsOutcomeAndThenItsEnd) {
+    test::TempDir videos;
+    const auto clip = videos.path() / "clip.avi";
+    ASSERT_TRUE(test::writeMjpgVideo(clip, 2, 12, {64, 48}, [](int i) {
+        return test::movingPicture({64, 48}, i);
+    }));
+    struct Case {
+        const char* what;
+        std::optional<std::filesystem::path> source;
+        std::vector<int> states;
+        DecodeOutcome outcome;
+        bool bin;
+    } const cases[] = {
+        {"no file chosen",
+         std::nullopt,
+         {decode_state::decoding, decode_state::idle},
+         DecodeOutcome::NoFileChosen,
+         false},
+        {"a finished job", clip, {decode_state::decoding, decode_state::idle}, DecodeOutcome::Finished, true},
+        {"a missing video",
+         videos.path() / "gone.avi",
+         {decode_state::decoding, decode_state::idle},
+         DecodeOutcome::OpenFailed,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionOptions options;
+        options.decodePreview = false; // the job decodes at once
+        Fixture f(options);
+        ASSERT_TRUE(f.session.setDeviceType(2));
+        ASSERT_TRUE(c.source ? f.session.decodeFile(*c.source) : f.session.pressDecodeButton());
+        ASSERT_TRUE(f.observer.waitFor(Event::workerEnd));
+        EXPECT_TRUE(f.session.canDecode());
+
+        std::vector<int> states;
+        std::vector<Event::Kind> order;
+        for (const Event& e : f.observer.events()) {
+            if (e.kind == Event::decodeState) {
+                states.push_back(e.value);
+            } else if (e.kind != Event::device) {
+                order.push_back(e.kind);
+            }
+        }
+        EXPECT_EQ(states, c.states);
+        EXPECT_EQ(order, (std::vector<Event::Kind>{Event::decodeEnd, Event::workerEnd}));
+        const auto ends = f.observer.ends();
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_EQ(ends[0].outcome, c.outcome);
+        EXPECT_EQ(ends[0].bin.has_value(), c.bin);
+        EXPECT_EQ(ends[0].deviceType, 2);
+    }
+}
+
+bool eventually(const std::function<bool()>& condition) {
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+TEST(HostSessionButtons, TheWifiRequestAndADropAskTheSessionAndAreRefusedWithoutALink) {
+    Fixture f;
+    // Not started: no link.
+    EXPECT_TRUE(f.session.canUpload());
+    EXPECT_FALSE(f.session.requestWifiSettings());
+    EXPECT_FALSE(f.session.uploadFiles({"clip.BIN"}));
+    EXPECT_FALSE(f.session.uploadRunning());
+    EXPECT_EQ(f.hostUi.messages(), std::vector<std::string>{std::string(text::notConnected)});
+    EXPECT_EQ(f.jobUi.messages(), std::vector<std::string>{std::string(upload_text::notConnectedMessage)});
+    EXPECT_TRUE(f.session.canUpload()); // a refused drop leaves no batch behind
+
+    f.session.start();
+    ASSERT_TRUE(f.session.waitForConnection(20s));
+    ASSERT_TRUE(f.session.requestWifiSettings());
+    const Bytes request = *encodeControlFrame(Bytes{wifiPasswordLetter});
+    EXPECT_TRUE(eventually([&] {
+        const Bytes sent = f.fan->sent();
+        return sent.size() >= request.size() &&
+               std::equal(request.begin(), request.end(), sent.end() - request.size());
+    }));
+    EXPECT_EQ(f.hostUi.messages().size(), 1u);
+}
+
+// The fan switches between two models with different geometry and frame rules while jobs start:
+// every file made must be exactly the one of a single model, the model the job says it used.
+TEST(HostSessionDevice, EveryBinIsOfOneModelWhileTheFanSwitchesBetweenJobs) {
+    constexpr std::uint8_t typeA = 2;  // 192 x 700
+    constexpr std::uint8_t typeB = 10; // 192 x 1152, pair interleave
+    test::TempDir videos;
+    const auto clip = videos.path() / "clip.avi";
+    ASSERT_TRUE(test::writeMjpgVideo(clip, 2, 12, {64, 48}, [](int i) {
+        return test::movingPicture({64, 48}, i);
+    }));
+
+    test::TempDir out;
+    SessionOptions options;
+    options.decodePreview = false;
+    options.decodeOutputFolder = out.path();
+    Fixture f(options);
+    const auto runJob = [&] {
+        const std::size_t ended = f.observer.count(Event::workerEnd);
+        EXPECT_TRUE(f.session.decodeFile(clip));
+        EXPECT_TRUE(f.observer.waitFor(Event::workerEnd, ended + 1));
+        std::ifstream in(out.path() / "clip.BIN", std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    };
+    std::map<int, Bytes> reference;
+    for (const std::uint8_t type : {typeA, typeB}) {
+        ASSERT_TRUE(f.session.setDeviceType(type));
+        reference[type] = runJob();
+        ASSERT_EQ(reference[type].size() % static_cast<std::size_t>(geometryForType(type)->frameBytes), 0u);
+        ASSERT_FALSE(reference[type].empty());
+    }
+    ASSERT_NE(reference[typeA], reference[typeB]);
+
+    f.session.start();
+    ASSERT_TRUE(f.session.waitForConnection(20s));
+    std::atomic<bool> switching{true};
+    std::thread fan([&] {
+        for (int i = 0; switching && i < 100000; ++i) {
+            f.fan->push(listReportFrame(i % 2 == 0 ? typeA : typeB));
+            std::this_thread::sleep_for(20us);
+        }
+    });
+    constexpr int jobs = 24; // each about 100 ms; a split read of the model shows as a file of neither
+    for (int i = 0; i < jobs; ++i) {
+        const Bytes bin = runJob();
+        const auto ends = f.observer.ends();
+        ASSERT_EQ(ends.back().outcome, DecodeOutcome::Finished);
+        EXPECT_EQ(bin, reference[ends.back().deviceType])
+            << "job " << i << " for type " << int(ends.back().deviceType);
+    }
+    switching = false;
+    fan.join();
+    EXPECT_GT(f.observer.count(Event::device), 2u); // the model did switch while the jobs ran
+}
+
+} // namespace
+} // namespace talveros
