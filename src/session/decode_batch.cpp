@@ -74,7 +74,7 @@ private:
 } // namespace
 
 int defaultDecodeJobs() {
-    return std::clamp((allowedProcessors() + 3) / 4, 1, 8);
+    return std::clamp((allowedProcessors() + 1) / 2, 1, 8);
 }
 
 struct DecodeBatch::Slot {
@@ -108,8 +108,16 @@ DecodeBatch::DecodeBatch(DecodeBatchRequest request, std::function<DecodeJobSett
         }
         slots_.push_back(std::move(slot));
     }
-    const int wanted = request_.jobs > 0 ? request_.jobs : defaultDecodeJobs();
-    jobs_ = static_cast<int>(std::clamp<std::size_t>(runnable, 1, static_cast<std::size_t>(wanted)));
+    runnable = std::max<std::size_t>(runnable, 1);
+    if (request_.jobs > 0) {
+        jobs_ = static_cast<int>(std::min(runnable, static_cast<std::size_t>(request_.jobs)));
+    } else {
+        // As few jobs as finish the files in the same number of rounds, so the last round is not
+        // left to a job or two while the processors wait: 8 files with up to 5 jobs run 4 and 4.
+        const auto most = static_cast<std::size_t>(defaultDecodeJobs());
+        const std::size_t rounds = (runnable + most - 1) / most;
+        jobs_ = static_cast<int>((runnable + rounds - 1) / rounds);
+    }
 }
 
 DecodeBatch::~DecodeBatch() = default;

@@ -20,9 +20,10 @@
 
 namespace talveros {
 
-// Jobs at once when the caller does not say: one for every four processors this program may use, at
-// most eight. A 1080p job alone keeps about five busy while it decodes, none while it opens the video
-// or flushes the .BIN; four a job keeps them all busy without slowing each job.
+// The most jobs at once when the caller does not say: one for every two processors this program may
+// use, at most eight. A job then gets a reader thread or two and an encoder or two, which spends less
+// processor time on each frame than one job spread over every processor; the batch spreads its files
+// evenly over as few jobs as take the same number of rounds.
 int defaultDecodeJobs();
 
 struct DecodeBatchRequest {
@@ -30,7 +31,7 @@ struct DecodeBatchRequest {
     ColourMode mode = ColourMode::Colorful;
     std::optional<std::filesystem::path> outputFolder; // default: each source's own folder
     bool audio = true;
-    int jobs = 0; // 0: defaultDecodeJobs()
+    int jobs = 0; // 0: at most defaultDecodeJobs(), evenly over the files
 };
 
 // What became of one source.
