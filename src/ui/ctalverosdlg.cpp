@@ -4,6 +4,7 @@
 #include "host/remote_commands.h"
 #include "ui/about_dlg.h"
 #include "ui/app_resources.h"
+#include "ui/button_tips.h"
 #include "ui/control_id.h"
 #include "ui/decode_progress_window.h"
 #include "ui/dialog_service.h"
@@ -11,6 +12,7 @@
 #include "ui/dropped_files.h"
 #include "ui/fan_text.h"
 #include "ui/fan_view_player.h"
+#include "ui/framed_group_box.h"
 #include "ui/main_window_layout.h"
 #include "ui/name_filters.h"
 #include "ui/qt_decode_ui.h"
@@ -55,6 +57,9 @@ const ControlPlace& place(int id) {
     }
     return mainWindowControls.front();
 }
+
+// The command that erases the fan's whole card.
+constexpr char formatLetter = 'j';
 
 // .BIN files first: they are what a user previews.
 constexpr std::string_view previewFileFilter = "Fan videos(*.BIN)|*.BIN|All files(*.*)|*.*|";
@@ -107,6 +112,8 @@ QPushButton* CTALVEROSDlg::addButton(int id, const QString& caption, QRect where
     setControlId(*button, id);
     button->setGeometry(where);
     button->setAutoDefault(false);
+    button->setToolTip(buttonToolTip(id));
+    setCaptionSet(*button, buttonCaptions(id));
     buttons_[id] = button;
     return button;
 }
@@ -126,8 +133,13 @@ void CTALVEROSDlg::buildControls() {
             const CommandPlace* at = commandPlace(letter);
             QPushButton* button =
                 addButton(at->id, fromUtf8(command.caption), units.rect(at->x, at->y, at->width, at->height));
-            connect(button, &QPushButton::clicked, this,
-                    [this, &command] { session_->sendCommand(command); });
+            connect(button, &QPushButton::clicked, this, [this, &command] {
+                if (command.letter == formatLetter) {
+                    askToFormat(command);
+                } else {
+                    session_->sendCommand(command);
+                }
+            });
         }
     };
     const auto addWindowButton = [&](int id) {
@@ -167,7 +179,7 @@ void CTALVEROSDlg::buildControls() {
         addCommand(letter);
     }
 
-    playTimeGroup_ = new QGroupBox(fromUtf8(place(control_id::playTimeGroup).caption), this);
+    playTimeGroup_ = newFramedGroupBox(fromUtf8(place(control_id::playTimeGroup).caption), *this);
     setControlId(*playTimeGroup_, control_id::playTimeGroup);
     playTimeGroup_->setGeometry(rectOf(control_id::playTimeGroup));
     auto* label = new QLabel(fromUtf8(place(control_id::playTimeLabel).caption), this);
@@ -201,12 +213,12 @@ void CTALVEROSDlg::buildControls() {
             &CTALVEROSDlg::showAbout);
     connect(windowMenu_->addAction(tr("Preview on fan...")), &QAction::triggered, this,
             &CTALVEROSDlg::choosePreviewOnFan);
-    // The keys of a window menu, for a window system that has no menu of the application's own.
-    for (const QKeySequence& keys :
-         {QKeySequence(Qt::ALT | Qt::Key_Space), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this,
-                [this] { windowMenu_->popup(mapToGlobal(QPoint(0, 0))); });
-    }
+    // The keys of a window menu, for a window system that has no menu of the application's own:
+    // Alt+Space opens it at the window's corner, Shift+F10 (like the Menu key) at the focused control.
+    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this), &QShortcut::activated, this,
+            [this] { windowMenu_->popup(mapToGlobal(QPoint(0, 0))); });
+    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this), &QShortcut::activated, this,
+            &CTALVEROSDlg::popUpMenuAtFocus);
 }
 
 void CTALVEROSDlg::connectPorts() {
@@ -280,6 +292,21 @@ void CTALVEROSDlg::onApply() {
     if (result != PlayTimeResult::notSent) {
         playTimeEdit_->clear();
     }
+}
+
+void CTALVEROSDlg::askToFormat(const RemoteCommand& format) {
+    // Without a connection nothing could be erased: the send says so at once.
+    if (!session_->state().connected.load()) {
+        session_->sendCommand(format);
+        return;
+    }
+    QPointer<CTALVEROSDlg> self(this);
+    dialogs_.askToConfirm(this, fromUtf8(ui_text::formatQuestion), fromUtf8(ui_text::formatConfirm),
+                          [self, &format](bool confirmed) {
+                              if (self && !self->closed_ && confirmed) {
+                                  self->session_->sendCommand(format);
+                              }
+                          });
 }
 
 void CTALVEROSDlg::showAbout() {
@@ -390,26 +417,37 @@ void CTALVEROSDlg::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const bool plain = event->modifiers() == Qt::NoModifier ||
                        (event->modifiers() == Qt::KeypadModifier && key == Qt::Key_Enter);
-    // A push button with the focus takes Enter itself; anything else that lets it through (the
-    // play-time field, the list) leaves Enter to the window, which closes, as does Escape.
-    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)) {
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget());
-            button != nullptr && key != Qt::Key_Escape) {
+    // A key never ends the program: a stray Enter or Escape would drop a running upload. Enter
+    // presses the focused button, applies the play time typed in its field, and is ignored
+    // elsewhere; Escape is ignored. The close box, Alt+F4 and the window menu still close.
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
             button->click();
-        } else {
-            close();
+        } else if (focusWidget() == playTimeEdit_) {
+            onApply();
         }
+        return;
+    }
+    if (plain && key == Qt::Key_Escape) {
         return;
     }
     QDialog::keyPressEvent(event);
 }
 
-void CTALVEROSDlg::reject() {
-    close();
-}
+void CTALVEROSDlg::reject() {}
 
 void CTALVEROSDlg::contextMenuEvent(QContextMenuEvent* event) {
-    windowMenu_->popup(event->globalPos());
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        popUpMenuAtFocus();
+    } else {
+        windowMenu_->popup(event->globalPos());
+    }
+}
+
+void CTALVEROSDlg::popUpMenuAtFocus() {
+    const QWidget* focus = focusWidget();
+    const QWidget& at = focus != nullptr ? *focus : *this;
+    windowMenu_->popup(at.mapToGlobal(at.rect().center()));
 }
 
 void CTALVEROSDlg::closeEvent(QCloseEvent* event) {

@@ -21,6 +21,7 @@
 #include "ui/main_window_layout.h"
 #include "ui/talveros_clistctrl.h"
 #include "ui/talveros_password_dialog.h"
+#include "ui/ui_texts.h"
 #include "ui/video_list_table_model.h"
 #include "upload/upload_texts.h"
 
@@ -114,8 +115,9 @@ private slots:
     void connectAndDisconnectButtons();
     void aVideoIsDecodedAndUploadedThroughTheWindow();
     void aboutEntryOpensTheAboutBox();
-    void keysThatCloseTheWindow_data();
-    void keysThatCloseTheWindow();
+    void keysNeverCloseTheWindow_data();
+    void keysNeverCloseTheWindow();
+    void enterInThePlayTimeFieldAppliesIt();
     void enterOnAButtonPressesIt();
     void closesWithinTwoSecondsInEveryState_data();
     void closesWithinTwoSecondsInEveryState();
@@ -231,10 +233,13 @@ void MainWindowTest::everyCommandButtonSendsItsLetter() {
         QVERIFY(button != nullptr);
         QCOMPARE(button->text(), qt(command.caption));
         QTest::mouseClick(button, Qt::LeftButton);
+        if (command.letter == 'j') { // the card is erased only once the user confirms
+            QVERIFY(w.dialogs.act(qt(ui_text::formatQuestion)));
+        }
         const std::string logged = std::string("command '") + command.letter + "'";
         QTRY_VERIFY2_WITH_TIMEOUT(fan.count(logged) == 1, logged.c_str(), 5000);
     }
-    QVERIFY(w.dialogs.shownMessages.isEmpty());
+    QCOMPARE(w.dialogs.shownMessages, QStringList{qt(ui_text::formatQuestion)});
 }
 
 void MainWindowTest::commandsWithoutAConnectionShowTheMessage() {
@@ -512,30 +517,52 @@ void MainWindowTest::aboutEntryOpensTheAboutBox() {
     QVERIFY(w.closeTimed() < 2000);
 }
 
-void MainWindowTest::keysThatCloseTheWindow_data() {
+void MainWindowTest::keysNeverCloseTheWindow_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("focus"); // the control that has the focus
     QTest::newRow("Escape in the play-time field") << int(Qt::Key_Escape) << control_id::playTimeEdit;
     QTest::newRow("Escape on a button") << int(Qt::Key_Escape) << control_id::applyButton;
+    QTest::newRow("Escape in the list") << int(Qt::Key_Escape) << control_id::videoList;
     QTest::newRow("Enter in the play-time field") << int(Qt::Key_Return) << control_id::playTimeEdit;
     QTest::newRow("keypad Enter in the list") << int(Qt::Key_Enter) << control_id::videoList;
 }
 
-void MainWindowTest::keysThatCloseTheWindow() {
+// A stray key must not end the program (and with it a running upload); the close box still does.
+void MainWindowTest::keysNeverCloseTheWindow() {
     QFETCH(int, key);
     QFETCH(int, focus);
     test::RefusingPort nobody;
     Window w(nobody.port());
+    w.dialogs.dismissAtOnce = true;
     QSignalSpy closed(w.dialog.get(), &CTALVEROSDlg::windowClosed);
     QWidget* target = w.control<QWidget>(focus);
     target->setFocus();
     QApplication::setActiveWindow(w.dialog.get());
     QTest::keyClick(target, static_cast<Qt::Key>(key),
                     key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
-    QTRY_COMPARE(closed.size(), 1);
-    QVERIFY(w.dialog->closed());
-    QVERIFY(!w.dialog->isVisible());
+    QCoreApplication::processEvents();
+    QVERIFY(closed.isEmpty());
+    QVERIFY(!w.dialog->closed());
+    QVERIFY(w.dialog->isVisible());
+    QVERIFY(!w.dialog->session().closed());
+    w.dialog->close();
+    QCOMPARE(closed.size(), 1);
     QVERIFY(w.dialog->session().closed());
+}
+
+void MainWindowTest::enterInThePlayTimeFieldAppliesIt() {
+    Fan fan;
+    Window w(fan.port());
+    w.dialogs.dismissAtOnce = true;
+    QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
+    QApplication::setActiveWindow(w.dialog.get());
+    w.playTime()->setFocus();
+    QTest::keyClicks(w.playTime(), QStringLiteral("12"));
+    QTest::keyClick(w.playTime(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(fan.count("picture time 12 s") == 1, 5000);
+    QCOMPARE(w.dialogs.shownMessages, QStringList{qt(text::succeed)});
+    QCOMPARE(w.playTime()->text(), QString());
+    QVERIFY(!w.dialog->closed());
 }
 
 void MainWindowTest::enterOnAButtonPressesIt() {
