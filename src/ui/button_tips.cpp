@@ -29,15 +29,15 @@ constexpr std::array<std::pair<char, std::string_view>, 12> commandTips{{
     {'j', "Erase every file on the fan's card (asks first)"},
 }};
 
-constexpr std::array<std::pair<int, std::string_view>, 6> windowTips{{
-    {control_id::connectButton, "Connect to the fan; the caption says whether it is connected"},
-    {control_id::disconnectButton, "Drop the link to the fan and stop reconnecting"},
-    {control_id::decodeButton,
+constexpr std::array<std::pair<ControlId, std::string_view>, 6> windowTips{{
+    {ControlId::connectButton, "Connect to the fan; the caption says whether it is connected"},
+    {ControlId::disconnectButton, "Drop the link to the fan and stop reconnecting"},
+    {ControlId::decodeButton,
      "Convert a video into the fan's format (.BIN with its .mp3 sound); press again to start decoding "
      "the chosen circle, and once more to stop"},
-    {control_id::uploadButton, "Send .BIN files (and their sound) to the fan's card; press again to cancel"},
-    {control_id::wifiButton, "Change the name and the password of the fan's Wi-Fi network"},
-    {control_id::applyButton, "Tell the fan how many seconds (5 to 30) to show each still picture"},
+    {ControlId::uploadButton, "Send .BIN files (and their sound) to the fan's card; press again to cancel"},
+    {ControlId::wifiButton, "Change the name and the password of the fan's Wi-Fi network"},
+    {ControlId::applyButton, "Tell the fan how many seconds (5 to 30) to show each still picture"},
 }};
 
 QString fromTable(std::string_view tip) {
@@ -46,7 +46,7 @@ QString fromTable(std::string_view tip) {
 
 } // namespace
 
-QString buttonToolTip(int controlId) {
+QString buttonToolTip(ControlId controlId) {
     for (const auto& [id, tip] : windowTips) {
         if (id == controlId) {
             return fromTable(tip);
@@ -65,16 +65,16 @@ QString buttonToolTip(int controlId) {
     return {};
 }
 
-QStringList buttonCaptions(int controlId) {
+QStringList buttonCaptions(ControlId controlId) {
     std::vector<std::string_view> captions;
     switch (controlId) {
-    case control_id::connectButton:
+    case ControlId::connectButton:
         captions = {text::captionConnected};
         break;
-    case control_id::decodeButton:
+    case ControlId::decodeButton:
         captions = {decode_text::buttonIdle, decode_text::buttonSelectingRegion, decode_text::buttonDecoding};
         break;
-    case control_id::uploadButton:
+    case ControlId::uploadButton:
         captions = {upload_text::captionUploading, upload_text::captionLocked, upload_text::captionAudioDone,
                     upload_text::captionAudioFailed};
         break;

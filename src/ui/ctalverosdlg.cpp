@@ -49,7 +49,7 @@
 namespace talveros {
 namespace {
 
-const ControlPlace& place(int id) {
+const ControlPlace& place(ControlId id) {
     for (const auto& control : mainWindowControls) {
         if (control.id == id) {
             return control;
@@ -107,7 +107,7 @@ CTALVEROSDlg::~CTALVEROSDlg() {
     shutDown();
 }
 
-QPushButton* CTALVEROSDlg::addButton(int id, const QString& caption, QRect where) {
+QPushButton* CTALVEROSDlg::addButton(ControlId id, const QString& caption, QRect where) {
     auto* button = newFittedPushButton(caption, *this);
     setControlId(*button, id);
     button->setGeometry(where);
@@ -121,7 +121,7 @@ QPushButton* CTALVEROSDlg::addButton(int id, const QString& caption, QRect where
 void CTALVEROSDlg::buildControls() {
     const DialogUnits units(font());
     setFixedSize(units.size(main_window::widthUnits, main_window::heightUnits));
-    const auto rectOf = [&](int id) {
+    const auto rectOf = [&](ControlId id) {
         const ControlPlace& control = place(id);
         return units.rect(control.x, control.y, control.width, control.height);
     };
@@ -142,7 +142,7 @@ void CTALVEROSDlg::buildControls() {
             });
         }
     };
-    const auto addWindowButton = [&](int id) {
+    const auto addWindowButton = [&](ControlId id) {
         return addButton(id, fromUtf8(place(id).caption), rectOf(id));
     };
 
@@ -151,54 +151,54 @@ void CTALVEROSDlg::buildControls() {
         addCommand(letter);
     }
     statusLine_ = new QLabel(this);
-    setControlId(*statusLine_, control_id::statusLine);
-    statusLine_->setGeometry(rectOf(control_id::statusLine));
+    setControlId(*statusLine_, ControlId::statusLine);
+    statusLine_->setGeometry(rectOf(ControlId::statusLine));
     statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    connect(addWindowButton(control_id::connectButton), &QPushButton::clicked, this,
+    connect(addWindowButton(ControlId::connectButton), &QPushButton::clicked, this,
             [this] { session_->onConnectButton(); });
-    connect(addWindowButton(control_id::disconnectButton), &QPushButton::clicked, this,
+    connect(addWindowButton(ControlId::disconnectButton), &QPushButton::clicked, this,
             [this] { session_->onDisconnectButton(); });
 
     videoList_ = new Talveros_CListCtrl(session_->videoList(), this);
-    setControlId(*videoList_, control_id::videoList);
-    videoList_->setGeometry(rectOf(control_id::videoList));
+    setControlId(*videoList_, ControlId::videoList);
+    videoList_->setGeometry(rectOf(ControlId::videoList));
     connect(videoList_, &Talveros_CListCtrl::cellClicked, this,
             [this](int row, int column) { session_->onListClick(row, column); });
 
     addCommand('p');
     addCommand('q');
-    connect(addWindowButton(control_id::decodeButton), &QPushButton::clicked, this,
+    connect(addWindowButton(ControlId::decodeButton), &QPushButton::clicked, this,
             [this] { session_->pressDecodeButton(); });
-    connect(addWindowButton(control_id::uploadButton), &QPushButton::clicked, this,
+    connect(addWindowButton(ControlId::uploadButton), &QPushButton::clicked, this,
             [this] { session_->pressUploadButton(); });
     addCommand('a');
-    connect(addWindowButton(control_id::wifiButton), &QPushButton::clicked, this,
+    connect(addWindowButton(ControlId::wifiButton), &QPushButton::clicked, this,
             [this] { session_->requestWifiSettings(); });
     for (const char letter : {'m', 'l', 'k', 'j'}) {
         addCommand(letter);
     }
 
-    playTimeGroup_ = newFramedGroupBox(fromUtf8(place(control_id::playTimeGroup).caption), *this);
-    setControlId(*playTimeGroup_, control_id::playTimeGroup);
-    playTimeGroup_->setGeometry(rectOf(control_id::playTimeGroup));
-    auto* label = new QLabel(fromUtf8(place(control_id::playTimeLabel).caption), this);
-    setControlId(*label, control_id::playTimeLabel);
+    playTimeGroup_ = newFramedGroupBox(fromUtf8(place(ControlId::playTimeGroup).caption), *this);
+    setControlId(*playTimeGroup_, ControlId::playTimeGroup);
+    playTimeGroup_->setGeometry(rectOf(ControlId::playTimeGroup));
+    auto* label = new QLabel(fromUtf8(place(ControlId::playTimeLabel).caption), this);
+    setControlId(*label, ControlId::playTimeLabel);
     // A sans wider than the one the window was drawn for would cut the caption's last letters: it
     // may then reach as far as the edit beside it.
-    QRect labelPlace = rectOf(control_id::playTimeLabel);
+    QRect labelPlace = rectOf(ControlId::playTimeLabel);
     const int captionWidth = label->fontMetrics().horizontalAdvance(label->text());
     if (captionWidth > labelPlace.width()) {
         labelPlace.setWidth(
-            std::min(captionWidth, rectOf(control_id::playTimeEdit).left() - labelPlace.left() - 1));
+            std::min(captionWidth, rectOf(ControlId::playTimeEdit).left() - labelPlace.left() - 1));
     }
     label->setGeometry(labelPlace);
     playTimeEdit_ = new QLineEdit(this);
-    setControlId(*playTimeEdit_, control_id::playTimeEdit);
+    setControlId(*playTimeEdit_, ControlId::playTimeEdit);
     playTimeEdit_->setAcceptDrops(false); // a file dropped there is for the window
-    playTimeEdit_->setGeometry(rectOf(control_id::playTimeEdit));
+    playTimeEdit_->setGeometry(rectOf(ControlId::playTimeEdit));
     connect(playTimeEdit_, &QLineEdit::textChanged, this, &CTALVEROSDlg::onPlayTimeChanged);
-    connect(addWindowButton(control_id::applyButton), &QPushButton::clicked, this, &CTALVEROSDlg::onApply);
+    connect(addWindowButton(ControlId::applyButton), &QPushButton::clicked, this, &CTALVEROSDlg::onApply);
 
     // Over the list, at its size: the canvas the job draws is as large as the list.
     regionPreview_->hide();
@@ -225,9 +225,9 @@ void CTALVEROSDlg::connectPorts() {
     connect(hostUi_, &QtHostUi::captionChanged, this, &CTALVEROSDlg::onCaption);
     connect(hostUi_, &QtHostUi::statusLineChanged, statusLine_, &QLabel::setText);
     connect(uploadUi_, &QtUploadUi::captionChanged, this,
-            [this](const QString& caption) { onCaption(control_id::uploadButton, caption); });
+            [this](const QString& caption) { onCaption(ControlId::uploadButton, caption); });
     connect(decodeUi_, &QtDecodeUi::captionChanged, this,
-            [this](const QString& caption) { onCaption(control_id::decodeButton, caption); });
+            [this](const QString& caption) { onCaption(ControlId::decodeButton, caption); });
     connect(events_, &QtSessionEvents::decodeState, this, &CTALVEROSDlg::onDecodeState);
     connect(events_, &QtSessionEvents::workerFinished, this, [this](int worker) {
         if (worker == static_cast<int>(SessionWorker::decode)) {
@@ -248,7 +248,7 @@ void CTALVEROSDlg::connectPorts() {
 }
 
 // What was already on its way to the window when it closed is dropped: its other windows are gone.
-void CTALVEROSDlg::onCaption(int controlId, const QString& caption) {
+void CTALVEROSDlg::onCaption(ControlId controlId, const QString& caption) {
     if (closed_) {
         return;
     }
@@ -277,7 +277,7 @@ void CTALVEROSDlg::onDecodeState(int state) {
 void CTALVEROSDlg::followEndingDecodeJob() {
     const bool ending =
         !closed_ && session_->decodeState() == decode_state::idle && session_->decodeRunning();
-    buttons_.at(control_id::decodeButton)->setEnabled(!ending);
+    buttons_.at(ControlId::decodeButton)->setEnabled(!ending);
 }
 
 void CTALVEROSDlg::onPlayTimeChanged(const QString& text) {

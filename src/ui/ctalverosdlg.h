@@ -101,9 +101,9 @@ protected:
 
 private:
     void buildControls();
-    QPushButton* addButton(int id, const QString& caption, QRect place);
+    QPushButton* addButton(ControlId id, const QString& caption, QRect place);
     void connectPorts();
-    void onCaption(int controlId, const QString& caption);
+    void onCaption(ControlId controlId, const QString& caption);
     void onDecodeState(int state);
     // The decode button stays disabled from a job's end until its thread is gone (its last message
     // dismissed), since no new job can start before: it never looks pressed without effect.
@@ -132,7 +132,7 @@ private:
     QPixmap background_;
     QLabel* statusLine_ = nullptr;
     Talveros_CListCtrl* videoList_ = nullptr;
-    std::map<int, QPushButton*> buttons_;
+    std::map<ControlId, QPushButton*> buttons_;
     QGroupBox* playTimeGroup_ = nullptr;
     QLineEdit* playTimeEdit_ = nullptr;
     QMenu* windowMenu_ = nullptr;

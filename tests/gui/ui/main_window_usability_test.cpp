@@ -101,7 +101,7 @@ void MainWindowUsabilityTest::everyButtonSaysWhatItDoesInOneCaptionSize() {
         tips.insert(button->toolTip());
     }
     QCOMPARE(tips.size(), buttons.size());
-    for (const int id : {control_id::connectButton, control_id::decodeButton, control_id::uploadButton}) {
+    for (const ControlId id : {ControlId::connectButton, ControlId::decodeButton, ControlId::uploadButton}) {
         QPushButton* button = w.control(id);
         const QStringList captions = buttonCaptions(id);
         QVERIFY(captions.size() >= 2);
@@ -139,7 +139,7 @@ void MainWindowUsabilityTest::theMenuKeysOpenTheMenuAtTheFocusedControl() {
     QMenu& menu = w.dialog->windowMenu();
     QApplication::setActiveWindow(w.dialog.get());
     for (QWidget* focused :
-         {static_cast<QWidget*>(w.command('h')), w.control<QWidget>(control_id::videoList)}) {
+         {static_cast<QWidget*>(w.command('h')), w.control<QWidget>(ControlId::videoList)}) {
         focused->setFocus();
         const QPoint expected = focused->mapToGlobal(focused->rect().center());
         QTest::keyClick(focused, Qt::Key_F10, Qt::ShiftModifier);
