@@ -120,9 +120,10 @@ int runUpload(CliContext& context, const ParsedOptions& options) {
 
     DeviceSession session(context);
     std::atomic<bool> interruptedEarly{false};
-    // Ctrl-C is the upload button pressed again: a cancel, or a refusal while the sound companion
-    // goes. Before the batch has started it just ends the command. Set up before the connection
-    // thread starts, so that thread leaves SIGINT to the watcher too.
+    // Ctrl-C is the upload button pressed again: a cancel, which ends the file under way at once
+    // whatever the fan does, or a refusal while the sound companion goes. Before the batch has
+    // started it just ends the command. Set up before the connection thread starts, so that thread
+    // leaves SIGINT to the watcher too.
     InterruptWatcher interrupts([&] {
         if (!session.state.upload.uploading) {
             interruptedEarly = true;

@@ -179,9 +179,9 @@ const std::vector<CliCommand>& cliCommands() {
           {255, "the fan's reply was not understood"},
           {130, "Ctrl-C before the first file started"}},
          "Uploads the files to the fan's card one after another. A .BIN video's .mp3 companion follows it "
-         "when the fan plays sound. Ctrl-C cancels after the current 240 KiB chunk (not while a sound "
-         "companion is sent). Past the first file, the exit status is that of the file that stopped the "
-         "batch.",
+         "when the fan plays sound. Ctrl-C cancels at once, even while the fan has stopped reading; "
+         "the fan keeps nothing of the file under way (not while a sound companion is sent). Past the "
+         "first file, the exit status is that of the file that stopped the batch.",
          VC::files,
          runUpload},
         {"types",

@@ -411,6 +411,8 @@ void HostSession::pressUploadButton() {
     const auto press = UploadButton(state_.upload).press(state_.connected);
     if (press.action == UploadButton::Action::StartBatch) {
         startUploadBatch(std::nullopt);
+    } else if (press.action == UploadButton::Action::CancelRequested) {
+        exchange_->cancel();
     } else if (!press.message.empty()) {
         uploadUi_->message(press.message);
     }
