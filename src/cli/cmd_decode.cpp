@@ -124,6 +124,9 @@ private:
 } // namespace
 
 int runDecode(CliContext& context, const ParsedOptions& options) {
+    if (options.positionals().size() > 1) {
+        return runDecodeBatch(context, options);
+    }
     const std::string input = onePositional(options, "video file");
     // An empty name gets the options dialog's own message, not a missing-option one.
     const std::string name =

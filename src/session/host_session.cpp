@@ -533,4 +533,18 @@ bool HostSession::startDecode(std::optional<std::filesystem::path> source) {
     return started;
 }
 
+std::unique_ptr<DecodeBatch> HostSession::decodeBatch(DecodeBatchRequest request) {
+    if (!request.outputFolder) {
+        request.outputFolder = options_.decodeOutputFolder;
+    }
+    return std::make_unique<DecodeBatch>(std::move(request), [this] {
+        const DeviceSnapshot device = this->device(); // once: the type and its geometry belong together
+        DecodeJobSettings settings;
+        settings.deviceType = device.type;
+        settings.geometry = device.geometry;
+        settings.processRunner = options_.processRunner;
+        return settings;
+    });
+}
+
 } // namespace talveros
