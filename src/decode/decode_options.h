@@ -20,6 +20,9 @@ public:
     const std::string& fileName() const { return fileName_; }
     // Length of the name in bytes (a non-ASCII character counts as several).
     std::size_t nameLength() const { return fileName_.size(); }
+    // A batch names each output after its source: the name field then only says so and is not edited.
+    void setNameFromFiles(bool fromFiles) { nameFromFiles_ = fromFiles; }
+    bool nameFromFiles() const { return nameFromFiles_; }
 
     // A mode button was pressed. Accepted: the mode is set, nullopt is returned and the dialog ends.
     // Refused: the message to show is returned and the dialog stays open.
@@ -36,6 +39,7 @@ public:
 private:
     std::string fileName_;
     std::optional<ColourMode> colourMode_;
+    bool nameFromFiles_ = false;
 };
 
 } // namespace talveros

@@ -537,6 +537,7 @@ std::unique_ptr<DecodeBatch> HostSession::decodeBatch(DecodeBatchRequest request
     if (!request.outputFolder) {
         request.outputFolder = options_.decodeOutputFolder;
     }
+    request.audio = request.audio && options_.decodeAudio;
     return std::make_unique<DecodeBatch>(std::move(request), [this] {
         const DeviceSnapshot device = this->device(); // once: the type and its geometry belong together
         DecodeJobSettings settings;

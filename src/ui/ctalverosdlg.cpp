@@ -8,6 +8,7 @@
 #include "ui/close_question.h"
 #include "ui/control_id.h"
 #include "ui/decode_progress_window.h"
+#include "ui/decode_queue_view.h"
 #include "ui/dialog_service.h"
 #include "ui/dialog_units.h"
 #include "ui/dropped_files.h"
@@ -81,7 +82,8 @@ CTALVEROSDlg::CTALVEROSDlg(MainWindowOptions options, WindowSession& parts, Dial
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       dialogs_(dialogs), regionPreview_(new ui::RegionPreview(this)),
-      decodeProgress_(new ui::DecodeProgressWindow(this)), background_(backgroundPicture()) {
+      decodeProgress_(new ui::DecodeProgressWindow(this)), decodeQueue_(new ui::DecodeQueueView(this)),
+      background_(backgroundPicture()) {
     parts.build(*this, dialogs, *regionPreview_, *decodeProgress_, std::move(options.settings),
                 std::move(options.session));
     hostUi_ = &parts.hostUi();
@@ -206,6 +208,7 @@ void CTALVEROSDlg::buildControls() {
     regionPreview_->hide();
     regionPreview_->placeOver(videoList_);
     decodeProgress_->placeOver(videoList_);
+    decodeQueue_->placeOver(videoList_);
     // A hidden widget hears of its size only when shown; the job draws its first canvas before that.
     QResizeEvent placed(regionPreview_->size(), QSize());
     QCoreApplication::sendEvent(regionPreview_, &placed);
@@ -244,6 +247,14 @@ void CTALVEROSDlg::connectPorts() {
         regionPreview_->show();
         regionPreview_->raise();
     });
+    connect(decodeUi_, &QtDecodeUi::severalVideosChosen, this, [this](const QStringList& videos) {
+        std::vector<std::filesystem::path> paths;
+        for (const QString& video : videos) {
+            paths.emplace_back(QFile::encodeName(video).toStdString());
+        }
+        startDecodeQueue(std::move(paths));
+    });
+    connect(decodeQueue_, &ui::DecodeQueueView::ended, this, &CTALVEROSDlg::onQueueEnded);
     connect(decodeUi_, &QtDecodeUi::previewOnFanRequested, this, [this](const QString& bin, int deviceType) {
         previewOnFan(bin, static_cast<std::uint8_t>(deviceType));
     });
@@ -279,7 +290,7 @@ void CTALVEROSDlg::onDecodeState(int state) {
 void CTALVEROSDlg::followEndingDecodeJob() {
     const bool ending =
         !closed_ && session_->decodeState() == decode_state::idle && session_->decodeRunning();
-    buttons_.at(ControlId::decodeButton)->setEnabled(!ending);
+    buttons_.at(ControlId::decodeButton)->setEnabled(!ending && !queueBusy());
 }
 
 void CTALVEROSDlg::onPlayTimeChanged(const QString& text) {
@@ -370,7 +381,7 @@ bool CTALVEROSDlg::dropWanted(const DroppedFiles& dropped) const {
     case DroppedFiles::Action::upload:
         return session_->canUpload();
     case DroppedFiles::Action::decode:
-        return session_->canDecode();
+        return session_->canDecode() && !queueBusy();
     case DroppedFiles::Action::none:
         break;
     }
@@ -401,9 +412,85 @@ void CTALVEROSDlg::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     if (dropped.action == DroppedFiles::Action::upload) {
         session_->uploadFiles(std::move(dropped.files));
-    } else {
+    } else if (dropped.files.size() == 1) {
         session_->decodeFile(std::filesystem::path(dropped.files.front()));
+    } else {
+        startDecodeQueue({dropped.files.begin(), dropped.files.end()});
     }
+}
+
+bool CTALVEROSDlg::queueBusy() const {
+    return queueAsking_ || decodeQueue_->running();
+}
+
+void CTALVEROSDlg::startDecodeQueue(std::vector<std::filesystem::path> videos) {
+    // The single job that opened the file dialog may still be on its way out: it is idle already.
+    if (closed_ || videos.empty() || queueBusy() || session_->decodeState() != decode_state::idle) {
+        return;
+    }
+    queueAsking_ = true;
+    followEndingDecodeJob();
+    DecodeOptions options;
+    options.setFileName(tr("Names come from the files").toStdString());
+    options.setNameFromFiles(true);
+    QPointer<CTALVEROSDlg> self(this);
+    dialogs_.editDecodeOptions(this, options, [self, videos = std::move(videos)](DecodeOptions edited) {
+        if (!self || self->closed_) {
+            return;
+        }
+        self->queueAsking_ = false;
+        if (const auto mode = edited.colourMode()) {
+            DecodeBatchRequest request;
+            request.sources = videos;
+            request.mode = *mode;
+            self->decodeQueue_->run(self->session_->decodeBatch(std::move(request)), videos);
+        }
+        self->followEndingDecodeJob();
+    });
+}
+
+void CTALVEROSDlg::onQueueEnded(const std::vector<DecodeBatchFile>& files) {
+    followEndingDecodeJob();
+    if (closed_) {
+        return;
+    }
+    std::vector<std::string> made;
+    QStringList madeLines;
+    QStringList otherLines;
+    for (const DecodeBatchFile& file : files) {
+        const QString source = QFile::decodeName(QByteArray::fromStdString(file.source.filename().string()));
+        if (file.end == DecodeBatchFile::End::Finished) {
+            made.push_back(file.bin.string());
+            madeLines << QStringLiteral("  ") +
+                             QFile::decodeName(QByteArray::fromStdString(file.bin.filename().string()));
+        } else {
+            otherLines << QStringLiteral("  %1: %2").arg(source, ui::DecodeQueueView::endText(file));
+        }
+    }
+    QString text = tr("%1 of %2 videos decoded.").arg(made.size()).arg(files.size());
+    if (!madeLines.isEmpty()) {
+        text +=
+            QStringLiteral("\n\n") + tr("Made:") + QStringLiteral("\n") + madeLines.join(QLatin1Char('\n'));
+    }
+    if (!otherLines.isEmpty()) {
+        text += QStringLiteral("\n\n") + tr("Not made:") + QStringLiteral("\n") +
+                otherLines.join(QLatin1Char('\n'));
+    }
+    if (made.empty()) {
+        dialogs_.showMessage(this, text, {});
+        return;
+    }
+    QPointer<CTALVEROSDlg> self(this);
+    dialogs_.offerAction(this, text, queueUploadAction(),
+                         [self, made = std::move(made)](bool upload) mutable {
+                             if (self && !self->closed_ && upload) {
+                                 self->session_->uploadFiles(std::move(made));
+                             }
+                         });
+}
+
+QString CTALVEROSDlg::queueUploadAction() {
+    return tr("Upload them");
 }
 
 void CTALVEROSDlg::paintEvent(QPaintEvent*) {
@@ -469,9 +556,12 @@ void CTALVEROSDlg::closeAsUser() {
 
 void CTALVEROSDlg::buildCloseQuestions() {
     const auto decoding = [this] { return session_->decodeState() == decode_state::decoding; };
+    const auto decodingAny = [this, decoding] { return decoding() || decodeQueue_->running(); };
     quitQuestion_ = std::make_unique<ui::CloseQuestion>(
         *this, dialogs_,
-        [this, decoding] { return ui::quitQuestion(session_->state().upload.sendingFiles, decoding()); },
+        [this, decodingAny] {
+            return ui::quitQuestion(session_->state().upload.sendingFiles, decodingAny());
+        },
         [this] { close(); });
     stopDecodingQuestion_ = std::make_unique<ui::CloseQuestion>(
         *decodeProgress_, dialogs_,
@@ -489,6 +579,8 @@ void CTALVEROSDlg::shutDown() {
         return;
     }
     closed_ = true;
+    // The queue is the window's own: its jobs end (their temporaries go) before the session closes.
+    decodeQueue_->abandon();
     // First the session: it releases every worker waiting on a box or a dialog and joins them all,
     // so nothing is left that could wait on the window. Then the windows that were open for them.
     session_->close();

@@ -15,8 +15,10 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -29,6 +31,7 @@ namespace talveros {
 namespace ui {
 class CloseQuestion;
 class DecodeProgressWindow;
+class DecodeQueueView;
 class FanViewPlayer;
 class RegionPreview;
 } // namespace ui
@@ -64,6 +67,13 @@ public:
     // The decode job's region preview (over the list) and its progress window.
     ui::RegionPreview& regionPreview() { return *regionPreview_; }
     ui::DecodeProgressWindow& decodeProgressWindow() { return *decodeProgress_; }
+    // The queue of several videos decoded with one set of options (over the list while it runs).
+    ui::DecodeQueueView& decodeQueue() { return *decodeQueue_; }
+    // Several videos chosen or dropped: the options dialog once (the mode; names come from the
+    // files), then the queue, each video with the default circle. Nothing while a decode runs.
+    void startDecodeQueue(std::vector<std::filesystem::path> videos);
+    // The button of the queue's closing box that uploads the files it made.
+    static QString queueUploadAction();
     // The context menu of the window (its about entry); public so the keyboard and tests reach it.
     QMenu& windowMenu() { return *windowMenu_; }
     // Opens the about box (window-modal, no nested loop).
@@ -115,6 +125,10 @@ private:
     void followEndingDecodeJob();
     // Whether a drop of these files would start something now.
     bool dropWanted(const DroppedFiles& dropped) const;
+    // Whether the queue asks for its options or runs.
+    bool queueBusy() const;
+    // The queue's closing box: what was made and what was not, with an offer to upload what was made.
+    void onQueueEnded(const std::vector<DecodeBatchFile>& files);
     // "Format Disk" erases every file on the card: sent only once the user confirms.
     void askToFormat(const RemoteCommand& format);
     void onPlayTimeChanged(const QString& text);
@@ -128,6 +142,8 @@ private:
     // and go only after the window has closed the session.
     ui::RegionPreview* regionPreview_;
     ui::DecodeProgressWindow* decodeProgress_;
+    ui::DecodeQueueView* decodeQueue_;
+    bool queueAsking_ = false; // its options dialog is open
     // Parts of the owner's WindowSession, which outlives the window.
     QtHostUi* hostUi_;
     QtUploadUi* uploadUi_;

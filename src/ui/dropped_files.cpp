@@ -27,7 +27,7 @@ DroppedFiles classifyDrop(const QList<QUrl>& urls) {
     if (!bins.empty() && others.empty()) {
         return {DroppedFiles::Action::upload, std::move(bins)};
     }
-    if (bins.empty() && others.size() == 1) {
+    if (bins.empty() && !others.empty()) {
         return {DroppedFiles::Action::decode, std::move(others)};
     }
     return {};

@@ -18,6 +18,7 @@ Input_Decode_File_Name::Input_Decode_File_Name(DecodeOptions& options, MessageSi
     addStaticText(*this, units, 1099, {77, 15, 88, 8}, fromUtf8(decode_text::optionsNameLabel));
     nameEdit_ = addEdit(*this, units, 1101, {50, 33, 142, 14});
     nameEdit_->setText(fromUtf8(options_.fileName()));
+    nameEdit_->setReadOnly(options_.nameFromFiles());
 
     struct ModeButton {
         int id;

@@ -28,7 +28,7 @@ QtDecodeUi::QtDecodeUi(QWidget& window, DialogService& dialogs, std::shared_ptr<
     : window_(&window), dialogs_(dialogs), gate_(std::move(gate)), preview_(preview), progress_(progress) {}
 
 FileQuestion QtDecodeUi::fileQuestion() {
-    return FileQuestion{captionText(decode_text::fileDialogTitle), qtNameFilters(decodeFileFilter), false,
+    return FileQuestion{captionText(decode_text::fileDialogTitle), qtNameFilters(decodeFileFilter), true,
                         recent_folders::folder(recent_folders::Kind::videos)};
 }
 
@@ -50,6 +50,11 @@ std::optional<std::filesystem::path> QtDecodeUi::chooseSourceFile() {
                                         std::move(answer));
         });
     if (!chosen || !*chosen || (*chosen)->isEmpty()) {
+        return std::nullopt;
+    }
+    if ((*chosen)->size() > 1) {
+        // Several go to the window's queue; this job ends as if none was chosen.
+        emit severalVideosChosen(**chosen);
         return std::nullopt;
     }
     return std::filesystem::path(QFile::encodeName((*chosen)->front()).toStdString());

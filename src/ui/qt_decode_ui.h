@@ -34,7 +34,8 @@ public:
     QtDecodeUi(QWidget& window, DialogService& dialogs, std::shared_ptr<PortGate> gate,
                ui::RegionPreview& preview, ui::DecodeProgressWindow& progress);
 
-    // The file dialog; nullopt on the UI thread, which never waits.
+    // The file dialog; nullopt on the UI thread, which never waits. Several files chosen are for the
+    // window's queue (severalVideosChosen): the job then ends as if none was chosen.
     std::optional<std::filesystem::path> chooseSourceFile() override;
     void editDecodeOptions(DecodeOptions& options) override;
     void setDecodeButtonCaption(std::string_view caption) override;
@@ -74,6 +75,8 @@ signals:
     void previewStarted();
     // The user asked to see the finished job's file (a local path) as a fan of `deviceType` shows it.
     void previewOnFanRequested(const QString& bin, int deviceType);
+    // The file dialog chose several videos (local paths): they go to the window's queue.
+    void severalVideosChosen(const QStringList& videos);
 
 private:
     struct ReadyBin {
