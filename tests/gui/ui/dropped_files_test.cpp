@@ -40,7 +40,7 @@ private slots:
             << QStringList{"notes"} << A::decode << QStringList{"notes"};
         QTest::newRow("a video and some sound")
             << QStringList{"clip.mp4", "a.mp3"} << A::decode << QStringList{"clip.mp4"};
-        QTest::newRow("two videos, queued") << QStringList{"clip.mp4", "other.avi", "b.mp3"} << A::decode
+        QTest::newRow("two videos, queued") << QStringList{"clip.mp4", "other.avi", "a.mp3"} << A::decode
                                             << QStringList{"clip.mp4", "other.avi"};
         QTest::newRow("a .BIN and a video") << QStringList{"a.BIN", "clip.mp4"} << A::none << QStringList{};
         QTest::newRow("sound alone") << QStringList{"a.mp3"} << A::none << QStringList{};

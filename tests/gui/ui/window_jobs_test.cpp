@@ -229,7 +229,7 @@ void WindowJobsTest::aDecodeCutsTheCircleDraggedAndWheeledOnThePreview() {
     const FileQuestion question = w.dialogs.fileRequests.front().question;
     QCOMPARE(question.title, QStringLiteral("Please select the file to be decoded"));
     QCOMPARE(question.filters, QStringList{QStringLiteral("The file to be decoded All Files(*.*) (*)")});
-    QVERIFY(!question.multiple);
+    QVERIFY(question.multiple); // several videos chosen go to the queue
     w.dialogs.fileRequests.front().done(QStringList{localPath(video)});
     w.dialogs.fileRequests.clear();
     QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.optionsRequests.size(), std::size_t{1}, 5000);
