@@ -71,7 +71,9 @@ DecodeQueueView::DecodeQueueView(QWidget* parent)
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->setFocusPolicy(Qt::NoFocus);
     table_->horizontalHeader()->setSectionResizeMode(videoColumn, QHeaderView::Stretch);
-    table_->horizontalHeader()->setSectionResizeMode(stateColumn, QHeaderView::ResizeToContents);
+    // A long reason is cut in its cell; the whole of it is the cell's tool tip and in the closing box.
+    table_->horizontalHeader()->setSectionResizeMode(stateColumn, QHeaderView::Fixed);
+    table_->setColumnWidth(stateColumn, 180);
     table_->horizontalHeader()->setSectionResizeMode(progressColumn, QHeaderView::Fixed);
     table_->setColumnWidth(progressColumn, 110);
     title_->setWordWrap(true);
@@ -115,8 +117,8 @@ void DecodeQueueView::run(std::unique_ptr<DecodeBatch> batch,
         table_->setCellWidget(row, progressColumn, bar);
         bars_.push_back(bar);
     }
-    title_->setText(tr("Decoding %n video(s), each named after its file and cut with the default circle.", "",
-                       static_cast<int>(sources.size())));
+    title_->setText(tr("Decoding %1 videos, each named after its file and cut with the default circle.")
+                        .arg(sources.size()));
     stopButton_->setEnabled(true);
     updateSummary();
     show();

@@ -56,6 +56,22 @@ private slots:
         QCOMPARE(test::layoutProblems(f.dialog), QStringList());
     }
 
+    // A queue's names come from its files: the field says so, typing changes nothing, a mode confirms.
+    void aNameFromTheFilesIsNotEdited() {
+        DecodeOptions options;
+        options.setFileName("Names come from the files");
+        options.setNameFromFiles(true);
+        test::RecordingSink sink;
+        Input_Decode_File_Name dialog{options, sink};
+        dialog.show();
+        QLineEdit* edit = findControl<QLineEdit>(dialog, nameEdit);
+        QVERIFY(edit->isReadOnly());
+        test::typeText(edit, QStringLiteral("x"));
+        QTest::mouseClick(findControl<QPushButton>(dialog, 1079), Qt::LeftButton);
+        QCOMPARE(sink.messages, QStringList());
+        QCOMPARE(options.fileName(), std::string("Names come from the files"));
+        QCOMPARE(options.colourMode(), std::optional(ColourMode::Common));
+    }
     void eachButtonChoosesItsMode_data() {
         QTest::addColumn<int>("buttonId");
         QTest::addColumn<int>("mode");
