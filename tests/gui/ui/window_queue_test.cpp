@@ -101,6 +101,7 @@ private slots:
     void threeDroppedClipsAreMadeAsTheCliMakesThemAndUploaded();
     void severalChosenInTheFileDialogGoToTheQueue();
     void stopInTheMiddleKeepsEarlierFilesAndLeavesNoTemporary();
+    void closingDuringTheQueueEndsItWithinTwoSeconds();
 };
 
 // Three clips dropped at once: one options dialog, three rows, and each .BIN byte for byte what a
@@ -241,6 +242,29 @@ void WindowQueueTest::stopInTheMiddleKeepsEarlierFilesAndLeavesNoTemporary() {
     QCOMPARE(test::readFileText(work / "long.BIN"), std::string("earlier frames"));
     QCOMPARE(test::readFileText(work / "long.mp3"), std::string("earlier sound"));
     QVERIFY(fs::file_size(work / "short.BIN") > 0);
+}
+
+// The queue is the window's own, not the session's: closing the window stops its jobs, and nothing
+// of theirs is left.
+void WindowQueueTest::closingDuringTheQueueEndsItWithinTwoSeconds() {
+    test::RefusingPort nobody;
+    TempDir work;
+    QVERIFY(writeClip(work / "one.avi", 3000, 1));
+    QVERIFY(writeClip(work / "two.avi", 3000, 2));
+    test::writeFile(work / "one.BIN", "earlier frames");
+    const auto before = work.names();
+    SessionOptions session;
+    session.decodeAudio = false;
+    QueueWindow w(nobody.port(), std::move(session));
+    QVERIFY(dropFiles(w.dialog.get(), {work / "one.avi", work / "two.avi"}));
+    QVERIFY(w.chooseMode(ColourMode::Colorful));
+    QTRY_VERIFY_WITH_TIMEOUT(w.queue().progressPercent(0) > 0 || w.queue().progressPercent(1) > 0, 20000);
+
+    const qint64 took = w.closeTimed();
+    QVERIFY2(took < 2000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+    QVERIFY(!w.queue().running());
+    QCOMPARE(work.names(), before);
+    QCOMPARE(test::readFileText(work / "one.BIN"), std::string("earlier frames"));
 }
 
 QTEST_MAIN(WindowQueueTest)
