@@ -229,12 +229,27 @@ void PortAdaptersTest::fileChoicesBecomePathsOrNothing() {
         QTRY_COMPARE(f.dialogs.fileRequests.size(), std::size_t{2});
         const FileQuestion& question = f.dialogs.fileRequests.back().question;
         QCOMPARE(question.title, QStringLiteral("Please select the file to be decoded"));
-        QVERIFY(!question.multiple);
+        QVERIFY(question.multiple); // several go to the window's queue
         QCOMPARE(question.filters, QStringList{QStringLiteral("The file to be decoded All Files(*.*) (*)")});
         f.dialogs.fileRequests.back().done(std::nullopt);
         QTRY_VERIFY(worker.returned());
     }
     QVERIFY(!source);
+
+    // Several chosen: the job gets none, the window gets them all.
+    QSignalSpy several(&f.decode, &QtDecodeUi::severalVideosChosen);
+    source = std::filesystem::path("x");
+    {
+        Worker worker(f.gate, [&] { source = f.decode.chooseSourceFile(); });
+        QTRY_COMPARE(f.dialogs.fileRequests.size(), std::size_t{3});
+        f.dialogs.fileRequests.back().done(
+            QStringList{QStringLiteral("/tmp/a.mp4"), QStringLiteral("/tmp/b.avi")});
+        QTRY_VERIFY(worker.returned());
+    }
+    QVERIFY(!source);
+    QTRY_COMPARE(several.size(), 1);
+    QCOMPARE(several.front().front().toStringList(),
+             (QStringList{QStringLiteral("/tmp/a.mp4"), QStringLiteral("/tmp/b.avi")}));
 }
 
 // The decode thread's pictures go straight to the widgets that show them (each copies and paces

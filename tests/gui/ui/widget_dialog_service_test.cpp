@@ -252,7 +252,7 @@ void WidgetDialogServiceTest::fileDialogsAnswerTheChosenFiles() {
     dialogs.chooseFiles(&window, QtDecodeUi::fileQuestion(),
                         [&](std::optional<QStringList> files) { answers.push_back(files); });
     QTRY_VERIFY((dialog = openChild<QFileDialog>(window)) != nullptr);
-    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles); // several videos go to the queue
     dialog->reject();
     QCOMPARE(answers.size(), std::size_t{2});
     QVERIFY(!answers[1]);
