@@ -252,6 +252,8 @@ void CTALVEROSDlg::connectPorts() {
         for (const QString& video : videos) {
             paths.emplace_back(QFile::encodeName(video).toStdString());
         }
+        // The job that asked is ending as if none was chosen; it may not have gone idle yet.
+        session_->stopDecode();
         startDecodeQueue(std::move(paths));
     });
     connect(decodeQueue_, &ui::DecodeQueueView::ended, this, &CTALVEROSDlg::onQueueEnded);
