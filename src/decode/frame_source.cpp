@@ -26,25 +26,8 @@ VideoFileSource::VideoFileSource(const std::filesystem::path& path) {
     const auto absolute = std::filesystem::absolute(path, error);
     const std::string name = error ? path.string() : absolute.string();
     const int processors = allowedProcessors();
-    {
-        // The decoder's threads are chosen as it opens, once its frame size is known.
-        const DecoderThreadChoice choice(
-            [processors](cv::Size size) { return readerThreads(size, processors); });
-        open(name, processors);
-        if (!capture_->isOpened() || choice.applied()) {
-            return;
-        }
-    }
-    // The choice could not reach the decoder: open again with fewer threads if the frames are large.
-    const int threads = readerThreads(frameSize(), processors);
-    if (threads < processors) {
-        capture_->release();
-        open(name, threads);
-    }
-}
-
-void VideoFileSource::open(const std::string& name, int threads) {
-    const ProcessorCountCap cap(threads);
+    // The decoder's threads are chosen as it opens, once its frame size is known.
+    const DecoderThreadChoice choice([processors](cv::Size size) { return readerThreads(size, processors); });
     try {
         capture_->open(name);
     } catch (const cv::Exception&) {
