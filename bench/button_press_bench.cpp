@@ -8,6 +8,7 @@
 // machine the scheduler's pauses of a few milliseconds land there); "refused" is the share answered
 // "not connected" (a full queue or no connection).
 #include "host/connection_manager.h"
+#include "loopback_listener.h"
 #include "protocol/frame_codec.h"
 
 #include <benchmark/benchmark.h>
@@ -42,19 +43,12 @@ public:
 class LoopbackFan {
 public:
     explicit LoopbackFan(bool reads) : reads_(reads) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int small = 4096;
-        ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listener_, 8) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        const auto loopback = listenOnLoopback(8, 4096);
+        if (loopback.fd < 0) {
             throw std::runtime_error("cannot listen on 127.0.0.1");
         }
-        port_ = ntohs(address.sin_port);
+        listener_ = loopback.fd;
+        port_ = loopback.port;
         thread_ = std::jthread([this](std::stop_token stop) { serve(stop); });
     }
     ~LoopbackFan() {

@@ -1,8 +1,10 @@
 // The fan-view player's cost per frame against the 12 frames per second it plays at: drawing a frame
 // (read, unpack, renderRound, to a QImage) on its drawing thread, and scaling it into an 800-pixel
-// view on the UI thread. x12fps is how many times over the player could keep up.
+// view on the UI thread. x12fps is how many times over the player could keep up. Also the region
+// preview's live fan view: one 1080p frame encoded, unpacked and drawn round, on its drawing thread.
 #include "decode/frame_encoder.h"
 #include "ui/fan_view_player.h"
+#include "ui/fan_view_preview.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,6 +71,21 @@ void drawFrameArgs(benchmark::internal::Benchmark* b) {
     }
 }
 BENCHMARK(drawFrame)->Apply(drawFrameArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// range(0): device type. The live view of a 1080p frame's full-height circle.
+void drawLiveView(benchmark::State& state) {
+    const auto type = static_cast<std::uint8_t>(state.range(0));
+    cv::Mat source(1080, 1920, CV_8UC3);
+    cv::RNG rng(type);
+    rng.fill(source, cv::RNG::UNIFORM, 0, 256);
+    const FrameEncoder encoder(*geometryForType(type), type, ColourMode::Common, Region{960, 540, 540});
+    std::string error;
+    for (auto _ : state) {
+        QImage image = ui::FanViewPreview::draw(encoder, source, error);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(drawLiveView)->Apply(drawFrameArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The UI thread's share: the largest type's picture (512 x 512) scaled smoothly into an 800 x 800 view.
 void paintScaled(benchmark::State& state) {

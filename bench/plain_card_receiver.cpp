@@ -4,6 +4,7 @@
 // 1 MiB (as the emulator does), writes them to FOLDER/upload.bin, drops the closing greeting and
 // closes the connection, one upload after another until it is stopped.
 // Usage: plain_card_receiver FOLDER     (prints "listening on 127.0.0.1:PORT" once ready)
+#include "loopback_listener.h"
 #include "protocol/frame_codec.h"
 #include "protocol/upload_reply.h"
 
@@ -84,18 +85,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string path = std::string(argv[1]) + "/upload.bin";
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener, 4) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    const auto loopback = talveros::listenOnLoopback(4);
+    const int listener = loopback.fd;
+    if (listener < 0) {
         std::perror("listen on 127.0.0.1");
         return 1;
     }
-    std::printf("listening on 127.0.0.1:%d\n", ntohs(address.sin_port));
+    std::printf("listening on 127.0.0.1:%d\n", loopback.port);
     std::fflush(stdout);
     std::vector<std::uint8_t> buffer(1 << 20);
     for (;;) {

@@ -5,6 +5,7 @@
 // change per report while the rest of the list stays as it was. Up to 100 names carry "clip N"
 // (every tenth in Chinese); a longer list has empty names, as many as one report frame holds.
 // Usage: report_fan NAMES same|moving     (prints "listening on 127.0.0.1:PORT" once ready)
+#include "loopback_listener.h"
 #include "protocol/frame_codec.h"
 #include "protocol/list_report.h"
 
@@ -105,18 +106,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     frameOf(listOf(names, 0, mode == "moving")); // says so now when the list cannot be sent
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener, 4) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    const auto loopback = talveros::listenOnLoopback(4);
+    const int listener = loopback.fd;
+    if (listener < 0) {
         std::perror("listen on 127.0.0.1");
         return 1;
     }
-    std::printf("listening on 127.0.0.1:%d\n", ntohs(address.sin_port));
+    std::printf("listening on 127.0.0.1:%d\n", loopback.port);
     std::fflush(stdout);
     for (;;) {
         const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);

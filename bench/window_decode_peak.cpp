@@ -45,6 +45,9 @@ public:
         end(text);
         done(false);
     }
+    void askToConfirm(QWidget*, const QString&, const QString&, std::function<void(bool)> done) override {
+        done(false);
+    }
     void runWifiDialog(QWidget*, const std::string&,
                        std::function<void(std::optional<WifiSettings>)> done) override {
         done(std::nullopt);

@@ -48,12 +48,7 @@ GlobalOptionsEnd applyGlobalOptions(const std::vector<std::string>& args, CliCon
         const std::string& arg = args[i];
         const auto eq = arg.find('=');
         const std::string given = arg.substr(0, eq);
-        const auto option = std::find_if(known.begin(), known.end(), [&](const OptionDeclaration& o) {
-            return o.name == given || (!o.shortName.empty() && o.shortName == given);
-        });
-        if (option == known.end()) {
-            throw UsageError("unknown option " + given);
-        }
+        const OptionDeclaration* option = &findOption(known, given);
         const std::string name(option->name);
         if (!option->takesValue()) {
             if (eq != std::string::npos) {

@@ -65,12 +65,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args,
         }
         const auto eq = arg.find('=');
         const std::string given = arg.substr(0, eq);
-        const auto option = std::find_if(known.begin(), known.end(), [&](const OptionDeclaration& o) {
-            return o.name == given || (!o.shortName.empty() && o.shortName == given);
-        });
-        if (option == known.end()) {
-            throw UsageError("unknown option " + given);
-        }
+        const OptionDeclaration* option = &findOption(known, given);
         const std::string name(option->name);
         if (!option->repeatable && parsed.values_.count(name) != 0) {
             throw UsageError(name + " given twice");
@@ -92,6 +87,16 @@ ParsedOptions parseOptions(const std::vector<std::string>& args,
         }
     }
     return parsed;
+}
+
+const OptionDeclaration& findOption(const std::vector<OptionDeclaration>& known, const std::string& given) {
+    const auto option = std::find_if(known.begin(), known.end(), [&](const OptionDeclaration& o) {
+        return o.name == given || (!o.shortName.empty() && o.shortName == given);
+    });
+    if (option == known.end()) {
+        throw UsageError("unknown option " + given);
+    }
+    return *option;
 }
 
 std::optional<long> parseInteger(const std::string& text, long min, long max) {

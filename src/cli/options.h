@@ -70,6 +70,9 @@ private:
 // stored under its long one.
 ParsedOptions parseOptions(const std::vector<std::string>& args, const std::vector<OptionDeclaration>& known);
 
+// The declaration an argument names ("--type", "--type=2", "-h"); a UsageError for an unknown one.
+const OptionDeclaration& findOption(const std::vector<OptionDeclaration>& known, const std::string& given);
+
 // Whole decimal number within [min, max], or nullopt.
 std::optional<long> parseInteger(const std::string& text, long min, long max);
 

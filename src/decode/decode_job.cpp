@@ -134,6 +134,7 @@ bool runPreview(std::atomic<int>& decodeState, const std::filesystem::path& path
             const cv::Mat canvas = selection.renderPreview(frame, ui.previewCanvasSize());
             if (!canvas.empty()) {
                 ui.showPreview(canvas);
+                ui.showFanView(frame, selection.toSourceRegion());
                 shown = true;
             }
             std::this_thread::sleep_for(1ms); // the window's events get their turn
@@ -354,6 +355,7 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
     };
     RegionSelection selection;
     bool previewShown = false;
+    ui.previewEncoding(geometry, settings.deviceType, *mode);
     if (!runPreview(decodeState, source, ui, selection, previewShown)) {
         return endEarly(DecodeOutcome::OpenFailed, decode_text::openFailed);
     }

@@ -7,6 +7,8 @@
 // PortGate, so close() releases them); previewCanvasSize must answer without waiting for the UI
 // thread (keep the size where the job can read it); the rest must not block.
 #include "decode/decode_options.h"
+#include "decode/device_geometry.h"
+#include "decode/frame_encoder.h"
 
 #include <opencv2/core.hpp>
 
@@ -52,6 +54,13 @@ public:
     virtual void showPreview(const cv::Mat& canvas) = 0;
     // The mouse events over the preview since the last call, oldest first.
     virtual std::vector<PreviewMouseEvent> takePreviewMouseEvents() = 0;
+    // How the job will encode: given once before the preview's first picture, so a front end can
+    // show the chosen circle as the fan will (FrameEncoder takes the same three). Must not block.
+    virtual void previewEncoding(const DeviceGeometry& /*geometry*/, std::uint8_t /*deviceType*/,
+                                 ColourMode /*mode*/) {}
+    // The source frame the last preview picture was drawn from (valid during the call) and the circle
+    // chosen on it, in source pixels. Must not block; a front end that ignores it costs nothing.
+    virtual void showFanView(const cv::Mat& /*frame*/, const Region& /*region*/) {}
 
     // A kept frame was written: the source frame (valid during the call), how many frames the .BIN
     // holds now, and how many it is expected to hold (0 when the video does not say how long it is).

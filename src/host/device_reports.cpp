@@ -35,7 +35,6 @@ bool handleListReport(HostState& state, HostUi& ui, ByteView data) {
             const std::string& name = report->names[static_cast<std::size_t>(r)];
             list.writeVideoRow(r, name);
             if (uploading && matchesUploadName(name, uploadFileName)) {
-                list.setUploadedBytes(0);
                 list.markUploadRow(r, uploadRowLabel(state.upload));
             }
         }

@@ -17,9 +17,34 @@
 
 namespace talveros {
 
-// The controls whose captions workers set, by their ids in the main window (which takes these
-// values, not numbers of its own).
-enum class ControlId { connectButton = 1001, uploadButton = 1014 };
+// The main window's controls, by the ids of its dialog template: the workers name the buttons whose
+// captions they set by these, and the window is laid out and found by the same values.
+enum class ControlId : int {
+    statusLine = -1, // the only unnamed label of the window
+    decodeButton = 1000,
+    connectButton = 1001,
+    uploadButton = 1014,
+    disconnectButton = 1021,
+    videoList = 1023,
+    wifiButton = 1057,
+    playTimeEdit = 1084,
+    applyButton = 1085,
+    playTimeGroup = 1087,
+    playTimeLabel = 1089,
+    // The command buttons, each sending one letter.
+    listLoopButton = 1052,
+    lastOneButton = 1008,
+    nextOneButton = 1009,
+    playPauseButton = 1051,
+    singleLoopButton = 1079,
+    cwAdjustButton = 1069,
+    ccwAdjustButton = 1070,
+    onOffButton = 1066,
+    brightnessUpButton = 1054,
+    brightnessDownButton = 1053,
+    clearCacheButton = 1037,
+    formatDiskButton = 1038,
+};
 
 class HostUi {
 public:

@@ -242,11 +242,14 @@ void VideoList::uploadRowDisplay(int code, std::string_view label) {
 
 void VideoList::uploadRowLocked(int code, std::string_view label, Changes& changes) {
     if (code >= 0 && code < 100) {
+        // A list report marks the row again and again while the file arrives: it shows the progress
+        // made so far (0% and the hover grey before the first byte), never falls back to zero.
         uploadRow_ = code;
-        setColourLocked(code, row_colour::hoverGrey, changes);
+        setColourLocked(code, row_colour::grey(uploadGrey(uploadedBytes_, uploadTotalBytes_)), changes);
         setCellLocked(code, column::state, label, changes);
-        setCellLocked(code, column::play, "0%", changes);
-        setCellLocked(code, column::remove, "0M", changes);
+        setCellLocked(code, column::play,
+                      std::to_string(uploadPercent(uploadedBytes_, uploadTotalBytes_)) + "%", changes);
+        setCellLocked(code, column::remove, std::to_string(uploadedBytes_ >> 20) + "M", changes);
     } else if (code == uploadRefreshCode) {
         setCellLocked(uploadRow_, column::remove, std::to_string(uploadedBytes_ >> 20) + "M", changes);
         const int percent = uploadPercent(uploadedBytes_, uploadTotalBytes_);
@@ -262,6 +265,7 @@ void VideoList::uploadRowLocked(int code, std::string_view label, Changes& chang
         setCellLocked(uploadRow_, column::play, " ", changes);
         setCellLocked(uploadRow_, column::remove, " ", changes);
         uploadRow_ = noUploadRow;
+        uploadedBytes_ = 0;
     }
 }
 
@@ -277,7 +281,9 @@ void VideoList::updateUploadProgress(std::int64_t uploadedBytes) {
 
 void VideoList::setUploadTotalBytes(std::int64_t bytes) {
     std::lock_guard lock(mutex_);
+    // A new file starts: none of it has gone yet.
     uploadTotalBytes_ = bytes;
+    uploadedBytes_ = 0;
 }
 
 void VideoList::setUploadedBytes(std::int64_t bytes) {

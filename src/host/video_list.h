@@ -115,7 +115,8 @@ public:
     // nothing. `connected` is the state of the control connection.
     std::optional<Bytes> onClick(int row, int column, bool connected) const;
 
-    // The upload row, through one entry point: a code 0..99 marks that row with `label`,
+    // The upload row, through one entry point: a code 0..99 marks that row with `label` and the
+    // progress made so far (a list report marks it again each time),
     // uploadRefreshCode refreshes the progress cells, any other code ends the display.
     void uploadRowDisplay(int code, std::string_view label = {});
     void markUploadRow(int row, std::string_view label) { uploadRowDisplay(row, label); }
@@ -124,6 +125,7 @@ public:
     // Sets uploadedBytes and refreshes in one step, so a concurrent reset cannot slip in between.
     void updateUploadProgress(std::int64_t uploadedBytes);
 
+    // A new file: its size, and nothing of it sent yet.
     void setUploadTotalBytes(std::int64_t bytes);
     void setUploadedBytes(std::int64_t bytes);
 

@@ -153,6 +153,16 @@ public:
         }
         return ui_.takePreviewMouseEvents();
     }
+    void previewEncoding(const DeviceGeometry& geometry, std::uint8_t deviceType, ColourMode mode) override {
+        if (!gate_.closed()) {
+            ui_.previewEncoding(geometry, deviceType, mode);
+        }
+    }
+    void showFanView(const cv::Mat& frame, const Region& region) override {
+        if (!gate_.closed()) {
+            ui_.showFanView(frame, region);
+        }
+    }
     void showProgress(const cv::Mat& keptFrame, std::int64_t framesDone,
                       std::int64_t expectedTotal) override {
         if (!gate_.closed()) {

@@ -4,6 +4,7 @@
 #include "host/remote_commands.h"
 #include "ui/about_dlg.h"
 #include "ui/app_resources.h"
+#include "ui/button_tips.h"
 #include "ui/control_id.h"
 #include "ui/decode_progress_window.h"
 #include "ui/dialog_service.h"
@@ -11,6 +12,7 @@
 #include "ui/dropped_files.h"
 #include "ui/fan_text.h"
 #include "ui/fan_view_player.h"
+#include "ui/framed_group_box.h"
 #include "ui/main_window_layout.h"
 #include "ui/name_filters.h"
 #include "ui/qt_decode_ui.h"
@@ -47,7 +49,7 @@
 namespace talveros {
 namespace {
 
-const ControlPlace& place(int id) {
+const ControlPlace& place(ControlId id) {
     for (const auto& control : mainWindowControls) {
         if (control.id == id) {
             return control;
@@ -55,6 +57,9 @@ const ControlPlace& place(int id) {
     }
     return mainWindowControls.front();
 }
+
+// The command that erases the fan's whole card.
+constexpr char formatLetter = 'j';
 
 // .BIN files first: they are what a user previews.
 constexpr std::string_view previewFileFilter = "Fan videos(*.BIN)|*.BIN|All files(*.*)|*.*|";
@@ -102,11 +107,13 @@ CTALVEROSDlg::~CTALVEROSDlg() {
     shutDown();
 }
 
-QPushButton* CTALVEROSDlg::addButton(int id, const QString& caption, QRect where) {
+QPushButton* CTALVEROSDlg::addButton(ControlId id, const QString& caption, QRect where) {
     auto* button = newFittedPushButton(caption, *this);
     setControlId(*button, id);
     button->setGeometry(where);
     button->setAutoDefault(false);
+    button->setToolTip(buttonToolTip(id));
+    setCaptionSet(*button, buttonCaptions(id));
     buttons_[id] = button;
     return button;
 }
@@ -114,7 +121,7 @@ QPushButton* CTALVEROSDlg::addButton(int id, const QString& caption, QRect where
 void CTALVEROSDlg::buildControls() {
     const DialogUnits units(font());
     setFixedSize(units.size(main_window::widthUnits, main_window::heightUnits));
-    const auto rectOf = [&](int id) {
+    const auto rectOf = [&](ControlId id) {
         const ControlPlace& control = place(id);
         return units.rect(control.x, control.y, control.width, control.height);
     };
@@ -126,11 +133,16 @@ void CTALVEROSDlg::buildControls() {
             const CommandPlace* at = commandPlace(letter);
             QPushButton* button =
                 addButton(at->id, fromUtf8(command.caption), units.rect(at->x, at->y, at->width, at->height));
-            connect(button, &QPushButton::clicked, this,
-                    [this, &command] { session_->sendCommand(command); });
+            connect(button, &QPushButton::clicked, this, [this, &command] {
+                if (command.letter == formatLetter) {
+                    askToFormat(command);
+                } else {
+                    session_->sendCommand(command);
+                }
+            });
         }
     };
-    const auto addWindowButton = [&](int id) {
+    const auto addWindowButton = [&](ControlId id) {
         return addButton(id, fromUtf8(place(id).caption), rectOf(id));
     };
 
@@ -139,54 +151,54 @@ void CTALVEROSDlg::buildControls() {
         addCommand(letter);
     }
     statusLine_ = new QLabel(this);
-    setControlId(*statusLine_, control_id::statusLine);
-    statusLine_->setGeometry(rectOf(control_id::statusLine));
+    setControlId(*statusLine_, ControlId::statusLine);
+    statusLine_->setGeometry(rectOf(ControlId::statusLine));
     statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    connect(addWindowButton(control_id::connectButton), &QPushButton::clicked, this,
+    connect(addWindowButton(ControlId::connectButton), &QPushButton::clicked, this,
             [this] { session_->onConnectButton(); });
-    connect(addWindowButton(control_id::disconnectButton), &QPushButton::clicked, this,
+    connect(addWindowButton(ControlId::disconnectButton), &QPushButton::clicked, this,
             [this] { session_->onDisconnectButton(); });
 
     videoList_ = new Talveros_CListCtrl(session_->videoList(), this);
-    setControlId(*videoList_, control_id::videoList);
-    videoList_->setGeometry(rectOf(control_id::videoList));
+    setControlId(*videoList_, ControlId::videoList);
+    videoList_->setGeometry(rectOf(ControlId::videoList));
     connect(videoList_, &Talveros_CListCtrl::cellClicked, this,
             [this](int row, int column) { session_->onListClick(row, column); });
 
     addCommand('p');
     addCommand('q');
-    connect(addWindowButton(control_id::decodeButton), &QPushButton::clicked, this,
+    connect(addWindowButton(ControlId::decodeButton), &QPushButton::clicked, this,
             [this] { session_->pressDecodeButton(); });
-    connect(addWindowButton(control_id::uploadButton), &QPushButton::clicked, this,
+    connect(addWindowButton(ControlId::uploadButton), &QPushButton::clicked, this,
             [this] { session_->pressUploadButton(); });
     addCommand('a');
-    connect(addWindowButton(control_id::wifiButton), &QPushButton::clicked, this,
+    connect(addWindowButton(ControlId::wifiButton), &QPushButton::clicked, this,
             [this] { session_->requestWifiSettings(); });
     for (const char letter : {'m', 'l', 'k', 'j'}) {
         addCommand(letter);
     }
 
-    playTimeGroup_ = new QGroupBox(fromUtf8(place(control_id::playTimeGroup).caption), this);
-    setControlId(*playTimeGroup_, control_id::playTimeGroup);
-    playTimeGroup_->setGeometry(rectOf(control_id::playTimeGroup));
-    auto* label = new QLabel(fromUtf8(place(control_id::playTimeLabel).caption), this);
-    setControlId(*label, control_id::playTimeLabel);
+    playTimeGroup_ = newFramedGroupBox(fromUtf8(place(ControlId::playTimeGroup).caption), *this);
+    setControlId(*playTimeGroup_, ControlId::playTimeGroup);
+    playTimeGroup_->setGeometry(rectOf(ControlId::playTimeGroup));
+    auto* label = new QLabel(fromUtf8(place(ControlId::playTimeLabel).caption), this);
+    setControlId(*label, ControlId::playTimeLabel);
     // A sans wider than the one the window was drawn for would cut the caption's last letters: it
     // may then reach as far as the edit beside it.
-    QRect labelPlace = rectOf(control_id::playTimeLabel);
+    QRect labelPlace = rectOf(ControlId::playTimeLabel);
     const int captionWidth = label->fontMetrics().horizontalAdvance(label->text());
     if (captionWidth > labelPlace.width()) {
         labelPlace.setWidth(
-            std::min(captionWidth, rectOf(control_id::playTimeEdit).left() - labelPlace.left() - 1));
+            std::min(captionWidth, rectOf(ControlId::playTimeEdit).left() - labelPlace.left() - 1));
     }
     label->setGeometry(labelPlace);
     playTimeEdit_ = new QLineEdit(this);
-    setControlId(*playTimeEdit_, control_id::playTimeEdit);
+    setControlId(*playTimeEdit_, ControlId::playTimeEdit);
     playTimeEdit_->setAcceptDrops(false); // a file dropped there is for the window
-    playTimeEdit_->setGeometry(rectOf(control_id::playTimeEdit));
+    playTimeEdit_->setGeometry(rectOf(ControlId::playTimeEdit));
     connect(playTimeEdit_, &QLineEdit::textChanged, this, &CTALVEROSDlg::onPlayTimeChanged);
-    connect(addWindowButton(control_id::applyButton), &QPushButton::clicked, this, &CTALVEROSDlg::onApply);
+    connect(addWindowButton(ControlId::applyButton), &QPushButton::clicked, this, &CTALVEROSDlg::onApply);
 
     // Over the list, at its size: the canvas the job draws is as large as the list.
     regionPreview_->hide();
@@ -201,21 +213,21 @@ void CTALVEROSDlg::buildControls() {
             &CTALVEROSDlg::showAbout);
     connect(windowMenu_->addAction(tr("Preview on fan...")), &QAction::triggered, this,
             &CTALVEROSDlg::choosePreviewOnFan);
-    // The keys of a window menu, for a window system that has no menu of the application's own.
-    for (const QKeySequence& keys :
-         {QKeySequence(Qt::ALT | Qt::Key_Space), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this,
-                [this] { windowMenu_->popup(mapToGlobal(QPoint(0, 0))); });
-    }
+    // The keys of a window menu, for a window system that has no menu of the application's own:
+    // Alt+Space opens it at the window's corner, Shift+F10 (like the Menu key) at the focused control.
+    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this), &QShortcut::activated, this,
+            [this] { windowMenu_->popup(mapToGlobal(QPoint(0, 0))); });
+    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this), &QShortcut::activated, this,
+            &CTALVEROSDlg::popUpMenuAtFocus);
 }
 
 void CTALVEROSDlg::connectPorts() {
     connect(hostUi_, &QtHostUi::captionChanged, this, &CTALVEROSDlg::onCaption);
     connect(hostUi_, &QtHostUi::statusLineChanged, statusLine_, &QLabel::setText);
     connect(uploadUi_, &QtUploadUi::captionChanged, this,
-            [this](const QString& caption) { onCaption(control_id::uploadButton, caption); });
+            [this](const QString& caption) { onCaption(ControlId::uploadButton, caption); });
     connect(decodeUi_, &QtDecodeUi::captionChanged, this,
-            [this](const QString& caption) { onCaption(control_id::decodeButton, caption); });
+            [this](const QString& caption) { onCaption(ControlId::decodeButton, caption); });
     connect(events_, &QtSessionEvents::decodeState, this, &CTALVEROSDlg::onDecodeState);
     connect(events_, &QtSessionEvents::workerFinished, this, [this](int worker) {
         if (worker == static_cast<int>(SessionWorker::decode)) {
@@ -236,7 +248,7 @@ void CTALVEROSDlg::connectPorts() {
 }
 
 // What was already on its way to the window when it closed is dropped: its other windows are gone.
-void CTALVEROSDlg::onCaption(int controlId, const QString& caption) {
+void CTALVEROSDlg::onCaption(ControlId controlId, const QString& caption) {
     if (closed_) {
         return;
     }
@@ -265,7 +277,7 @@ void CTALVEROSDlg::onDecodeState(int state) {
 void CTALVEROSDlg::followEndingDecodeJob() {
     const bool ending =
         !closed_ && session_->decodeState() == decode_state::idle && session_->decodeRunning();
-    buttons_.at(control_id::decodeButton)->setEnabled(!ending);
+    buttons_.at(ControlId::decodeButton)->setEnabled(!ending);
 }
 
 void CTALVEROSDlg::onPlayTimeChanged(const QString& text) {
@@ -280,6 +292,21 @@ void CTALVEROSDlg::onApply() {
     if (result != PlayTimeResult::notSent) {
         playTimeEdit_->clear();
     }
+}
+
+void CTALVEROSDlg::askToFormat(const RemoteCommand& format) {
+    // Without a connection nothing could be erased: the send says so at once.
+    if (!session_->state().connected.load()) {
+        session_->sendCommand(format);
+        return;
+    }
+    QPointer<CTALVEROSDlg> self(this);
+    dialogs_.askToConfirm(this, fromUtf8(ui_text::formatQuestion), fromUtf8(ui_text::formatConfirm),
+                          [self, &format](bool confirmed) {
+                              if (self && !self->closed_ && confirmed) {
+                                  self->session_->sendCommand(format);
+                              }
+                          });
 }
 
 void CTALVEROSDlg::showAbout() {
@@ -390,26 +417,37 @@ void CTALVEROSDlg::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const bool plain = event->modifiers() == Qt::NoModifier ||
                        (event->modifiers() == Qt::KeypadModifier && key == Qt::Key_Enter);
-    // A push button with the focus takes Enter itself; anything else that lets it through (the
-    // play-time field, the list) leaves Enter to the window, which closes, as does Escape.
-    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)) {
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget());
-            button != nullptr && key != Qt::Key_Escape) {
+    // A key never ends the program: a stray Enter or Escape would drop a running upload. Enter
+    // presses the focused button, applies the play time typed in its field, and is ignored
+    // elsewhere; Escape is ignored. The close box, Alt+F4 and the window menu still close.
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
             button->click();
-        } else {
-            close();
+        } else if (focusWidget() == playTimeEdit_) {
+            onApply();
         }
+        return;
+    }
+    if (plain && key == Qt::Key_Escape) {
         return;
     }
     QDialog::keyPressEvent(event);
 }
 
-void CTALVEROSDlg::reject() {
-    close();
-}
+void CTALVEROSDlg::reject() {}
 
 void CTALVEROSDlg::contextMenuEvent(QContextMenuEvent* event) {
-    windowMenu_->popup(event->globalPos());
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        popUpMenuAtFocus();
+    } else {
+        windowMenu_->popup(event->globalPos());
+    }
+}
+
+void CTALVEROSDlg::popUpMenuAtFocus() {
+    const QWidget* focus = focusWidget();
+    const QWidget& at = focus != nullptr ? *focus : *this;
+    windowMenu_->popup(at.mapToGlobal(at.rect().center()));
 }
 
 void CTALVEROSDlg::closeEvent(QCloseEvent* event) {

@@ -4,8 +4,8 @@
 // picture. It owns the HostSession (the state, the connection and every worker) and the adapters
 // through which the workers reach the user, and routes each control to the session. Files dropped
 // on it are uploaded (.BIN) or decoded (a video); its context menu and a finished decode open the
-// fan-view player. Closing it in any way (close box, Escape, Enter outside a button, the window
-// manager) closes the session first, which releases and joins every worker, then the widgets.
+// fan-view player. Closing it (close box, Alt+F4, the window manager; never a key such as Enter or
+// Escape) closes the session first, which releases and joins every worker, then the widgets.
 #include "session/host_session.h"
 #include "ui/dialog_service.h"
 #include "ui/window_session.h"
@@ -33,6 +33,7 @@ class RegionPreview;
 } // namespace ui
 
 struct DroppedFiles;
+struct RemoteCommand;
 
 class DialogService;
 class QtDecodeUi;
@@ -86,7 +87,7 @@ signals:
     void windowClosed();
 
 public slots:
-    // Escape acts like the close box.
+    // Escape leaves the window open: only a close request ends it.
     void reject() override;
 
 protected:
@@ -100,16 +101,19 @@ protected:
 
 private:
     void buildControls();
-    QPushButton* addButton(int id, const QString& caption, QRect place);
+    QPushButton* addButton(ControlId id, const QString& caption, QRect place);
     void connectPorts();
-    void onCaption(int controlId, const QString& caption);
+    void onCaption(ControlId controlId, const QString& caption);
     void onDecodeState(int state);
     // The decode button stays disabled from a job's end until its thread is gone (its last message
     // dismissed), since no new job can start before: it never looks pressed without effect.
     void followEndingDecodeJob();
     // Whether a drop of these files would start something now.
     bool dropWanted(const DroppedFiles& dropped) const;
+    // "Format Disk" erases every file on the card: sent only once the user confirms.
+    void askToFormat(const RemoteCommand& format);
     void onPlayTimeChanged(const QString& text);
+    void popUpMenuAtFocus();
     void onApply();
     void shutDown();
 
@@ -128,7 +132,7 @@ private:
     QPixmap background_;
     QLabel* statusLine_ = nullptr;
     Talveros_CListCtrl* videoList_ = nullptr;
-    std::map<int, QPushButton*> buttons_;
+    std::map<ControlId, QPushButton*> buttons_;
     QGroupBox* playTimeGroup_ = nullptr;
     QLineEdit* playTimeEdit_ = nullptr;
     QMenu* windowMenu_ = nullptr;

@@ -43,6 +43,12 @@ public:
     virtual void offerAction(QWidget* parent, const QString& text, const QString& action,
                              std::function<void(bool)> done) = 0;
 
+    // A question before something that cannot be undone: `text` with a button `confirm` and a
+    // "Cancel" button, which is the default and what Escape and the close box mean; `done` gets true
+    // only when `confirm` closed it.
+    virtual void askToConfirm(QWidget* parent, const QString& text, const QString& confirm,
+                              std::function<void(bool)> done) = 0;
+
     // The Wi-Fi settings dialog for a fan whose current password is `currentPassword` (CP936 bytes):
     // the new settings (CP936 bytes) after a successful Apply, nullopt when cancelled.
     virtual void runWifiDialog(QWidget* parent, const std::string& currentPassword,

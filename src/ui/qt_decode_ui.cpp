@@ -115,6 +115,14 @@ std::vector<PreviewMouseEvent> QtDecodeUi::takePreviewMouseEvents() {
     return preview_.takePreviewMouseEvents();
 }
 
+void QtDecodeUi::previewEncoding(const DeviceGeometry& geometry, std::uint8_t deviceType, ColourMode mode) {
+    preview_.setFanViewEncoding(geometry, deviceType, mode);
+}
+
+void QtDecodeUi::showFanView(const cv::Mat& frame, const Region& region) {
+    preview_.showFanView(frame, region);
+}
+
 void QtDecodeUi::showProgress(const cv::Mat& keptFrame, std::int64_t framesDone, std::int64_t expectedTotal) {
     progress_.showProgress(keptFrame, framesDone, expectedTotal);
 }

@@ -45,6 +45,9 @@ public:
     cv::Size previewCanvasSize() override;
     void showPreview(const cv::Mat& canvas) override;
     std::vector<PreviewMouseEvent> takePreviewMouseEvents() override;
+    // Handed to the preview's fan view, which draws off the UI thread.
+    void previewEncoding(const DeviceGeometry& geometry, std::uint8_t deviceType, ColourMode mode) override;
+    void showFanView(const cv::Mat& frame, const Region& region) override;
     void showProgress(const cv::Mat& keptFrame, std::int64_t framesDone, std::int64_t expectedTotal) override;
     // Said in a box the job does not wait for: the .BIN is made anyway.
     void audioCompanionMissing(std::string_view reason) override;

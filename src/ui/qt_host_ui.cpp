@@ -1,7 +1,6 @@
 #include "ui/qt_host_ui.h"
 
 #include "ui/fan_text.h"
-#include "ui/main_window_layout.h"
 #include "ui/ui_thread_call.h"
 
 namespace talveros {
@@ -60,7 +59,7 @@ std::optional<WifiSettings> QtHostUi::editWifi(std::string_view currentPassword)
 }
 
 void QtHostUi::setCaption(ControlId id, std::string_view text) {
-    emit captionChanged(control_id::of(id), captionText(text));
+    emit captionChanged(id, captionText(text));
 }
 
 void QtHostUi::setStatusLine(std::string_view text) {

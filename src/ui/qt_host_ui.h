@@ -37,7 +37,7 @@ public:
 
 signals:
     // Delivered on the UI thread.
-    void captionChanged(int controlId, const QString& caption);
+    void captionChanged(ControlId controlId, const QString& caption);
     void statusLineChanged(const QString& text);
 
 private:

@@ -6,6 +6,7 @@
 #include "ui/qt_text.h"
 #include "ui/repaint_pacer.h"
 
+#include <QHideEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -22,20 +23,39 @@ std::uint64_t packSize(QSize size) {
            static_cast<std::uint32_t>(std::max(size.height(), 0));
 }
 
+QSize unpackSize(std::uint64_t packed) {
+    return {static_cast<int>(packed >> 32), static_cast<int>(packed & 0xffffffffU)};
+}
+
+// The fan view's panel takes the right of the widget: a square as high as the widget, but never more
+// than two fifths of its width, so the frame keeps most of the room.
+int panelWidth(QSize widget, bool fanViewOn) {
+    return fanViewOn ? std::max(0, std::min(widget.height(), widget.width() * 2 / 5)) : 0;
+}
+
+constexpr int panelMargin = 8;
+
 } // namespace
 
 RegionPreview::RegionPreview(QWidget* parent)
-    : QWidget(parent), pacer_(new RepaintPacer(this, [this] { takeLatestCanvas(); })) {
+    : QWidget(parent), pacer_(new RepaintPacer(this, [this] { takeLatestCanvas(); })),
+      fanView_(std::make_unique<FanViewPreview>([this] { pacer_->request(); })) {
     setWindowTitle(fromUtf8(decode_text::previewWindowTitle));
     setToolTip(windowTitle());
     setAccessibleName(windowTitle());
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::CrossCursor);
-    canvasSize_.store(packSize(size()));
+    widgetSize_.store(packSize(size()));
 }
 
 RegionPreview::~RegionPreview() {
+    fanView_.reset();
     stopWatching();
+}
+
+QString RegionPreview::hintText() {
+    return tr("Drag to move the circle, turn the wheel to resize it, then press \u201c%1\u201d.")
+        .arg(fromUtf8(decode_text::buttonSelectingRegion));
 }
 
 void RegionPreview::showCanvas(const cv::Mat& canvas) {
@@ -56,8 +76,34 @@ std::vector<PreviewMouseEvent> RegionPreview::takePreviewMouseEvents() {
 }
 
 cv::Size RegionPreview::canvasSize() const {
-    const std::uint64_t packed = canvasSize_.load();
-    return {static_cast<int>(packed >> 32), static_cast<int>(packed & 0xffffffffU)};
+    const QSize widget = unpackSize(widgetSize_.load());
+    return {widget.width() - panelWidth(widget, fanViewOn_.load()), widget.height()};
+}
+
+QRect RegionPreview::canvasRect() const {
+    const cv::Size canvas = canvasSize();
+    return {0, 0, canvas.width, canvas.height};
+}
+
+QRect RegionPreview::fanViewPanel() const {
+    const int panel = panelWidth(size(), fanViewOn_.load());
+    return {width() - panel, 0, panel, panel > 0 ? height() : 0};
+}
+
+void RegionPreview::setFanViewEncoding(const DeviceGeometry& geometry, std::uint8_t deviceType,
+                                       ColourMode mode) {
+    if (geometry.pixelsPerLine <= 0 || geometry.linesPerFrame <= 0) {
+        return; // no fan type to draw for: the job says so itself when it starts decoding
+    }
+    fanView_->setEncoding(geometry, deviceType, mode);
+    fanPixels_.store(geometry.pixelsPerLine);
+    fanLines_.store(geometry.linesPerFrame);
+    fanViewOn_.store(true);
+    pacer_->request();
+}
+
+void RegionPreview::showFanView(const cv::Mat& frame, const Region& region) {
+    fanView_->request(frame, region);
 }
 
 void RegionPreview::placeOver(QWidget* target) {
@@ -80,6 +126,10 @@ void RegionPreview::clear() {
         latest_ = QImage();
         events_.clear();
     }
+    fanView_->reset();
+    fanViewOn_.store(false);
+    shownFanView_ = QImage();
+    shownFanViewRegion_ = Region{};
     shown_ = QImage();
     dragging_ = false;
     wheelRemainder_ = 0;
@@ -89,19 +139,78 @@ void RegionPreview::clear() {
 void RegionPreview::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(event->rect(), Qt::black);
+    const QRect canvas = canvasRect();
+    painter.save();
+    painter.setClipRect(canvas);
     if (!shown_.isNull()) {
         // One canvas pixel per pixel, as the job drew it: the mouse positions are canvas pixels too.
         painter.drawImage(QPoint(0, 0), shown_);
     }
+    // The hint, in a dark box at the top middle so it reads over any picture; the canvas's corners
+    // stay as the job drew them.
+    const QRect hintRoom = canvas.adjusted(2 * panelMargin, panelMargin, -2 * panelMargin, 0);
+    const QRect text =
+        painter.fontMetrics().boundingRect(hintRoom, Qt::TextWordWrap | Qt::AlignHCenter, hintText());
+    const QRect box = text.adjusted(-panelMargin, -panelMargin / 2, panelMargin, panelMargin / 2);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 170));
+    painter.drawRoundedRect(box, panelMargin / 2, panelMargin / 2);
+    painter.setPen(Qt::white);
+    painter.drawText(text, Qt::TextWordWrap | Qt::AlignHCenter, hintText());
+    painter.restore();
+
+    const QRect panel = fanViewPanel();
+    if (panel.isEmpty()) {
+        return;
+    }
+    // Black like the fan's own background, a line apart from the canvas.
+    painter.fillRect(panel, Qt::black);
+    painter.setPen(QColor(80, 80, 80));
+    painter.drawLine(panel.topLeft(), panel.bottomLeft());
+    const int lineHeight = painter.fontMetrics().height();
+    const QRect title = panel.adjusted(panelMargin, panelMargin, -panelMargin, 0);
+    painter.setPen(Qt::white);
+    painter.drawText(title, Qt::AlignHCenter | Qt::AlignTop, tr("On the fan"));
+    painter.setPen(QColor(160, 160, 160));
+    painter.drawText(title.translated(0, lineHeight), Qt::AlignHCenter | Qt::AlignTop,
+                     tr("%1 pixels a blade, %2 lines a turn").arg(fanPixels_.load()).arg(fanLines_.load()));
+    // The round picture fitted into the rest of the panel, smoothed as the fan-view player shows it,
+    // with the fan's edge drawn round it.
+    const QRect room =
+        panel.adjusted(panelMargin, 2 * lineHeight + 2 * panelMargin, -panelMargin, -panelMargin);
+    const int side = std::min(room.width(), room.height());
+    if (side <= 0) {
+        return;
+    }
+    const QRect target(room.left() + (room.width() - side) / 2, room.top() + (room.height() - side) / 2, side,
+                       side);
+    if (!shownFanView_.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, shownFanView_);
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(90, 90, 90), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(target).adjusted(-1.5, -1.5, 1.5, 1.5));
 }
 
 void RegionPreview::resizeEvent(QResizeEvent* event) {
-    canvasSize_.store(packSize(size()));
+    widgetSize_.store(packSize(size()));
     QWidget::resizeEvent(event);
 }
 
+void RegionPreview::hideEvent(QHideEvent* event) {
+    // Hidden by the window, the job is past choosing its region: the fan view's buffers go now rather
+    // than sit through the decode. A minimised window (a spontaneous hide) keeps its view.
+    if (!event->spontaneous()) {
+        fanView_->reset();
+    }
+    QWidget::hideEvent(event);
+}
+
 void RegionPreview::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton || !canvasRect().contains(event->position().toPoint())) {
         QWidget::mousePressEvent(event);
         return;
     }
@@ -167,13 +276,16 @@ void RegionPreview::queueEvent(int code, QPointF position, int wheelDelta) {
 }
 
 void RegionPreview::takeLatestCanvas() {
+    if (auto picture = fanView_->takePicture()) {
+        shownFanView_ = std::move(picture->image);
+        shownFanViewRegion_ = picture->region;
+    }
     {
         const std::lock_guard lock(mutex_);
-        if (latest_.isNull()) {
-            return;
+        if (!latest_.isNull()) {
+            shown_ = std::move(latest_);
+            latest_ = QImage();
         }
-        shown_ = std::move(latest_);
-        latest_ = QImage();
     }
     update();
 }

@@ -1,10 +1,13 @@
 #include "ui/talveros_clistctrl.h"
 
+#include "ui/qt_text.h"
+#include "ui/ui_texts.h"
 #include "ui/video_list_feed.h"
 #include "ui/video_list_table_model.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -57,9 +60,51 @@ Talveros_CListCtrl::Talveros_CListCtrl(VideoList& list, QWidget* parent)
     colours.setColor(QPalette::Text, Qt::black);
     setPalette(colours);
 
-    connect(this, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& index) { emit cellClicked(index.row(), index.column()); });
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (disarmedAt_) {
+            return;
+        }
+        emit cellClicked(index.row(), index.column());
+        if (index.column() == column::play || index.column() == column::remove) {
+            disarmedAt_ = pressedAt_;
+            list_.onMouseMove(-1, false);
+        }
+    });
     feed_ = new VideoListFeed(list_, *model_, this);
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(model_, signal, this, &Talveros_CListCtrl::followStatusRow);
+    }
+    connect(model_, &QAbstractItemModel::dataChanged, this, &Talveros_CListCtrl::followStatusRow);
+}
+
+QString Talveros_CListCtrl::emptyListHint() {
+    return fromUtf8(ui_text::emptyListHint);
+}
+
+void Talveros_CListCtrl::followStatusRow() {
+    // Its text runs on over the empty "Play" and "Delete" columns instead of being cut at its own.
+    const bool status = model_->rowCount() == 1 && model_->isStatusRow(0);
+    if (status == statusRowSpanned_) {
+        return;
+    }
+    statusRowSpanned_ = status;
+    if (status) {
+        setSpan(0, column::name, 1, videoListColumns - column::name);
+    } else {
+        clearSpans();
+    }
+}
+
+void Talveros_CListCtrl::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (model_->rowCount() != 0) {
+        return;
+    }
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const int margin = fontMetrics().height() * 2;
+    painter.drawText(viewport()->rect().adjusted(margin, margin, -margin, -margin),
+                     Qt::AlignCenter | Qt::TextWordWrap, emptyListHint());
 }
 
 Talveros_CListCtrl::~Talveros_CListCtrl() {
@@ -78,13 +123,33 @@ void Talveros_CListCtrl::resizeEvent(QResizeEvent* event) {
 }
 
 void Talveros_CListCtrl::mouseMoveEvent(QMouseEvent* event) {
-    const int row = rowAt(event->position().toPoint().y());
+    const QPoint at = event->position().toPoint();
+    // The window system also reports a pointer that stayed where it was (the rows under it
+    // changed): that is no move.
+    if (disarmedAt_ && at == *disarmedAt_) {
+        QTableView::mouseMoveEvent(event);
+        return;
+    }
+    disarmedAt_.reset();
+    const int row = rowAt(at.y());
     list_.onMouseMove(row, row >= 0);
     QTableView::mouseMoveEvent(event);
 }
 
+void Talveros_CListCtrl::mousePressEvent(QMouseEvent* event) {
+    pressedAt_ = event->position().toPoint();
+    // A press elsewhere without a move before it (a touch screen) is a move too.
+    if (disarmedAt_ && pressedAt_ != *disarmedAt_) {
+        disarmedAt_.reset();
+        const int row = rowAt(pressedAt_.y());
+        list_.onMouseMove(row, row >= 0);
+    }
+    QTableView::mousePressEvent(event);
+}
+
 void Talveros_CListCtrl::leaveEvent(QEvent* event) {
     // Leaving the control is leaving its rows: no stale "Play" and "Delete" stay behind.
+    disarmedAt_.reset();
     list_.onMouseMove(-1, false);
     QTableView::leaveEvent(event);
 }

@@ -21,14 +21,29 @@ class FittedPushButton final : public QPushButton {
 public:
     using QPushButton::QPushButton;
 
+    QStringList captions;
+
+    QFont captionFont() const {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width() - 4;
+        QFont smallest = fittedFont(font(), text(), room);
+        for (const QString& caption : captions) {
+            const QFont fitted = fittedFont(font(), caption, room);
+            if (fitted.pointSizeF() < smallest.pointSizeF()) {
+                smallest = fitted;
+            }
+        }
+        return smallest;
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QStylePainter painter(this);
         QStyleOptionButton option;
         initStyleOption(&option);
-        const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
         // The style draws the label with the painter's font.
-        painter.setFont(fittedFont(font(), text(), room.width() - 4));
+        painter.setFont(captionFont());
         painter.drawControl(QStyle::CE_PushButton, option);
     }
 };
@@ -74,6 +89,20 @@ QFont fittedFont(const QFont& font, const QString& text, int width) {
 
 QPushButton* newFittedPushButton(const QString& caption, QWidget& parent) {
     return new FittedPushButton(caption, &parent);
+}
+
+void setCaptionSet(QPushButton& button, const QStringList& captions) {
+    if (auto* fitted = dynamic_cast<FittedPushButton*>(&button)) {
+        fitted->captions = captions;
+        fitted->update();
+    }
+}
+
+QFont captionFont(const QPushButton& button) {
+    if (const auto* fitted = dynamic_cast<const FittedPushButton*>(&button)) {
+        return fitted->captionFont();
+    }
+    return button.font();
 }
 
 QPushButton* addPushButton(QWidget& parent, const DialogUnits& units, int id, TemplateRect rect,

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 class QDialog;
 class QLabel;
@@ -37,6 +38,11 @@ QLineEdit* addEdit(QWidget& parent, const DialogUnits& units, int id, TemplateRe
 QPushButton* addPushButton(QWidget& parent, const DialogUnits& units, int id, TemplateRect rect,
                            const QString& caption);
 QPushButton* newFittedPushButton(const QString& caption, QWidget& parent);
+// Every caption a fitted button shows in turn: it then draws each of them in one size, the one the
+// widest fits in, so a caption never shrinks or grows as the button changes its text.
+void setCaptionSet(QPushButton& button, const QStringList& captions);
+// The font a fitted button draws its current caption in.
+QFont captionFont(const QPushButton& button);
 
 // `font`, or the largest size of it down to 6 points, in half points, in which `text` is at most
 // `width` pixels wide.

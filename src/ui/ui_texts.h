@@ -13,6 +13,18 @@ inline constexpr std::string_view aboutCaption = "关于 TALVEROS";      // Abou
 inline constexpr std::string_view aboutVersion = "TALVEROS，版本 1.0"; // TALVEROS, version 1.0
 inline constexpr std::string_view aboutOk = "确定";                    // OK
 
+// What a connected fan's empty list shows.
+inline constexpr std::string_view emptyListHint =
+    "No video on the fan yet.\n\nDecode a video with the decode button, or drop .BIN files here to "
+    "upload them.";
+
+// The question before "Format Disk" is sent, and its two buttons.
+inline constexpr std::string_view formatQuestion =
+    "Format the fan's card?\n\nEvery file on it is erased: all videos and their sound. This cannot be "
+    "undone.";
+inline constexpr std::string_view formatConfirm = "Format";
+inline constexpr std::string_view questionCancel = "Cancel";
+
 inline constexpr std::string_view deviceTypeTitle = "Please select the device type";
 inline constexpr std::string_view deviceTypesLabel = "Device types\xEF\xBC\x9A"; // full-width colon
 

@@ -1,5 +1,6 @@
 #include "ui/video_list_table_model.h"
 
+#include "host/host_texts.h"
 #include "ui/fan_text.h"
 
 #include <QBrush>
@@ -88,6 +89,15 @@ void VideoListTableModel::setSnapshot(VideoListSnapshot snapshot) {
         }
         endInsertRows();
     }
+}
+
+bool VideoListTableModel::isStatusRow(int row) const {
+    if (row < 0 || row >= static_cast<int>(rows_.size())) {
+        return false;
+    }
+    const QString& number = rows_[static_cast<std::size_t>(row)].cells[column::number];
+    return number == fanText(std::string(text::rowNotConnectedNumber)) ||
+           number == fanText(std::string(text::rowWaitingNumber));
 }
 
 int VideoListTableModel::rowCount(const QModelIndex& parent) const {

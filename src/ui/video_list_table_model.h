@@ -25,6 +25,9 @@ public:
     // Replaces what the model shows: rows beyond the old count are inserted, missing ones removed,
     // and of the rest those whose cells or colour changed are reported as changed.
     void setSnapshot(VideoListSnapshot snapshot);
+    // Whether `row` is the one row that says what the link is doing instead of a video (its number
+    // cell is a mark such as "XX", not a number).
+    bool isStatusRow(int row) const;
     // How many snapshots have been taken (the view's refreshes).
     int refreshes() const { return refreshes_; }
 

@@ -9,23 +9,64 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 
+#include <algorithm>
 #include <memory>
 
 namespace talveros {
 
 namespace {
 
+// A box's window: a dialog with a title and a close button, nothing to minimise or maximise (without
+// the customize hint Qt offers the window manager both).
+constexpr Qt::WindowFlags messageBoxFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
 QMessageBox* newMessageBox(QWidget* parent, const QString& text) {
-    auto* box =
-        new QMessageBox(QMessageBox::NoIcon, fromUtf8(ui_text::messageTitle), text, QMessageBox::Ok, parent);
+    auto* box = new QMessageBox(QMessageBox::NoIcon, fromUtf8(ui_text::messageTitle), text, QMessageBox::Ok,
+                                parent, messageBoxFlags);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // A file name in a message is shown as it is, never taken for markup.
     box->setTextFormat(Qt::PlainText);
     return box;
 }
 
+void openBox(QMessageBox* box) {
+    // A short message ("Succeed.") must not make the box narrower than its title bar needs. The row
+    // of buttons is held that wide, never narrower than its buttons; the text keeps its own width
+    // and wrapping.
+    if (auto* buttons = box->findChild<QWidget*>(QStringLiteral("qt_msgbox_buttonbox"))) {
+        buttons->setMinimumWidth(std::max(messageBoxMinimumWidth(*box), buttons->minimumSizeHint().width()));
+    }
+    // A box opened while others are open over the same window stands on the newest of them, not
+    // beside it: sibling boxes modal to one window block each other, and the keyboard then bounces
+    // between them and lands on the blocked window.
+    QWindow* onTopOf = nullptr;
+    if (QWidget* parent = box->parentWidget()) {
+        for (QMessageBox* open : parent->findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly)) {
+            if (open != box && open->isVisible() && open->windowHandle() != nullptr) {
+                onTopOf = open->windowHandle();
+            }
+        }
+    }
+    if (onTopOf != nullptr) {
+        box->winId(); // its window exists before it is shown
+        box->windowHandle()->setTransientParent(onTopOf);
+    }
+    box->open();
+}
+
 } // namespace
+
+int messageBoxMinimumWidth(const QWidget& box) {
+    // Window managers draw titles larger and bolder than the text, beside an icon and a close button.
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    const QFontMetrics title(titleFont);
+    return title.horizontalAdvance(box.windowTitle()) + 4 * title.height();
+}
 
 void WidgetDialogService::showMessage(QWidget* parent, const QString& text, std::function<void()> done) {
     QMessageBox* box = newMessageBox(parent, text);
@@ -34,7 +75,7 @@ void WidgetDialogService::showMessage(QWidget* parent, const QString& text, std:
             done();
         }
     });
-    box->open();
+    openBox(box);
 }
 
 void WidgetDialogService::withdrawMessage(QWidget* parent, const QString& text) {
@@ -58,7 +99,21 @@ void WidgetDialogService::offerAction(QWidget* parent, const QString& text, cons
     QObject::connect(box, &QDialog::finished, box, [box, actionButton, done = std::move(done)] {
         done(box->clickedButton() == actionButton);
     });
-    box->open();
+    openBox(box);
+}
+
+void WidgetDialogService::askToConfirm(QWidget* parent, const QString& text, const QString& confirm,
+                                       std::function<void(bool)> done) {
+    QMessageBox* box = newMessageBox(parent, text);
+    box->setStandardButtons(QMessageBox::Cancel);
+    box->button(QMessageBox::Cancel)->setText(fromUtf8(ui_text::questionCancel));
+    QAbstractButton* confirmButton = box->addButton(confirm, QMessageBox::DestructiveRole);
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
+    QObject::connect(box, &QDialog::finished, box, [box, confirmButton, done = std::move(done)] {
+        done(box->clickedButton() == confirmButton);
+    });
+    openBox(box);
 }
 
 void WidgetDialogService::runWifiDialog(QWidget* parent, const std::string& currentPassword,

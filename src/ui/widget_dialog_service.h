@@ -3,10 +3,16 @@
 // is offered), the Wi-Fi settings dialog, non-native open-file dialogs and the decode options dialog, each
 // opened window-modal with open() over the main window and answered through its finished signal. The dialogs'
 // own refusals ("Password mistake!", ...) open the same way, so no box ever runs a nested event loop.
+// A message box is dialog-typed (a close button, no minimise or maximise), at least as wide as its
+// title, and stands on the newest box already open over the same window, which gives it the keyboard.
 #include "ui/dialog_service.h"
 #include "ui/message_sink.h"
 
 namespace talveros {
+
+// The narrowest a message box may be: its title whole in a window manager's title bar, with room
+// for the bar's icon and close button.
+int messageBoxMinimumWidth(const QWidget& box);
 
 class WidgetDialogService final : public DialogService {
 public:
@@ -16,6 +22,8 @@ public:
     void withdrawMessage(QWidget* parent, const QString& text) override;
     void offerAction(QWidget* parent, const QString& text, const QString& action,
                      std::function<void(bool)> done) override;
+    void askToConfirm(QWidget* parent, const QString& text, const QString& confirm,
+                      std::function<void(bool)> done) override;
     void runWifiDialog(QWidget* parent, const std::string& currentPassword,
                        std::function<void(std::optional<WifiSettings>)> done) override;
     void chooseFiles(QWidget* parent, const FileQuestion& question,

@@ -76,6 +76,11 @@ public:
             openMessages.push_back({text, [done] { done(false); }, action, [done] { done(true); }});
         }
     }
+    // A question is an open message too: dismiss() cancels it, act() confirms it.
+    void askToConfirm(QWidget* parent, const QString& text, const QString& confirm,
+                      std::function<void(bool)> done) override {
+        offerAction(parent, text, confirm, std::move(done));
+    }
     void runWifiDialog(QWidget*, const std::string& currentPassword,
                        std::function<void(std::optional<WifiSettings>)> done) override {
         wifiRequests.push_back({currentPassword, std::move(done)});

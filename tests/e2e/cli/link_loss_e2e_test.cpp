@@ -2,6 +2,7 @@
 // and the attempts that follow grow further apart.
 #include "e2e/cli_process.h"
 #include "e2e/sim_process.h"
+#include "loopback_listener.h"
 
 #include <gtest/gtest.h>
 
@@ -36,17 +37,12 @@ class FakeFan {
 public:
     enum class Kind { closesAtOnce, silent };
     explicit FakeFan(Kind kind) : kind_(kind) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listener_, 64) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        const auto loopback = listenOnLoopback(64);
+        if (loopback.fd < 0) {
             throw std::runtime_error("cannot listen on 127.0.0.1");
         }
-        port_ = ntohs(address.sin_port);
+        listener_ = loopback.fd;
+        port_ = loopback.port;
         thread_ = std::jthread([this](std::stop_token stop) { serve(stop); });
     }
     ~FakeFan() {

@@ -77,7 +77,7 @@ struct Window {
         }
     }
 
-    template <class T = QPushButton> T* control(int id) const { return findControl<T>(*dialog, id); }
+    template <class T = QPushButton> T* control(ControlId id) const { return findControl<T>(*dialog, id); }
     QPushButton* command(char letter) const {
         for (const auto& place : commandButtons) {
             if (place.letter == letter) {
@@ -101,8 +101,8 @@ struct Window {
         }
         return nullptr;
     }
-    QString statusLine() const { return control<QLabel>(control_id::statusLine)->text(); }
-    QLineEdit* playTime() const { return control<QLineEdit>(control_id::playTimeEdit); }
+    QString statusLine() const { return control<QLabel>(ControlId::statusLine)->text(); }
+    QLineEdit* playTime() const { return control<QLineEdit>(ControlId::playTimeEdit); }
 
     // Closes the window and says how long it took.
     qint64 closeTimed() {

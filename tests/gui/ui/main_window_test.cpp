@@ -21,6 +21,8 @@
 #include "ui/main_window_layout.h"
 #include "ui/talveros_clistctrl.h"
 #include "ui/talveros_password_dialog.h"
+#include "ui/ui_texts.h"
+#include "ui/video_list_feed.h"
 #include "ui/video_list_table_model.h"
 #include "upload/upload_texts.h"
 
@@ -114,8 +116,9 @@ private slots:
     void connectAndDisconnectButtons();
     void aVideoIsDecodedAndUploadedThroughTheWindow();
     void aboutEntryOpensTheAboutBox();
-    void keysThatCloseTheWindow_data();
-    void keysThatCloseTheWindow();
+    void keysNeverCloseTheWindow_data();
+    void keysNeverCloseTheWindow();
+    void enterInThePlayTimeFieldAppliesIt();
     void enterOnAButtonPressesIt();
     void closesWithinTwoSecondsInEveryState_data();
     void closesWithinTwoSecondsInEveryState();
@@ -132,14 +135,14 @@ void MainWindowTest::controlsSitWhereTheLayoutPutsThem() {
     QCOMPARE(w.dialog->windowTitle(), QStringLiteral("  "));
     for (const auto& place : mainWindowControls) {
         QWidget* control = w.control<QWidget>(place.id);
-        QVERIFY2(control != nullptr, qPrintable(QString::number(place.id)));
+        QVERIFY2(control != nullptr, qPrintable(QString::number(templateId(place.id))));
         const QRect expected = units.rect(place.x, place.y, place.width, place.height);
-        if (place.id == control_id::playTimeLabel) {
+        if (place.id == ControlId::playTimeLabel) {
             // It may grow up to the edit beside it, so its caption is never cut.
             QCOMPARE(control->geometry().topLeft(), expected.topLeft());
             QCOMPARE(control->height(), expected.height());
             QVERIFY(control->width() >= expected.width());
-            QVERIFY(control->geometry().right() < w.control<QWidget>(control_id::playTimeEdit)->x());
+            QVERIFY(control->geometry().right() < w.control<QWidget>(ControlId::playTimeEdit)->x());
         } else {
             QCOMPARE(control->geometry(), expected);
         }
@@ -153,9 +156,9 @@ void MainWindowTest::controlsSitWhereTheLayoutPutsThem() {
         return problem.endsWith(QStringLiteral("runs under control 1087 \"\""));
     });
     QCOMPARE(problems.join(QStringLiteral("; ")), QString());
-    QCOMPARE(w.control<QGroupBox>(control_id::playTimeGroup)->title(),
+    QCOMPARE(w.control<QGroupBox>(ControlId::playTimeGroup)->title(),
              QStringLiteral("How long the picture play"));
-    QCOMPARE(w.control<QLabel>(control_id::playTimeLabel)->text(), QStringLiteral("Input 5-30(S)"));
+    QCOMPARE(w.control<QLabel>(ControlId::playTimeLabel)->text(), QStringLiteral("Input 5-30(S)"));
     for (const auto& place : commandButtons) {
         QPushButton* button = w.control(place.id);
         QVERIFY(button != nullptr);
@@ -170,7 +173,7 @@ void MainWindowTest::startUpShowsTheConnectingRow() {
     QTRY_COMPARE(w.rows(), 1);
     QCOMPARE(w.cell(0, 2), QStringLiteral("XX"));
     QCOMPARE(w.cell(0, 3), QStringLiteral("Trying to connect to the network of device..."));
-    QCOMPARE(w.control(control_id::connectButton)->text(), QStringLiteral("Unconnected"));
+    QCOMPARE(w.control(ControlId::connectButton)->text(), QStringLiteral("Unconnected"));
     QCOMPARE(w.statusLine(), QString());
     QVERIFY(w.dialogs.shownMessages.isEmpty());
 }
@@ -185,7 +188,7 @@ void MainWindowTest::theFansListAndStateAreShownOnceConnected() {
     QCOMPARE(w.cell(0, 1), QStringLiteral("Playing"));
     QCOMPARE(w.dialog->videoList().model()->index(0, 3).data(Qt::BackgroundRole).value<QBrush>().color(),
              QColor(0xC8, 0xC8, 0xC8));
-    QTRY_COMPARE(w.control(control_id::connectButton)->text(), QStringLiteral("Connected"));
+    QTRY_COMPARE(w.control(ControlId::connectButton)->text(), QStringLiteral("Connected"));
     QTRY_VERIFY(w.statusLine().startsWith(QStringLiteral("45cm(17.7inch) 4 blades")));
     QVERIFY(w.dialogs.shownMessages.isEmpty());
 }
@@ -200,7 +203,8 @@ void MainWindowTest::hoverAndClicksPlayAndDeleteButNotThePlayingRow() {
     QTRY_COMPARE(w.cell(1, 4), QStringLiteral("Play"));
     QCOMPARE(w.cell(1, 5), QStringLiteral("Delete"));
     QTest::mouseMove(viewport, cellCentre(*w.dialog, 0, 3)); // the playing row takes no hover
-    QTest::qWait(50);
+    // The move has reached the list; what it changed is in the next snapshot the view takes.
+    w.dialog->videoList().feed().refreshNow();
     QCOMPARE(w.cell(0, 4), QString());
     QCOMPARE(w.cell(1, 4), QStringLiteral("Play"));
 
@@ -231,10 +235,13 @@ void MainWindowTest::everyCommandButtonSendsItsLetter() {
         QVERIFY(button != nullptr);
         QCOMPARE(button->text(), qt(command.caption));
         QTest::mouseClick(button, Qt::LeftButton);
+        if (command.letter == 'j') { // the card is erased only once the user confirms
+            QVERIFY(w.dialogs.act(qt(ui_text::formatQuestion)));
+        }
         const std::string logged = std::string("command '") + command.letter + "'";
         QTRY_VERIFY2_WITH_TIMEOUT(fan.count(logged) == 1, logged.c_str(), 5000);
     }
-    QVERIFY(w.dialogs.shownMessages.isEmpty());
+    QCOMPARE(w.dialogs.shownMessages, QStringList{qt(ui_text::formatQuestion)});
 }
 
 void MainWindowTest::commandsWithoutAConnectionShowTheMessage() {
@@ -242,7 +249,7 @@ void MainWindowTest::commandsWithoutAConnectionShowTheMessage() {
     Window w(nobody.port());
     w.dialogs.dismissAtOnce = true;
     QTest::mouseClick(w.command('j'), Qt::LeftButton);
-    QTest::mouseClick(w.control(control_id::wifiButton), Qt::LeftButton);
+    QTest::mouseClick(w.control(ControlId::wifiButton), Qt::LeftButton);
     QCOMPARE(w.dialogs.shownMessages, QStringList(2, qt(text::notConnected)));
 }
 
@@ -304,13 +311,13 @@ void MainWindowTest::applyPlayTime() {
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
     const int before = fan->count("command 'C'");
     w.playTime()->setText(typed);
-    QTest::mouseClick(w.control(control_id::applyButton), Qt::LeftButton);
+    QTest::mouseClick(w.control(ControlId::applyButton), Qt::LeftButton);
     QCOMPARE(w.dialogs.shownMessages, QStringList{message});
     QCOMPARE(w.playTime()->text(), QString());
     if (sent.isEmpty()) {
         QTest::mouseClick(w.command('e'), Qt::LeftButton);
+        // Sent after the click on the same connection: a refused 'C' would have come before it.
         QTRY_VERIFY_WITH_TIMEOUT(fan->log().find("command 'e'") != std::string::npos, 5000);
-        QTest::qWait(100);
         QCOMPARE(fan->count("command 'C'"), before);
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(fan->count("command 'C' " + sent.toStdString()) >= 1, 5000);
@@ -322,7 +329,7 @@ void MainWindowTest::applyWithoutAConnectionKeepsTheText() {
     Window w(nobody.port());
     w.dialogs.dismissAtOnce = true;
     w.playTime()->setText(QStringLiteral("12"));
-    QTest::mouseClick(w.control(control_id::applyButton), Qt::LeftButton);
+    QTest::mouseClick(w.control(ControlId::applyButton), Qt::LeftButton);
     QCOMPARE(w.dialogs.shownMessages, QStringList{qt(text::notConnected)});
     QCOMPARE(w.playTime()->text(), QStringLiteral("12"));
     // The range comes first, connected or not.
@@ -335,7 +342,7 @@ void MainWindowTest::wifiConfigRunsTheDialogAndSendsTheSettings() {
     Fan fan({"--wifi-password", "OldSecret1"});
     Window w(fan.port());
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
-    QTest::mouseClick(w.control(control_id::wifiButton), Qt::LeftButton);
+    QTest::mouseClick(w.control(ControlId::wifiButton), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.wifiRequests.size(), std::size_t{1}, 5000);
     QCOMPARE(w.dialogs.wifiRequests.front().currentPassword, std::string("OldSecret1"));
     // While the dialog is open the window goes on: its buttons still work.
@@ -348,7 +355,7 @@ void MainWindowTest::wifiConfigRunsTheDialogAndSendsTheSettings() {
     w.dialogs.dismissAll(); // the connection thread reads on once the user has seen it
 
     // Cancelled: nothing is sent and nothing is said.
-    QTest::mouseClick(w.control(control_id::wifiButton), Qt::LeftButton);
+    QTest::mouseClick(w.control(ControlId::wifiButton), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.wifiRequests.size(), std::size_t{2}, 5000);
     QCOMPARE(w.dialogs.wifiRequests.back().currentPassword, std::string("NewSecret123"));
     w.dialogs.wifiRequests.back().done(std::nullopt);
@@ -363,7 +370,7 @@ void MainWindowTest::theWifiDialogChecksBeforeAnythingIsSent() {
     Fan fan({"--wifi-password", "OldSecret1"});
     Window w(fan.port());
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
-    QTest::mouseClick(w.control(control_id::wifiButton), Qt::LeftButton);
+    QTest::mouseClick(w.control(ControlId::wifiButton), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.wifiRequests.size(), std::size_t{1}, 5000);
     test::RecordingSink refusals;
     Talveros_Password_Dialog dialog(w.dialogs.wifiRequests.front().currentPassword, refusals, w.dialog.get());
@@ -400,20 +407,20 @@ void MainWindowTest::connectAndDisconnectButtons() {
     Fan fan;
     Window w(fan.port());
     QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
-    QTest::mouseClick(w.control(control_id::connectButton), Qt::LeftButton);
+    QTest::mouseClick(w.control(ControlId::connectButton), Qt::LeftButton);
     QTRY_VERIFY(w.dialogs.wasShown(qt(text::connectedAlready)));
     w.dialogs.dismissAll();
-    QTest::mouseClick(w.control(control_id::disconnectButton), Qt::LeftButton);
-    QTRY_COMPARE(w.control(control_id::connectButton)->text(), QStringLiteral("Unconnected"));
+    QTest::mouseClick(w.control(ControlId::disconnectButton), Qt::LeftButton);
+    QTRY_COMPARE(w.control(ControlId::connectButton)->text(), QStringLiteral("Unconnected"));
     // Once from the button, once from the connection thread that saw the link go.
     QTRY_COMPARE(w.dialogs.shownMessages.count(qt(text::lostConnection)), 2);
     w.dialogs.dismissAll();
     QTRY_COMPARE(w.cell(0, 2), QStringLiteral("XX"));
     QTest::qWait(300);
     QVERIFY(!w.connected()); // no reconnection until asked
-    QTest::mouseClick(w.control(control_id::connectButton), Qt::LeftButton);
+    QTest::mouseClick(w.control(ControlId::connectButton), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
-    QTRY_COMPARE(w.control(control_id::connectButton)->text(), QStringLiteral("Connected"));
+    QTRY_COMPARE(w.control(ControlId::connectButton)->text(), QStringLiteral("Connected"));
 }
 
 // The decode job and the upload batch through the window's own adapters: the file dialog and the
@@ -429,7 +436,7 @@ void MainWindowTest::aVideoIsDecodedAndUploadedThroughTheWindow() {
     session.decodeAudio = false;
     Window w(fan.port(), std::move(session));
     QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
-    QPushButton* decode = w.control(control_id::decodeButton);
+    QPushButton* decode = w.control(ControlId::decodeButton);
     QCOMPARE(decode->text(), QStringLiteral("Decode video"));
 
     QTest::mouseClick(decode, Qt::LeftButton);
@@ -461,7 +468,7 @@ void MainWindowTest::aVideoIsDecodedAndUploadedThroughTheWindow() {
     QCOMPARE(size % 393216, std::uintmax_t{0});
     QVERIFY(size / 393216 >= 12 && size / 393216 <= 13);
 
-    QPushButton* upload = w.control(control_id::uploadButton);
+    QPushButton* upload = w.control(ControlId::uploadButton);
     QTest::mouseClick(upload, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{2}, 5000);
     QVERIFY(w.dialogs.fileRequests.back().question.multiple);
@@ -512,30 +519,52 @@ void MainWindowTest::aboutEntryOpensTheAboutBox() {
     QVERIFY(w.closeTimed() < 2000);
 }
 
-void MainWindowTest::keysThatCloseTheWindow_data() {
+void MainWindowTest::keysNeverCloseTheWindow_data() {
     QTest::addColumn<int>("key");
-    QTest::addColumn<int>("focus"); // the control that has the focus
-    QTest::newRow("Escape in the play-time field") << int(Qt::Key_Escape) << control_id::playTimeEdit;
-    QTest::newRow("Escape on a button") << int(Qt::Key_Escape) << control_id::applyButton;
-    QTest::newRow("Enter in the play-time field") << int(Qt::Key_Return) << control_id::playTimeEdit;
-    QTest::newRow("keypad Enter in the list") << int(Qt::Key_Enter) << control_id::videoList;
+    QTest::addColumn<ControlId>("focus"); // the control that has the focus
+    QTest::newRow("Escape in the play-time field") << int(Qt::Key_Escape) << ControlId::playTimeEdit;
+    QTest::newRow("Escape on a button") << int(Qt::Key_Escape) << ControlId::applyButton;
+    QTest::newRow("Escape in the list") << int(Qt::Key_Escape) << ControlId::videoList;
+    QTest::newRow("Enter in the play-time field") << int(Qt::Key_Return) << ControlId::playTimeEdit;
+    QTest::newRow("keypad Enter in the list") << int(Qt::Key_Enter) << ControlId::videoList;
 }
 
-void MainWindowTest::keysThatCloseTheWindow() {
+// A stray key must not end the program (and with it a running upload); the close box still does.
+void MainWindowTest::keysNeverCloseTheWindow() {
     QFETCH(int, key);
-    QFETCH(int, focus);
+    QFETCH(ControlId, focus);
     test::RefusingPort nobody;
     Window w(nobody.port());
+    w.dialogs.dismissAtOnce = true;
     QSignalSpy closed(w.dialog.get(), &CTALVEROSDlg::windowClosed);
     QWidget* target = w.control<QWidget>(focus);
     target->setFocus();
     QApplication::setActiveWindow(w.dialog.get());
     QTest::keyClick(target, static_cast<Qt::Key>(key),
                     key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
-    QTRY_COMPARE(closed.size(), 1);
-    QVERIFY(w.dialog->closed());
-    QVERIFY(!w.dialog->isVisible());
+    QCoreApplication::processEvents();
+    QVERIFY(closed.isEmpty());
+    QVERIFY(!w.dialog->closed());
+    QVERIFY(w.dialog->isVisible());
+    QVERIFY(!w.dialog->session().closed());
+    w.dialog->close();
+    QCOMPARE(closed.size(), 1);
     QVERIFY(w.dialog->session().closed());
+}
+
+void MainWindowTest::enterInThePlayTimeFieldAppliesIt() {
+    Fan fan;
+    Window w(fan.port());
+    w.dialogs.dismissAtOnce = true;
+    QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
+    QApplication::setActiveWindow(w.dialog.get());
+    w.playTime()->setFocus();
+    QTest::keyClicks(w.playTime(), QStringLiteral("12"));
+    QTest::keyClick(w.playTime(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(fan.count("picture time 12 s") == 1, 5000);
+    QCOMPARE(w.dialogs.shownMessages, QStringList{qt(text::succeed)});
+    QCOMPARE(w.playTime()->text(), QString());
+    QVERIFY(!w.dialog->closed());
 }
 
 void MainWindowTest::enterOnAButtonPressesIt() {
@@ -571,10 +600,10 @@ void MainWindowTest::closesWithinTwoSecondsInEveryState() {
             QTest::qWait(300);
         }
     } else if (state == "wifi") {
-        QTest::mouseClick(w.control(control_id::wifiButton), Qt::LeftButton);
+        QTest::mouseClick(w.control(ControlId::wifiButton), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.wifiRequests.size(), std::size_t{1}, 5000);
     } else if (state == "upload") {
-        QTest::mouseClick(w.control(control_id::uploadButton), Qt::LeftButton);
+        QTest::mouseClick(w.control(ControlId::uploadButton), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
     }
     const qint64 took = w.closeTimed();
@@ -647,7 +676,7 @@ void MainWindowTest::aDeafFanDoesNotFreezeTheWindow() {
             ++presses;
             if (presses % 100 == 0) {
                 w.playTime()->setText(QStringLiteral("12"));
-                w.control(control_id::applyButton)->click();
+                w.control(ControlId::applyButton)->click();
             } else {
                 w.command(presses % 2 == 0 ? 'j' : 'c')->click();
             }

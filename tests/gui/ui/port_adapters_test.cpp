@@ -3,6 +3,7 @@
 // every waiting worker.
 #include "dialog_service_double.h"
 #include "gui/temporary_settings.h"
+#include "ui/control_id.h"
 #include "ui/decode_progress_window.h"
 #include "ui/qt_decode_ui.h"
 #include "ui/qt_host_ui.h"
@@ -123,8 +124,8 @@ void PortAdaptersTest::captionsAndStatusFromAWorkerArriveOnTheUiThread() {
     QString caption;
     QString status;
     QString uploadCaption;
-    QObject::connect(&f.host, &QtHostUi::captionChanged, &f.window, [&](int id, const QString& text) {
-        QCOMPARE(id, 1001);
+    QObject::connect(&f.host, &QtHostUi::captionChanged, &f.window, [&](ControlId id, const QString& text) {
+        QCOMPARE(templateId(id), 1001);
         captionThread = QThread::currentThread();
         caption = text;
     });
@@ -171,7 +172,12 @@ void PortAdaptersTest::closingTheGateReleasesEveryWaitingWorker() {
     const auto shown = f.dialogs.shownMessages.size();
     Worker late(f.gate, [&] { f.host.message("later"); });
     QTRY_VERIFY(late.returned());
-    QTest::qWait(20);
+    // Whatever the call handed to the UI thread was posted before it returned: a call posted now
+    // runs after it.
+    bool after = false;
+    QMetaObject::invokeMethod(
+        &f.host, [&] { after = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(after);
     QCOMPARE(f.dialogs.shownMessages.size(), shown);
 }
 

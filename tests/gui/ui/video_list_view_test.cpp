@@ -150,7 +150,7 @@ void VideoListViewTest::hoverShowsPlayAndDeleteOnTheRowUnderThePointer() {
 
     // The playing row takes no hover: row 5 keeps it.
     QTest::mouseMove(f.view.viewport(), cellCentre(f.view, 4, 3));
-    QTest::qWait(2 * VideoListFeed::frame.count());
+    f.view.feed().refreshNow(); // the move has reached the list: the view now shows what it did
     QCOMPARE(f.list.hoverRow(), 5);
     QCOMPARE(shown(f.view, 4, 4), QString());
     QCOMPARE(shown(f.view, 5, 4), QStringLiteral("Play"));

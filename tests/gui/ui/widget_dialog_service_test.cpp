@@ -11,14 +11,18 @@
 #include "ui/talveros_password_dialog.h"
 #include "ui/widget_dialog_service.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using namespace talveros;
 
@@ -46,6 +50,9 @@ private slots:
     void fileDialogsAnswerTheChosenFiles();
     void theDecodeOptionsDialogAnswersWhatItWasLeftWith();
     void anOfferedActionAnswersWhichButtonClosedTheBox();
+    void aQuestionIsConfirmedOnlyByItsButton_data();
+    void aQuestionIsConfirmedOnlyByItsButton();
+    void boxesAreDialogsAtLeastAsWideAsTheirTitle();
     void messagesShowNamesAsPlainTextOnTheirOwnLines();
     void fileDialogsOpenInTheFolderLastChosenFrom();
 };
@@ -74,6 +81,93 @@ void WidgetDialogServiceTest::messagesOpenWindowModalAndAnswerWhenDismissed() {
     QTest::mouseClick(window.findChildren<QMessageBox*>().front()->button(QMessageBox::Ok), Qt::LeftButton);
     QCOMPARE(first, 1);
     QCOMPARE(second, 1);
+}
+
+void WidgetDialogServiceTest::aQuestionIsConfirmedOnlyByItsButton_data() {
+    QTest::addColumn<QString>("answer"); // "confirm", "cancel", "Escape", "Enter", "close"
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("its button") << "confirm" << true;
+    QTest::newRow("Cancel") << "cancel" << false;
+    QTest::newRow("Escape") << "Escape" << false;
+    QTest::newRow("Enter takes the default, Cancel") << "Enter" << false;
+    QTest::newRow("the close box") << "close" << false;
+}
+
+void WidgetDialogServiceTest::aQuestionIsConfirmedOnlyByItsButton() {
+    QFETCH(QString, answer);
+    QFETCH(bool, confirmed);
+    QWidget window;
+    window.show();
+    WidgetDialogService dialogs;
+    std::optional<bool> result;
+    dialogs.askToConfirm(&window, QStringLiteral("Format the fan's card?"), QStringLiteral("Format"),
+                         [&](bool yes) { result = yes; });
+    auto* box = openChild<QMessageBox>(window);
+    QVERIFY(box != nullptr);
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    QStringList captions;
+    for (QAbstractButton* button : box->buttons()) {
+        captions << button->text();
+    }
+    captions.sort();
+    QCOMPARE(captions, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Format")}));
+    QApplication::setActiveWindow(box);
+    if (answer == QStringLiteral("confirm") || answer == QStringLiteral("cancel")) {
+        for (QAbstractButton* button : box->buttons()) {
+            if ((button->text() == QStringLiteral("Format")) == (answer == QStringLiteral("confirm"))) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                break;
+            }
+        }
+    } else if (answer == QStringLiteral("close")) {
+        box->close();
+    } else {
+        QTest::keyClick(box, answer == QStringLiteral("Escape") ? Qt::Key_Escape : Qt::Key_Return);
+    }
+    QTRY_VERIFY(result.has_value());
+    QCOMPARE(*result, confirmed);
+}
+
+void WidgetDialogServiceTest::boxesAreDialogsAtLeastAsWideAsTheirTitle() {
+    QWidget window;
+    window.show();
+    WidgetDialogService dialogs;
+    dialogs.showMessage(&window, QStringLiteral("Lost connection!"), {});
+    dialogs.askToConfirm(
+        &window,
+        QStringLiteral("Format the fan's card?\n\nEvery file on it is erased: all videos and "
+                       "their sound. This cannot be undone."),
+        QStringLiteral("Format"), [](bool) {});
+    dialogs.showMessage(&window, QStringLiteral("OK"), {});
+    const auto boxes = window.findChildren<QMessageBox*>();
+    QCOMPARE(boxes.size(), 3);
+    for (QMessageBox* box : boxes) {
+        QVERIFY(box->isVisible());
+        const Qt::WindowFlags flags = box->windowFlags();
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint)); // else Qt offers the manager every button
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        // The title, bold and a quarter larger as title bars draw it, beside an icon and buttons.
+        QFont bold = box->font();
+        bold.setBold(true);
+        bold.setPointSizeF(bold.pointSizeF() * 1.25);
+        const QFontMetrics title(bold);
+        QVERIFY2(box->width() >= title.horizontalAdvance(box->windowTitle()) + 3 * title.height(),
+                 qPrintable(QStringLiteral("%1 px").arg(box->width())));
+        // Its text shows whole, on one line or wrapped.
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label != nullptr);
+        if (label->wordWrap()) {
+            QVERIFY(label->height() >= label->heightForWidth(label->width()));
+        } else {
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+        }
+        for (const QAbstractButton* button : box->buttons()) {
+            QVERIFY(button->width() >= button->sizeHint().width());
+        }
+    }
 }
 
 void WidgetDialogServiceTest::aWithdrawnMessageClosesOnlyItsOwnBoxes() {

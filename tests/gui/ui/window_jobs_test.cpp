@@ -3,6 +3,7 @@
 // cancel and its "Finished." box; uploads with the row's progress, their cancel and the sound
 // companion's lock; files dropped on the window; the fan-view player; and closing the window while
 // each job runs. Boxes and dialogs are answered by the test's DialogService.
+#include "decode/bin_file.h"
 #include "decode/decode_texts.h"
 #include "decode/frame_encoder.h"
 #include "decode/frame_rate_reduction.h"
@@ -153,7 +154,7 @@ bool redAt(const QImage& canvas, int x, int y) {
 struct DecodeWindow : Window {
     using Window::Window;
 
-    QPushButton* decodeButton() const { return control(control_id::decodeButton); }
+    QPushButton* decodeButton() const { return control(ControlId::decodeButton); }
     ui::RegionPreview* preview() const { return &dialog->regionPreview(); }
     ui::DecodeProgressWindow* progress() const { return &dialog->decodeProgressWindow(); }
 
@@ -192,6 +193,7 @@ class WindowJobsTest : public QObject {
 
 private slots:
     void aDecodeCutsTheCircleDraggedAndWheeledOnThePreview();
+    void theFanViewShowsTheCircleAsInspectDrawsTheDecodedFile();
     void cancellingADecodeLeavesNoFileAndKeepsTheEarlierOnes();
     void twoFilesUploadWithTheirRowsProgress();
     void cancellingAnUploadStopsItAfterTheChunkUnderWay();
@@ -238,7 +240,10 @@ void WindowJobsTest::aDecodeCutsTheCircleDraggedAndWheeledOnThePreview() {
     ui::RegionPreview* preview = w.preview();
     QCOMPARE(preview->geometry(), w.dialog->videoList().geometry());
     QCOMPARE(preview->windowTitle(), qt(decode_text::previewWindowTitle));
-    QCOMPARE(preview->canvasSize(), cv::Size(preview->width(), preview->height()));
+    // The job draws its canvas at the preview's left, beside the fan view's panel.
+    QVERIFY(preview->fanViewPanel().width() > 0);
+    QCOMPARE(preview->canvasSize(),
+             cv::Size(preview->width() - preview->fanViewPanel().width(), preview->height()));
 
     // The same gestures, given to the rules the preview follows.
     RegionSelection expected;
@@ -260,11 +265,13 @@ void WindowJobsTest::aDecodeCutsTheCircleDraggedAndWheeledOnThePreview() {
     }
     const cv::Point centre = expected.circleCentre();
     const int radius = expected.circleRadius();
-    QCOMPARE(radius, std::max(RegionSelection::minRadius, preview->height() / 2 - 20));
+    // The 4:3 clip fills the canvas's width, and the first circle's diameter is that width.
+    const int firstRadius = preview->canvasSize().width / 2;
+    QCOMPARE(radius, std::max(RegionSelection::minRadius, firstRadius - 20));
     // The job has taken the gestures once its picture shows the circle there.
     QTRY_VERIFY_WITH_TIMEOUT(redAt(preview->shownCanvas(), centre.x + radius, centre.y) &&
                                  redAt(preview->shownCanvas(), centre.x, centre.y - radius) &&
-                                 !redAt(preview->shownCanvas(), start.x + preview->height() / 2, start.y),
+                                 !redAt(preview->shownCanvas(), start.x + firstRadius - 1, start.y),
                              5000);
 
     QTest::mouseClick(w.decodeButton(), Qt::LeftButton);
@@ -321,17 +328,84 @@ void WindowJobsTest::aDecodeCutsTheCircleDraggedAndWheeledOnThePreview() {
     QTRY_VERIFY(w.decodeButton()->isEnabled());
 
     // The next decode's and the next upload's dialogs open where the video and the new .BIN are.
-    QTest::mouseClick(w.control(control_id::uploadButton), Qt::LeftButton);
+    QTest::mouseClick(w.control(ControlId::uploadButton), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
     QCOMPARE(w.dialogs.fileRequests.front().question.directory, localPath(work.path()));
     w.dialogs.fileRequests.front().done(std::nullopt);
     w.dialogs.fileRequests.clear();
-    QTRY_COMPARE(w.control(control_id::uploadButton)->text(), qt(upload_text::captionIdle));
+    QTRY_COMPARE(w.control(ControlId::uploadButton)->text(), qt(upload_text::captionIdle));
     QCOMPARE(QtDecodeUi::fileQuestion().directory, localPath(work.path()));
 }
 
 // Stopped while it writes: no new file and no temporary one is left, the earlier outputs are as they
 // were, and while the job says so no new one can start; the button is disabled until then.
+// Beside the preview, the chosen circle of the current frame as the fan will show it: it follows the
+// circle as it is dragged and wheeled, and is exactly the drawing of the .BIN's frame that the
+// decode then makes (every frame of the video the same picture, so any frame shown is that frame).
+void WindowJobsTest::theFanViewShowsTheCircleAsInspectDrawsTheDecodedFile() {
+    Fan fan;
+    TempDir work;
+    const cv::Size source(160, 120);
+    const auto video = work / "still.avi";
+    QVERIFY(
+        test::writeMjpgVideo(video, 12, 24.0, source, [&](int) { return test::movingPicture(source, 3); }));
+    SessionOptions session;
+    session.decodeAudio = false;
+    DecodeWindow w(fan.port(), std::move(session));
+    QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
+    QVERIFY(w.startDecode(video, "still"));
+    ui::RegionPreview* preview = w.preview();
+    QVERIFY(!ui::RegionPreview::hintText().isEmpty());
+
+    RegionSelection expected;
+    QVERIFY(expected.reset(source, preview->canvasSize()));
+    QTRY_VERIFY_WITH_TIMEOUT(!preview->shownFanView().isNull(), 5000);
+    QCOMPARE(preview->shownFanViewRegion(), expected.toSourceRegion());
+    const QImage centred = preview->shownFanView();
+    QCOMPARE(centred.size(), QSize(2 * 128, 2 * 128)); // type 0: 128 pixels a line
+    // The view sits in the panel right of the canvas, where the mouse chooses nothing.
+    const QRect panel = preview->fanViewPanel();
+    QCOMPARE(panel.left(), preview->canvasSize().width);
+    QCOMPARE(panel.right(), preview->width() - 1);
+    sendMouse(preview, QEvent::MouseButtonPress, panel.center(), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(preview, QEvent::MouseButtonRelease, panel.center(), Qt::LeftButton, Qt::NoButton);
+    QVERIFY(preview->takePreviewMouseEvents().empty());
+
+    const cv::Point start = expected.circleCentre();
+    const QPoint from(start.x, start.y);
+    const QPoint to = from + QPoint(-35, 15);
+    sendMouse(preview, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(preview, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    expected.onMouse(mouse_event::leftButtonDown, from.x(), from.y());
+    expected.onMouse(mouse_event::leftButtonUp, to.x(), to.y());
+    for (int notch = 0; notch < 3; ++notch) {
+        sendWheel(preview, to, -120);
+        expected.onMouse(mouse_event::wheel, to.x(), to.y(), -120);
+    }
+    const Region chosen = expected.toSourceRegion();
+    QTRY_COMPARE_WITH_TIMEOUT(preview->shownFanViewRegion(), chosen, 5000);
+    const QImage moved = preview->shownFanView();
+    QVERIFY(moved != centred);
+
+    QTest::mouseClick(w.decodeButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.openMessage(qt(decode_text::finished)) != nullptr, 20000);
+    std::string error;
+    const auto bin = BinFile::open(work / "still.BIN", 0, error);
+    QVERIFY2(bin && bin->frameCount() > 1, error.c_str());
+    for (const std::int64_t frame : {std::int64_t{0}, bin->frameCount() - 1}) {
+        QCOMPARE(ui::FanViewPlayer::drawFrame(*bin, frame, error), moved);
+    }
+    // The next job starts without the last one's view.
+    QVERIFY(w.dialogs.dismiss(qt(decode_text::finished)));
+    QTRY_VERIFY(w.decodeButton()->isEnabled());
+    QTest::mouseClick(w.decodeButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
+    QVERIFY(preview->shownFanView().isNull());
+    QVERIFY(preview->fanViewPanel().isEmpty());
+    w.dialogs.fileRequests.front().done(std::nullopt);
+    w.dialogs.fileRequests.clear();
+}
+
 void WindowJobsTest::cancellingADecodeLeavesNoFileAndKeepsTheEarlierOnes() {
     test::RefusingPort nobody;
     TempDir work;
@@ -394,7 +468,7 @@ void WindowJobsTest::twoFilesUploadWithTheirRowsProgress() {
         }
     });
 
-    QPushButton* upload = w.control(control_id::uploadButton);
+    QPushButton* upload = w.control(ControlId::uploadButton);
     QTest::mouseClick(upload, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
     const FileQuestion question = w.dialogs.fileRequests.front().question;
@@ -439,7 +513,7 @@ void WindowJobsTest::cancellingAnUploadStopsItAfterTheChunkUnderWay() {
     test::writeFile(work / "Long.BIN", std::string(size, 'l'));
     Window w(fan.port(), slowUploads(std::chrono::milliseconds(25)));
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
-    QPushButton* upload = w.control(control_id::uploadButton);
+    QPushButton* upload = w.control(ControlId::uploadButton);
     QTest::mouseClick(upload, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
     w.dialogs.fileRequests.front().done(QStringList{localPath(work / "Long.BIN")});
@@ -461,7 +535,7 @@ void WindowJobsTest::aFailingFileIsToldWithItsReasonOnALineOfItsOwn() {
     TempDir work;
     Window w(fan.port());
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
-    QTest::mouseClick(w.control(control_id::uploadButton), Qt::LeftButton);
+    QTest::mouseClick(w.control(ControlId::uploadButton), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
     const fs::path gone = work / "Gone <b>.BIN";
     w.dialogs.fileRequests.front().done(QStringList{localPath(gone)});
@@ -482,7 +556,7 @@ void WindowJobsTest::theSoundCompanionCannotBeCancelled() {
     session.uploadLimits.connectDelay = std::chrono::milliseconds(20);
     Window w(fan.port(), std::move(session));
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
-    QPushButton* upload = w.control(control_id::uploadButton);
+    QPushButton* upload = w.control(ControlId::uploadButton);
     QTest::mouseClick(upload, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
     w.dialogs.fileRequests.front().done(QStringList{localPath(work / "Song.BIN")});
@@ -624,7 +698,7 @@ void WindowJobsTest::closingDuringAJobEndsItWithinTwoSeconds() {
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
     QSignalSpy closed(w.dialog.get(), &CTALVEROSDlg::windowClosed);
     if (job == "uploading") {
-        QTest::mouseClick(w.control(control_id::uploadButton), Qt::LeftButton);
+        QTest::mouseClick(w.control(ControlId::uploadButton), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
         w.dialogs.fileRequests.front().done(QStringList{localPath(work / "Long.BIN")});
         QTRY_VERIFY_WITH_TIMEOUT(fan.count("Long.BIN: receiving") == 1, 10000);

@@ -161,13 +161,18 @@ TEST_F(DeviceReports, TheArrivingFileGetsTheUploadRowOnEveryReport) {
         s.upload.uploadingAudio = c.audio;
         s.upload.uploadIsVideo = c.video;
         s.upload.setUploadFileName("holiday video.BIN");
-        s.videoList.setUploadedBytes(12345);
-        handleListReport(s, ui, reportData({"other", c.listed}, 0));
-        EXPECT_EQ(s.videoList.uploadRow(), 1);
-        EXPECT_EQ(s.videoList.uploadedBytes(), 0);
-        EXPECT_EQ(s.videoList.cellText(1, column::state), c.label);
-        EXPECT_EQ(s.videoList.cellText(1, column::play), "0%");
-        EXPECT_EQ(s.videoList.cellText(1, column::remove), "0M");
+        // Half of the file has gone: every report shows that, never 0% again.
+        s.videoList.setUploadTotalBytes(10'000'000);
+        s.videoList.setUploadedBytes(5'000'000);
+        for (int report = 0; report < 2; ++report) {
+            handleListReport(s, ui, reportData({"other", c.listed}, 0));
+            EXPECT_EQ(s.videoList.uploadRow(), 1);
+            EXPECT_EQ(s.videoList.uploadedBytes(), 5'000'000);
+            EXPECT_EQ(s.videoList.cellText(1, column::state), c.label);
+            EXPECT_EQ(s.videoList.cellText(1, column::play), "50%");
+            EXPECT_EQ(s.videoList.cellText(1, column::remove), "4M");
+            EXPECT_EQ(s.videoList.rowColour(1), 0xC7C7C7u);
+        }
         EXPECT_EQ(s.videoList.cellText(0, column::state), "    "); // no playing mark during an upload
     }
 }

@@ -124,6 +124,27 @@ TEST(VideoList, UploadProgressShowsPercentMegabytesAndTheGreyRamp) {
     }
 }
 
+TEST(VideoList, MarkingTheUploadRowAgainKeepsTheProgressUntilTheNextFile) {
+    VideoList list;
+    fill(list, 3);
+    list.markUploadRow(1, "Video");
+    list.setUploadTotalBytes(10'000'000);
+    list.updateUploadProgress(5'000'000);
+    list.markUploadRow(2, "Video"); // a report lists the arriving file one row further down
+    EXPECT_EQ(list.cellText(2, column::play), "50%");
+    EXPECT_EQ(list.cellText(2, column::remove), "4M");
+    EXPECT_EQ(list.rowColour(2), 0xC7C7C7u);
+    list.setUploadTotalBytes(4'000'000); // the next file starts from nothing
+    list.markUploadRow(2, "Audio");
+    EXPECT_EQ(list.cellText(2, column::play), "0%");
+    EXPECT_EQ(list.cellText(2, column::remove), "0M");
+    EXPECT_EQ(list.rowColour(2), row_colour::hoverGrey);
+    list.updateUploadProgress(4'000'000);
+    list.endUploadRow(); // and so does the next batch
+    list.markUploadRow(0, "File");
+    EXPECT_EQ(list.cellText(0, column::play), "0%");
+}
+
 TEST(VideoList, TheRowIsRecolouredOnlyWhenTheWholePercentChanges) {
     VideoList list;
     fill(list, 2);
