@@ -82,7 +82,7 @@ protected:
     ~MediaLibrary() = default;
 };
 
-// The library's entry point, and the version of the two classes above that both sides must share.
+// The library's entry point, and the version of the classes above that both sides must share.
 inline constexpr const char* mediaLibraryEntry = "talveros_media_library";
 inline constexpr int mediaLibraryVersion = 2;
 using MediaLibraryEntry = const MediaLibrary* (*)(int version);
