@@ -45,7 +45,8 @@ public:
         end(text);
         done(false);
     }
-    void askToConfirm(QWidget*, const QString&, const QString&, std::function<void(bool)> done) override {
+    void askBetween(QWidget*, const QString&, const QString&, const QString&,
+                    std::function<void(bool)> done) override {
         done(false);
     }
     void runWifiDialog(QWidget*, const std::string&,

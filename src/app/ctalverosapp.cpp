@@ -60,7 +60,8 @@ void CTALVEROSApp::openMainWindow(std::uint8_t deviceType) {
         emit finished();
     });
     window_->show();
-    closeFilter_ = std::make_unique<WindowCloseFilter>(*window_);
+    closeFilter_ =
+        std::make_unique<WindowCloseFilter>(*window_, [window = window_.get()] { window->closeAsUser(); });
     qApp->installNativeEventFilter(closeFilter_.get());
 }
 

@@ -2,7 +2,8 @@
 // The program's start and end: asks for the fan model with the type dialog (unless the command line
 // named one), then opens the main window on a session with those settings; the program ends when
 // the type dialog is closed without a choice or when the main window has closed. A stop request
-// (SIGTERM, SIGINT, SIGHUP) closes whichever is open, the same way the user would.
+// (SIGTERM, SIGINT, SIGHUP) closes whichever is open at once, stopping every job cleanly; unlike
+// the user's close of the main window it never asks first.
 #include "app/app_options.h"
 #include "ui/select_device_type.h"
 

@@ -13,7 +13,8 @@ namespace {
 int signalPipe[2] = {-1, -1};
 
 // A hang-up (the terminal that started the program closed) stops it like SIGTERM: the window closes
-// the way the user would close it, so a job's temporaries are removed and its ffmpeg ended.
+// at once, without the question the user's close asks during a job, and a job's temporaries are
+// removed and its ffmpeg ended as on any close.
 constexpr int stopSignalNumbers[] = {SIGTERM, SIGINT, SIGHUP};
 
 extern "C" void onStopSignal(int number) {

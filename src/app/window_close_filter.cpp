@@ -9,7 +9,8 @@
 
 namespace talveros::app {
 
-WindowCloseFilter::WindowCloseFilter(QWidget& window) : window_(&window) {
+WindowCloseFilter::WindowCloseFilter(QWidget& window, std::function<void()> userClose)
+    : window_(&window), userClose_(std::move(userClose)) {
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->connection() == nullptr) {
         return;
@@ -37,13 +38,13 @@ bool WindowCloseFilter::nativeEventFilter(const QByteArray& eventType, void* mes
         QGuiApplication::modalWindow() == nullptr) {
         return false; // Qt's own handling closes an unblocked window
     }
-    // close() from the program itself is not dropped for a blocked window; queued, so it runs
+    // A close from the program itself is not dropped for a blocked window; queued, so it runs
     // outside the native event's dispatch.
     QMetaObject::invokeMethod(
         window_.data(),
-        [window = window_] {
+        [window = window_, userClose = userClose_] {
             if (window) {
-                window->close();
+                userClose();
             }
         },
         Qt::QueuedConnection);

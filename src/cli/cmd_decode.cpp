@@ -6,6 +6,7 @@
 #include "cli/interrupt_watcher.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
+#include "cli/worker_end.h"
 
 #include "decode/decode_job.h"
 #include "decode/decode_options.h"
@@ -95,35 +96,18 @@ private:
 };
 
 // The end of the session's decode job: its outcome once its thread has returned.
-class JobEnd final : public SessionObserver {
+class JobEnd final : public WorkerEnd<DecodeOutcome> {
 public:
-    void decodeEnded(const DecodeJobEnd& end) override {
-        std::lock_guard lock(mutex_);
-        outcome_ = end.outcome;
-    }
-    void workerEnded(SessionWorker worker) override {
-        if (worker == SessionWorker::decode) {
-            std::lock_guard lock(mutex_);
-            ended_ = true;
-            changed_.notify_all();
-        }
-    }
-    std::optional<DecodeOutcome> wait() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return ended_; });
-        return outcome_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::optional<DecodeOutcome> outcome_;
-    bool ended_ = false;
+    JobEnd() : WorkerEnd(SessionWorker::decode) {}
+    void decodeEnded(const DecodeJobEnd& end) override { keep(end.outcome); }
 };
 
 } // namespace
 
 int runDecode(CliContext& context, const ParsedOptions& options) {
+    if (options.positionals().size() > 1) {
+        return runDecodeBatch(context, options);
+    }
     const std::string input = onePositional(options, "video file");
     // An empty name gets the options dialog's own message, not a missing-option one.
     const std::string name =

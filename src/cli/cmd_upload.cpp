@@ -5,6 +5,7 @@
 #include "cli/interrupt_watcher.h"
 #include "cli/options.h"
 #include "cli/upload_progress.h"
+#include "cli/worker_end.h"
 #include "protocol/upload_reply.h"
 #include "upload/upload_batch.h"
 #include "upload/upload_source.h"
@@ -53,31 +54,10 @@ private:
 };
 
 // The end of the session's batch, as the upload worker reports it.
-class BatchEnd final : public SessionObserver {
+class BatchEnd final : public WorkerEnd<UploadBatchOutcome> {
 public:
-    void uploadEnded(const UploadBatchOutcome& outcome) override {
-        std::lock_guard lock(mutex_);
-        outcome_ = outcome;
-    }
-    void workerEnded(SessionWorker worker) override {
-        if (worker == SessionWorker::upload) {
-            std::lock_guard lock(mutex_);
-            ended_ = true;
-            changed_.notify_all();
-        }
-    }
-    // Until the batch's thread has returned; nullopt when it ended without an outcome.
-    std::optional<UploadBatchOutcome> wait() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return ended_; });
-        return outcome_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::optional<UploadBatchOutcome> outcome_;
-    bool ended_ = false;
+    BatchEnd() : WorkerEnd(SessionWorker::upload) {}
+    void uploadEnded(const UploadBatchOutcome& outcome) override { keep(outcome); }
 };
 
 int exitStatus(const UploadBatchOutcome& outcome) {
@@ -120,9 +100,10 @@ int runUpload(CliContext& context, const ParsedOptions& options) {
 
     DeviceSession session(context);
     std::atomic<bool> interruptedEarly{false};
-    // Ctrl-C is the upload button pressed again: a cancel, or a refusal while the sound companion
-    // goes. Before the batch has started it just ends the command. Set up before the connection
-    // thread starts, so that thread leaves SIGINT to the watcher too.
+    // Ctrl-C is the upload button pressed again: a cancel, which ends the file under way at once
+    // whatever the fan does, or a refusal while the sound companion goes. Before the batch has
+    // started it just ends the command. Set up before the connection thread starts, so that thread
+    // leaves SIGINT to the watcher too.
     InterruptWatcher interrupts([&] {
         if (!session.state.upload.uploading) {
             interruptedEarly = true;

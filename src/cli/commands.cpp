@@ -179,9 +179,9 @@ const std::vector<CliCommand>& cliCommands() {
           {255, "the fan's reply was not understood"},
           {130, "Ctrl-C before the first file started"}},
          "Uploads the files to the fan's card one after another. A .BIN video's .mp3 companion follows it "
-         "when the fan plays sound. Ctrl-C cancels after the current 240 KiB chunk (not while a sound "
-         "companion is sent). Past the first file, the exit status is that of the file that stopped the "
-         "batch.",
+         "when the fan plays sound. Ctrl-C cancels at once, even while the fan has stopped reading; "
+         "the fan keeps nothing of the file under way (not while a sound companion is sent). Past the "
+         "first file, the exit status is that of the file that stopped the batch.",
          VC::files,
          runUpload},
         {"types",
@@ -221,18 +221,25 @@ const std::vector<CliCommand>& cliCommands() {
          VC::files,
          runEncodeImage},
         {"decode",
-         "INPUT",
-         "turn a video into NAME.BIN and its NAME.mp3 sound",
-         {{"--name", "NAME", "the output's name: NAME.BIN and NAME.mp3", true},
+         "INPUT...",
+         "turn videos into NAME.BIN and their NAME.mp3 sound",
+         {{"--name", "NAME",
+           "the output's name: NAME.BIN and NAME.mp3; needed with a single INPUT, refused with several"},
           typeOption,
           modeOption,
-          regionOption,
-          {"--output-dir", "DIR", "the folder to write to; default the video's own", false, false, "",
+          {"--region", "CX,CY,R",
+           "the circle to show: its centre CX,CY and radius R in the source's pixels (R at least 1); a "
+           "single "
+           "INPUT only"},
+          {"--output-dir", "DIR", "the folder to write to; default each video's own", false, false, "",
            VC::directories},
+          {"--jobs", "N",
+           "with several INPUTs, decode N at once, 1 to 64; default what this machine's processors keep "
+           "busy"},
           {"--no-audio", "", "make no .mp3 sound companion"},
           quietOption},
-         {{0, "finished: NAME.BIN (and NAME.mp3) are in place"},
-          {1, "the video could not be opened or decoded, or the output file could not be created"},
+         {{0, "finished: every NAME.BIN (and NAME.mp3) is in place"},
+          {1, "a video could not be opened or decoded, or an output file could not be created"},
           {2, "a usage error or a refused name"},
           {129, "cancelled by a hang-up (SIGHUP, the terminal closed); earlier files are left as they were"},
           {130, "cancelled with Ctrl-C; earlier files are left as they were"},
@@ -241,13 +248,39 @@ const std::vector<CliCommand>& cliCommands() {
          "ffmpeg(1), beside the video or in DIR.\n\n"
          "NAME is one file name the fan can store: no /, \\, .. or final ., no control character, and no "
          "character outside code page 936 such as an emoji.\n\n"
-         "Earlier files of the same names are replaced only when the job finishes; Ctrl-C, SIGTERM or "
-         "a hang-up cancels, leaving them as they were. A job that ends without a new sound renames an "
-         "earlier "
-         "NAME.mp3 to NAME.mp3.bak (.bak2, ... when taken) and says so, so that no upload sends it with the "
-         "new NAME.BIN.",
+         "With several INPUTs each is decoded with the same type and mode, the default circle, and the name "
+         "of its input without its extension (clip.mp4 makes clip.BIN and clip.mp3), N at a time; each file "
+         "is byte for byte what a single decode of it makes. An input whose name the fan would refuse, or "
+         "whose output another input already makes, is skipped and the rest go on. A line tells each "
+         "finished file, a progress line the whole run, and a summary ends it; the exit status is that of "
+         "the worst file. The jobs share one job's memory.\n\n"
+         "Earlier files of the same names are replaced only when their job finishes; Ctrl-C, SIGTERM or "
+         "a hang-up (SIGHUP) cancels every job, leaving them as they were. A job that ends without a new "
+         "sound renames "
+         "an earlier NAME.mp3 to NAME.mp3.bak (.bak2, ... when taken) and says so, so that no upload sends "
+         "it with the new NAME.BIN.",
          VC::files,
          runDecode},
+        {"sync",
+         "DIR",
+         "make the fan's card hold every .BIN of a folder, with its .mp3",
+         {{"--delete", "", "also delete the videos the folder lacks, one at a time"},
+          {"--dry-run", "", "print what would be uploaded and deleted, and change nothing"},
+          quietOption},
+         {{0, "the card holds every .BIN of DIR (or the plan was printed)"},
+          {1, "the fan could not be reached, sent no list report within 5 s, an upload failed, or a "
+              "deletion did not take"},
+          {2, "a usage error (DIR is not a folder)"},
+          {3, "the video being played is not in DIR and no video that stays can take its place: it is left"},
+          {130, "stopped with Ctrl-C"}},
+         "Uploads every .BIN file of DIR (with its .mp3 companion when the fan plays sound) that the fan's "
+         "list lacks. A file counts as listed under its name without extension or under the shortened "
+         "capital form the fan gives long names (holiday video.BIN as HOLIDAYV), letter case aside.\n\n"
+         "With --delete, each video the folder lacks is deleted as the list's Delete does, one at a time, "
+         "the list read again between deletions. The video being played takes no deletion: play first "
+         "moves on to a video that stays; when none stays, it is left and the exit status is 3.",
+         VC::directories,
+         runSync},
         {"preview",
          "FILE.BIN",
          "make a video of a .BIN file as the fan shows it (12 frames per second)",

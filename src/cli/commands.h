@@ -18,6 +18,9 @@ int runTypes(CliContext& context, const ParsedOptions& options);
 int runInspect(CliContext& context, const ParsedOptions& options);
 int runEncodeImage(CliContext& context, const ParsedOptions& options);
 int runDecode(CliContext& context, const ParsedOptions& options);
+// decode with several inputs (cmd_decode_batch.cpp).
+int runDecodeBatch(CliContext& context, const ParsedOptions& options);
+int runSync(CliContext& context, const ParsedOptions& options);
 int runPreview(CliContext& context, const ParsedOptions& options);
 
 } // namespace talveros::cli

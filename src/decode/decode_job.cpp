@@ -369,7 +369,7 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
     if (!bin) {
         return endEarly(DecodeOutcome::OutputFailed, decode_text::outputFailed);
     }
-    VideoFileSource reader(source);
+    VideoFileSource reader(source, settings.budgetShare);
     if (!reader.isOpened()) {
         return endEarly(DecodeOutcome::OpenFailed, decode_text::openFailed);
     }

@@ -37,6 +37,10 @@ struct DecodeJobSettings {
     // Bytes of source pictures in flight while decoding (encode_pipeline.h); a front end that holds
     // much memory of its own may take less.
     std::size_t picturesBudget = sourcePicturesBudget;
+    // Readers open side by side with this job's, its own included: its video reader takes that part of
+    // the processors and of the reader's picture budget (frame_source.h), so a batch's readers hold
+    // what one job's would.
+    int budgetShare = 1;
 };
 
 enum class DecodeOutcome {

@@ -9,14 +9,14 @@
 
 namespace talveros {
 
-int readerThreads(cv::Size frameSize, int processors) {
+int readerThreads(cv::Size frameSize, int processors, std::size_t budget) {
     const std::size_t pictureBytes = 3 * static_cast<std::size_t>(std::max(frameSize.width, 1)) *
                                      static_cast<std::size_t>(std::max(frameSize.height, 1));
-    const auto fit = static_cast<int>(std::min<std::size_t>(readerPicturesBudget / pictureBytes, 1024));
+    const auto fit = static_cast<int>(std::min<std::size_t>(budget / pictureBytes, 1024));
     return std::clamp(fit, 1, std::max(processors, 1));
 }
 
-VideoFileSource::VideoFileSource(const std::filesystem::path& path) {
+VideoFileSource::VideoFileSource(const std::filesystem::path& path, int share) {
     const MediaLibrary* media = mediaLibrary();
     if (!media) {
         return;
@@ -25,9 +25,12 @@ VideoFileSource::VideoFileSource(const std::filesystem::path& path) {
     std::error_code error;
     const auto absolute = std::filesystem::absolute(path, error);
     const std::string name = error ? path.string() : absolute.string();
-    const int processors = allowedProcessors();
+    share = std::max(share, 1);
+    const int processors = std::max(allowedProcessors() / share, 1);
+    const std::size_t budget = readerPicturesBudget / static_cast<std::size_t>(share);
     // The decoder's threads are chosen as it opens, once its frame size is known.
-    const DecoderThreadChoice choice([processors](cv::Size size) { return readerThreads(size, processors); });
+    const DecoderThreadChoice choice(
+        [processors, budget](cv::Size size) { return readerThreads(size, processors, budget); });
     try {
         capture_->open(name);
     } catch (const cv::Exception&) {

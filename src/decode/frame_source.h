@@ -26,9 +26,9 @@ public:
 // channels) a thread: 80 MiB, three threads for a 4K video, all processors for 1080p on most machines.
 inline constexpr std::size_t readerPicturesBudget = std::size_t{80} << 20;
 
-// Decoding threads for frames of `frameSize`: one per allowed processor, as many as
-// readerPicturesBudget holds, at least one.
-int readerThreads(cv::Size frameSize, int processors);
+// Decoding threads for frames of `frameSize`: one per allowed processor, as many as `budget` holds,
+// at least one.
+int readerThreads(cv::Size frameSize, int processors, std::size_t budget = readerPicturesBudget);
 
 // A video file through OpenCV's FFmpeg reader. The path is made absolute first, so a file name
 // that looks like an option or a protocol ("concat:...") is read as the file it names. The file is
@@ -36,7 +36,9 @@ int readerThreads(cv::Size frameSize, int processors);
 // media library's (media_library.h): where that cannot be loaded, no file opens.
 class VideoFileSource final : public FrameSource {
 public:
-    explicit VideoFileSource(const std::filesystem::path& path);
+    // `share`: readers open side by side, this one included; each takes that part of the allowed
+    // processors and of readerPicturesBudget.
+    explicit VideoFileSource(const std::filesystem::path& path, int share = 1);
     bool isOpened() const { return capture_ && capture_->isOpened(); }
     float frameRate() const;         // as the reader reports it, in single precision
     cv::Size frameSize() const;      // as the file gives it; the frames themselves may differ

@@ -11,7 +11,8 @@ namespace talveros {
 class UploadState {
 public:
     std::atomic<bool> uploading{false};             // a batch is running
-    std::atomic<bool> uploadCancelRequested{false}; // set by the user, consumed at a chunk boundary
+    std::atomic<bool> sendingFiles{false};          // its files are chosen and not all sent yet
+    std::atomic<bool> uploadCancelRequested{false}; // set by the user; UploadExchange::cancel acts on it
     std::atomic<bool> uploadingAudio{false};        // the sound companion is being sent
     std::atomic<bool> uploadIsVideo{false};         // the file's path contains ".BIN"
     std::atomic<bool> deviceTakesAudio{false};      // bit 7 of the latest non-zero reply status

@@ -411,6 +411,8 @@ void HostSession::pressUploadButton() {
     const auto press = UploadButton(state_.upload).press(state_.connected);
     if (press.action == UploadButton::Action::StartBatch) {
         startUploadBatch(std::nullopt);
+    } else if (press.action == UploadButton::Action::CancelRequested) {
+        exchange_->cancel();
     } else if (!press.message.empty()) {
         uploadUi_->message(press.message);
     }
@@ -529,6 +531,20 @@ bool HostSession::startDecode(std::optional<std::filesystem::path> source) {
         decodeState_ = decode_state::idle;
     }
     return started;
+}
+
+std::unique_ptr<DecodeBatch> HostSession::decodeBatch(DecodeBatchRequest request) {
+    if (!request.outputFolder) {
+        request.outputFolder = options_.decodeOutputFolder;
+    }
+    return std::make_unique<DecodeBatch>(std::move(request), [this] {
+        const DeviceSnapshot device = this->device(); // once: the type and its geometry belong together
+        DecodeJobSettings settings;
+        settings.deviceType = device.type;
+        settings.geometry = device.geometry;
+        settings.processRunner = options_.processRunner;
+        return settings;
+    });
 }
 
 } // namespace talveros

@@ -16,6 +16,7 @@
 #include "host/host_ui.h"
 #include "host/remote_commands.h"
 #include "host/video_list_upload_row.h"
+#include "session/decode_batch.h"
 #include "session/port_gate.h"
 #include "session/session_observer.h"
 #include "upload/upload_exchange.h"
@@ -138,6 +139,9 @@ public:
     bool canDecode() const;
     // Stops a job that chooses its region or decodes (it ends as cancelled); nothing when none runs.
     void stopDecode();
+    // A batch of decodes with one set of options, for the caller to run (decode_batch.h); each job
+    // takes the device type and geometry in force as it starts. It must not outlive the session.
+    std::unique_ptr<DecodeBatch> decodeBatch(DecodeBatchRequest request);
 
 private:
     class GatedHostUi;

@@ -5,6 +5,7 @@
 #include "ui/about_dlg.h"
 #include "ui/app_resources.h"
 #include "ui/button_tips.h"
+#include "ui/close_question.h"
 #include "ui/control_id.h"
 #include "ui/decode_progress_window.h"
 #include "ui/dialog_service.h"
@@ -94,6 +95,7 @@ CTALVEROSDlg::CTALVEROSDlg(MainWindowOptions options, WindowSession& parts, Dial
     setAcceptDrops(true);
     buildControls();
     connectPorts();
+    buildCloseQuestions();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
@@ -451,8 +453,35 @@ void CTALVEROSDlg::popUpMenuAtFocus() {
 }
 
 void CTALVEROSDlg::closeEvent(QCloseEvent* event) {
+    if (event->spontaneous() && !closed_ && quitQuestion_->holdBack()) {
+        event->ignore();
+        return;
+    }
     shutDown();
     event->accept();
+}
+
+void CTALVEROSDlg::closeAsUser() {
+    if (closed_ || !quitQuestion_->holdBack()) {
+        close();
+    }
+}
+
+void CTALVEROSDlg::buildCloseQuestions() {
+    const auto decoding = [this] { return session_->decodeState() == decode_state::decoding; };
+    quitQuestion_ = std::make_unique<ui::CloseQuestion>(
+        *this, dialogs_,
+        [this, decoding] { return ui::quitQuestion(session_->state().upload.sendingFiles, decoding()); },
+        [this] { close(); });
+    stopDecodingQuestion_ = std::make_unique<ui::CloseQuestion>(
+        *decodeProgress_, dialogs_,
+        [decoding] { return decoding() ? std::optional(ui::stopDecodingQuestion()) : std::nullopt; },
+        [this, decoding] {
+            if (decoding()) {
+                session_->pressDecodeButton(); // as "Stop decoding" on the decode button
+            }
+        });
+    decodeProgress_->setUserCloseCheck([this] { return !stopDecodingQuestion_->holdBack(); });
 }
 
 void CTALVEROSDlg::shutDown() {

@@ -27,6 +27,7 @@ class QGroupBox;
 namespace talveros {
 
 namespace ui {
+class CloseQuestion;
 class DecodeProgressWindow;
 class FanViewPlayer;
 class RegionPreview;
@@ -81,6 +82,10 @@ public:
 
     // Closing is done: the session is closed and every child window is gone.
     bool closed() const { return closed_; }
+    // The user's close (the close box, the window manager's, as a spontaneous close event is): while
+    // files are being uploaded or a video decoded it asks first whether to stop and quit. close()
+    // from the program ends at once.
+    void closeAsUser();
 
 signals:
     // After the session has closed and the window is hidden; the program ends here.
@@ -116,6 +121,7 @@ private:
     void popUpMenuAtFocus();
     void onApply();
     void shutDown();
+    void buildCloseQuestions();
 
     DialogService& dialogs_;
     // The decode job draws into these from its thread, so they exist before the session is built,
@@ -137,6 +143,8 @@ private:
     QLineEdit* playTimeEdit_ = nullptr;
     QMenu* windowMenu_ = nullptr;
     QPointer<ui::FanViewPlayer> fanPlayer_;
+    std::unique_ptr<ui::CloseQuestion> quitQuestion_;
+    std::unique_ptr<ui::CloseQuestion> stopDecodingQuestion_; // the progress window's close
     bool closed_ = false;
 };
 

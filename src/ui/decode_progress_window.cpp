@@ -181,6 +181,10 @@ QString DecodeProgressWindow::describe(std::int64_t done, std::int64_t expected,
 }
 
 void DecodeProgressWindow::closeEvent(QCloseEvent* event) {
+    if (event->spontaneous() && mayClose_ && !mayClose_()) {
+        event->ignore();
+        return;
+    }
     // Closing only hides the window for the rest of this job; decoding goes on.
     dismissed_ = true;
     event->accept();

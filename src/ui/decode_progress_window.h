@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 class QLabel;
@@ -31,6 +32,11 @@ public:
     // without an area, centred over its parent's window. Once the user has moved or resized it, it
     // stays where they put it, for later jobs too.
     void placeOver(QWidget* area) { area_ = area; }
+
+    // UI thread. Asked when the user closes the window (its close box, the window manager): false
+    // holds the close back, while the owner asks whether to stop decoding. A close it lets through,
+    // or one the program makes, hides the window for the rest of the job; decoding goes on.
+    void setUserCloseCheck(std::function<bool()> mayClose) { mayClose_ = std::move(mayClose); }
 
     // Any thread (the decode thread's DecodeUi::showProgress), never waits for the UI thread: the
     // window shows the latest counts and frame at the next screen frame (and shows itself with a
@@ -82,6 +88,7 @@ private:
     bool userPlaced_ = false; // the user moved or resized it: it is no longer placed
     QRect placedAt_;          // where place() put it last
     QPointer<QWidget> area_;
+    std::function<bool()> mayClose_;
     FrameView* view_;
     QProgressBar* bar_;
     QLabel* label_;

@@ -6,6 +6,7 @@
 // these answers; tests put a double here that answers in code.
 #include "decode/decode_options.h"
 #include "protocol/wifi_settings.h"
+#include "ui/ui_texts.h"
 
 #include <QString>
 #include <QStringList>
@@ -46,8 +47,13 @@ public:
     // A question before something that cannot be undone: `text` with a button `confirm` and a
     // "Cancel" button, which is the default and what Escape and the close box mean; `done` gets true
     // only when `confirm` closed it.
-    virtual void askToConfirm(QWidget* parent, const QString& text, const QString& confirm,
-                              std::function<void(bool)> done) = 0;
+    void askToConfirm(QWidget* parent, const QString& text, const QString& confirm,
+                      std::function<void(bool)> done) {
+        askBetween(parent, text, confirm,
+                   QString::fromUtf8(ui_text::questionCancel.data(),
+                                     static_cast<qsizetype>(ui_text::questionCancel.size())),
+                   std::move(done));
+    }
 
     // The Wi-Fi settings dialog for a fan whose current password is `currentPassword` (CP936 bytes):
     // the new settings (CP936 bytes) after a successful Apply, nullopt when cancelled.
@@ -62,6 +68,11 @@ public:
     // (no colour mode when it was closed without one).
     virtual void editDecodeOptions(QWidget* parent, const DecodeOptions& options,
                                    std::function<void(DecodeOptions)> done) = 0;
+
+    // A question with two answers: `text` with the buttons `act` and `keep`; `keep` is the default
+    // and what Escape and the close box mean. `done` gets true only when `act` closed it.
+    virtual void askBetween(QWidget* parent, const QString& text, const QString& act, const QString& keep,
+                            std::function<void(bool)> done) = 0;
 };
 
 } // namespace talveros

@@ -102,20 +102,6 @@ void WidgetDialogService::offerAction(QWidget* parent, const QString& text, cons
     openBox(box);
 }
 
-void WidgetDialogService::askToConfirm(QWidget* parent, const QString& text, const QString& confirm,
-                                       std::function<void(bool)> done) {
-    QMessageBox* box = newMessageBox(parent, text);
-    box->setStandardButtons(QMessageBox::Cancel);
-    box->button(QMessageBox::Cancel)->setText(fromUtf8(ui_text::questionCancel));
-    QAbstractButton* confirmButton = box->addButton(confirm, QMessageBox::DestructiveRole);
-    box->setDefaultButton(QMessageBox::Cancel);
-    box->setEscapeButton(QMessageBox::Cancel);
-    QObject::connect(box, &QDialog::finished, box, [box, confirmButton, done = std::move(done)] {
-        done(box->clickedButton() == confirmButton);
-    });
-    openBox(box);
-}
-
 void WidgetDialogService::runWifiDialog(QWidget* parent, const std::string& currentPassword,
                                         std::function<void(std::optional<WifiSettings>)> done) {
     auto* dialog = new Talveros_Password_Dialog(currentPassword, dialogMessages_, parent);
@@ -152,6 +138,19 @@ void WidgetDialogService::editDecodeOptions(QWidget* parent, const DecodeOptions
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog, [edited, done = std::move(done)] { done(*edited); });
     dialog->open();
+}
+
+void WidgetDialogService::askBetween(QWidget* parent, const QString& text, const QString& act,
+                                     const QString& keep, std::function<void(bool)> done) {
+    QMessageBox* box = newMessageBox(parent, text);
+    box->setStandardButtons(QMessageBox::NoButton);
+    QAbstractButton* actButton = box->addButton(act, QMessageBox::DestructiveRole);
+    QPushButton* keepButton = box->addButton(keep, QMessageBox::RejectRole);
+    box->setDefaultButton(keepButton);
+    box->setEscapeButton(keepButton);
+    QObject::connect(box, &QDialog::finished, box,
+                     [box, actButton, done = std::move(done)] { done(box->clickedButton() == actButton); });
+    openBox(box);
 }
 
 } // namespace talveros

@@ -22,14 +22,14 @@ public:
     void withdrawMessage(QWidget* parent, const QString& text) override;
     void offerAction(QWidget* parent, const QString& text, const QString& action,
                      std::function<void(bool)> done) override;
-    void askToConfirm(QWidget* parent, const QString& text, const QString& confirm,
-                      std::function<void(bool)> done) override;
     void runWifiDialog(QWidget* parent, const std::string& currentPassword,
                        std::function<void(std::optional<WifiSettings>)> done) override;
     void chooseFiles(QWidget* parent, const FileQuestion& question,
                      std::function<void(std::optional<QStringList>)> done) override;
     void editDecodeOptions(QWidget* parent, const DecodeOptions& options,
                            std::function<void(DecodeOptions)> done) override;
+    void askBetween(QWidget* parent, const QString& text, const QString& act, const QString& keep,
+                    std::function<void(bool)> done) override;
 
 private:
     // A dialog's refusal: shown over the dialog, which stays open; nothing waits for it.

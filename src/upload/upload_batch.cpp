@@ -17,6 +17,7 @@ UploadBatchOutcome runUploadBatch(UploadExchange& exchange, UploadState& state, 
     UploadBatchOutcome outcome;
     const auto finish = [&](UploadBatchOutcome::End end, std::string_view message) {
         ui.setUploadCaption(upload_text::captionIdle);
+        state.sendingFiles = false;
         state.uploading = false;
         outcome.end = end;
         if (!message.empty()) {
@@ -38,6 +39,7 @@ UploadBatchOutcome runUploadBatch(UploadExchange& exchange, UploadState& state, 
         }
     }
     ui.setUploadCaption(upload_text::captionUploading);
+    state.sendingFiles = true;
     for (const std::string& path : *files) {
         const std::string name = std::filesystem::path(path).filename().string();
         if (const auto warning = deviceType ? frameSizeWarning(path, deviceType()) : std::nullopt) {

@@ -11,7 +11,7 @@ class UploadButton {
 public:
     enum class Action {
         Locked,          // the sound companion is being sent: the cancel is refused
-        CancelRequested, // the file under way stops after its next full chunk
+        CancelRequested, // the caller wakes the batch's exchange (UploadExchange::cancel): it stops now
         StartBatch,      // `uploading` is now set; the caller starts the batch's thread
         NotConnected,    // no batch without the control connection
     };

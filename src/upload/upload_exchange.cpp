@@ -37,10 +37,11 @@ std::string companionOf(const std::string& path) {
 class UploadExchange::Connection {
 public:
     Connection() = default;
-    // Keeps `stream` as the exchange's current one; refuses it (closes it at once) after an abort.
+    // Keeps `stream` as the exchange's current one; refuses it (closes it at once) after an abort or
+    // a cancel.
     Connection(UploadExchange& owner, std::unique_ptr<Stream> stream) : owner_(&owner) {
         std::lock_guard lock(owner.abortMutex_);
-        if (stream && !owner.aborted_) {
+        if (stream && !owner.stopRequested()) {
             owner.current_ = stream.get();
             stream_ = std::move(stream);
         }
@@ -94,19 +95,47 @@ void UploadExchange::abort() {
         if (current_) {
             current_->shutdown();
         }
+        stopConnect_.request_stop();
     }
-    stopConnect_.request_stop();
     abortWake_.notify_all();
 }
 
+void UploadExchange::cancel() {
+    {
+        std::lock_guard lock(abortMutex_);
+        if (state_.uploadingAudio) {
+            return; // set under this lock, so no companion starts while a cancel is let through
+        }
+        cancelNow_ = true;
+        if (current_) {
+            current_->shutdown();
+        }
+        stopConnect_.request_stop();
+    }
+    abortWake_.notify_all();
+}
+
+bool UploadExchange::takeCancel() {
+    std::lock_guard lock(abortMutex_);
+    if (!cancelNow_) {
+        return false;
+    }
+    cancelNow_ = false;
+    state_.uploadCancelRequested = false;
+    return true;
+}
+
 UploadExchange::Connection UploadExchange::openUploadConnection(const std::string& host, int port) {
+    std::stop_token stop;
     {
         std::unique_lock lock(abortMutex_);
-        if (abortWake_.wait_for(lock, limits_.connectDelay, [&] { return aborted_.load(); })) {
+        if (abortWake_.wait_for(lock, limits_.connectDelay, [&] { return stopRequested(); })) {
             return {};
         }
+        stopConnect_ = std::stop_source(); // a cancel has used up the last one
+        stop = stopConnect_.get_token();
     }
-    Connection connection(*this, connector_(host, port, limits_, stopConnect_.get_token()));
+    Connection connection(*this, connector_(host, port, limits_, std::move(stop)));
     if (connection) {
         if (wire_) {
             wire_->log("upload >", uploadGreeting());
@@ -172,8 +201,8 @@ UploadExchange::DataOutcome UploadExchange::sendData(Stream& stream, int fd, std
     const std::span<std::uint8_t> buffer(chunk_.get(), uploadChunkSize);
     std::int64_t fullChunks = 0;
     while (outcome.sent < total) {
-        if (aborted_) {
-            outcome.end = DataEnd::Aborted;
+        if (stopRequested()) {
+            outcome.end = DataEnd::Interrupted;
             return outcome;
         }
         const std::size_t wanted =
@@ -200,7 +229,7 @@ UploadExchange::DataOutcome UploadExchange::sendData(Stream& stream, int fd, std
             outcome.error = sent.error;
             return outcome;
         case End::SendFailed:
-            outcome.end = aborted_ ? DataEnd::Aborted : DataEnd::SendFailed;
+            outcome.end = stopRequested() ? DataEnd::Interrupted : DataEnd::SendFailed;
             return outcome;
         }
         ui_.onProgress(name, outcome.sent, total);
@@ -244,9 +273,10 @@ std::uint8_t UploadExchange::dataResult(const DataOutcome& outcome, const std::s
         failureMessage_ = upload_text::changedWhileSentMessage(path, total, outcome.fileLength);
         return upload_result::cannotOpenFile;
     case DataEnd::Cancelled:
+        takeCancel();
         state_.uploadCancelRequested = false;
         return upload_result::cancelled;
-    case DataEnd::Aborted:
+    case DataEnd::Interrupted:
         break;
     }
     return upload_result::cancelled;
@@ -260,20 +290,32 @@ void UploadExchange::endFile() {
 std::uint8_t UploadExchange::uploadOneFile(const std::string& host, int port, const std::string& fullPath,
                                            const std::string& name) {
     failureMessage_.clear();
+    {
+        // A cancel whose request the batch has since discarded (it came as the last one ended) is
+        // forgotten; one still requested ends this file before it connects.
+        std::lock_guard lock(abortMutex_);
+        if (!state_.uploadCancelRequested) {
+            cancelNow_ = false;
+        }
+    }
     Connection connection = openUploadConnection(host, port);
     if (!connection) {
-        return aborted_ ? upload_result::cancelled : upload_result::cannotConnect;
+        return aborted_ || takeCancel() ? upload_result::cancelled : upload_result::cannotConnect;
     }
     // Local names are UTF-8; the fan lists and stores names in its code page, CP936.
     const auto fanName = utf8ToCp936(name);
     state_.setUploadFileName(fanName.value_or(std::string()));
     state_.uploadIsVideo = fullPath.find(".BIN") != std::string::npos;
-    // From here every way out ends the file; after an abort the result is the cancel's, whatever
-    // the interrupted step made of it.
-    const auto end = [&](std::uint8_t result) {
+    // From here every way out ends the file. After an abort the result is the cancel's, whatever
+    // the interrupted step made of it; so is a failure a cancel brought about (it shut the
+    // connection), while a file that got through whole before the cancel came stays uploaded.
+    const auto end = [&](std::uint8_t result) -> std::uint8_t {
         connection.close();
         endFile();
-        return aborted_ ? upload_result::cancelled : result;
+        if (aborted_) {
+            return upload_result::cancelled;
+        }
+        return result != upload_result::ok && takeCancel() ? upload_result::cancelled : result;
     };
 
     UploadSource file(fullPath);
@@ -288,14 +330,20 @@ std::uint8_t UploadExchange::uploadOneFile(const std::string& host, int port, co
     row_.setUploadTotalBytes(file.size());
     // After any refusal nothing more goes out on this connection: it is simply closed.
     const std::uint8_t replyResult = exchangeName(*connection, *fanName, name);
-    if (replyResult != upload_result::ok || aborted_) {
+    if (replyResult != upload_result::ok) {
         return end(replyResult);
+    }
+    if (stopRequested()) {
+        return end(upload_result::cancelled);
     }
     ui_.onProgress(name, 0, file.size());
     const std::uint8_t dataEnd =
         dataResult(sendData(*connection, file.fd(), name, file.size(), true), fullPath, file.size());
-    if (dataEnd != upload_result::ok || aborted_) {
+    if (dataEnd != upload_result::ok) {
         return end(dataEnd);
+    }
+    if (stopRequested()) {
+        return end(upload_result::cancelled); // the closing greeting does not go: the fan drops the file
     }
     // The closing greeting is what tells the fan the file is whole; if it cannot be sent the fan
     // drops the file, so that is a lost connection, not a success.
@@ -323,7 +371,16 @@ std::uint8_t UploadExchange::uploadOneFile(const std::string& host, int port, co
         failureMessage_ = companion.problemMessage();
         return end(upload_result::cannotOpenFile);
     }
-    state_.uploadingAudio = true;
+    bool cancelledFirst = false;
+    {
+        // A cancel that came after the video went whole still stops the batch: no sound follows.
+        std::lock_guard lock(abortMutex_);
+        cancelledFirst = cancelNow_;
+        state_.uploadingAudio = !cancelledFirst;
+    }
+    if (cancelledFirst) {
+        return end(upload_result::cancelled);
+    }
     ui_.setUploadCaption(upload_text::captionLocked);
     const std::uint8_t sound = sendCompanion(host, port, companionPath, companionOf(name));
     state_.uploadingAudio = false;

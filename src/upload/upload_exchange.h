@@ -60,13 +60,22 @@ public:
     // connecting. For closing the program.
     void abort();
 
+    // From any thread: the user's cancel (the upload button pressed while a batch runs, which has set
+    // uploadCancelRequested). The file under way ends at once as cancelled (253) wherever it waits,
+    // as for abort(), whatever the fan does; nothing more is sent for it and the request is cleared.
+    // A file whose closing greeting has already gone stays uploaded, and a cancel that comes between
+    // two files ends the next one before it connects. Refused (nothing happens) while the sound
+    // companion is sent, as the button refuses it. Later uploads run as usual.
+    void cancel();
+
     // The message for the user when the last uploadOneFile gave 252 and the host knows more than
     // that number says (which file, and what is wrong with it); empty otherwise.
     const std::string& failureMessage() const { return failureMessage_; }
 
 private:
     class Connection;
-    enum class DataEnd { Complete, SendFailed, ReadFailed, CutShort, Changed, Cancelled, Aborted };
+    // Cancelled: the user's request seen after a full chunk; Interrupted: abort() or cancel().
+    enum class DataEnd { Complete, SendFailed, ReadFailed, CutShort, Changed, Cancelled, Interrupted };
     struct DataOutcome {
         DataEnd end = DataEnd::Complete;
         std::int64_t sent = 0;       // bytes of the file sent
@@ -83,6 +92,10 @@ private:
     std::uint8_t sendCompanion(const std::string& host, int port, const std::string& fullPath,
                                const std::string& name);
     void endFile();
+    // An abort, or a cancel not yet acted on.
+    bool stopRequested() const { return aborted_ || cancelNow_; }
+    // Acts on a pending cancel: true when there was one (it and the user's request are cleared).
+    bool takeCancel();
 
     UploadState& state_;
     UploadRow& row_;
@@ -95,10 +108,12 @@ private:
     // stream that cannot send from the file itself (see Stream::sendFileRange) reads into it.
     std::unique_ptr<std::uint8_t[]> chunk_;
 
-    // abort(): the flag, the wait before a connect, and the stream of the connection of the moment,
-    // which abort() shuts down to wake a send or a read blocked on the fan.
+    // abort() and cancel(): their flags, the wait before a connect, the connect of the moment, and
+    // the stream of the connection of the moment, which they shut down to wake a send or a read
+    // blocked on the fan.
     std::atomic<bool> aborted_{false};
-    std::stop_source stopConnect_;
+    std::atomic<bool> cancelNow_{false}; // written under abortMutex_
+    std::stop_source stopConnect_;       // guarded by abortMutex_; one for each connect
     std::mutex abortMutex_;
     std::condition_variable abortWake_;
     Stream* current_ = nullptr; // guarded by abortMutex_

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -76,11 +77,6 @@ public:
             openMessages.push_back({text, [done] { done(false); }, action, [done] { done(true); }});
         }
     }
-    // A question is an open message too: dismiss() cancels it, act() confirms it.
-    void askToConfirm(QWidget* parent, const QString& text, const QString& confirm,
-                      std::function<void(bool)> done) override {
-        offerAction(parent, text, confirm, std::move(done));
-    }
     void runWifiDialog(QWidget*, const std::string& currentPassword,
                        std::function<void(std::optional<WifiSettings>)> done) override {
         wifiRequests.push_back({currentPassword, std::move(done)});
@@ -92,6 +88,14 @@ public:
     void editDecodeOptions(QWidget*, const DecodeOptions& options,
                            std::function<void(DecodeOptions)> done) override {
         optionsRequests.push_back({options, std::move(done)});
+    }
+    // A question is an open message too: act() gives its first answer, dismiss() its second (the
+    // default). Its buttons are kept in `questionButtons`, by text.
+    std::map<QString, std::pair<QString, QString>> questionButtons;
+    void askBetween(QWidget*, const QString& text, const QString& act, const QString& keep,
+                    std::function<void(bool)> done) override {
+        questionButtons[text] = {act, keep};
+        offerAction(nullptr, text, act, std::move(done));
     }
 
     // Dismisses the open message with this text (the oldest, when several); false when none is open.

@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <sstream>
+#include <thread>
 
 namespace talveros {
 namespace {
@@ -177,8 +178,8 @@ TEST_F(UploadCliE2e, WhatIsNotAFileIsRefusedByItsKind) {
     }
 }
 
-// Ctrl-C on the real program is the upload button pressed again: the file stops after a full chunk
-// and nothing of it stays on the card.
+// Ctrl-C on the real program is the upload button pressed again: the file stops at once and nothing
+// of it stays on the card.
 TEST_F(UploadCliE2e, CtrlCCancelsTheUpload) {
     startSim();
     const std::string path = file("big.BIN", {});
@@ -194,6 +195,25 @@ TEST_F(UploadCliE2e, CtrlCCancelsTheUpload) {
     EXPECT_NE(result.err.find("Cancle uploding!"), std::string::npos) << result.err;
     EXPECT_TRUE(waitUntil(
         [&] { return sim->stderrText().find("upload big.BIN: interrupted") != std::string::npos; }));
+    EXPECT_FALSE(fs::exists(card() / "big.BIN"));
+}
+
+// Ctrl-C while the fan has stopped reading (the send blocks in the system) still ends the command
+// at once, as a cancel, not after the send's stall limit as a lost connection.
+TEST_F(UploadCliE2e, CtrlCEndsAStalledUploadAtOnce) {
+    startSim({"--fault", "stall-upload-after=2000000"});
+    const std::string path = file("big.BIN", {});
+    fs::resize_file(path, std::uintmax_t(64) << 20);
+    CliProcess cli(sim->port(), {"upload", path, "--quiet"});
+    ASSERT_TRUE(cli.started());
+    ASSERT_TRUE(waitUntil([&] { return sim->stderrText().find("stall-upload-after") != std::string::npos; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the socket's buffers fill, the send blocks
+    const auto pressed = std::chrono::steady_clock::now();
+    cli.signal(SIGINT);
+    const auto result = cli.finish();
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(1));
+    EXPECT_EQ(result.status, 253);
+    EXPECT_NE(result.err.find("Cancle uploding!"), std::string::npos) << result.err;
     EXPECT_FALSE(fs::exists(card() / "big.BIN"));
 }
 

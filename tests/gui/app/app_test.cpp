@@ -5,6 +5,7 @@
 #include "app/ctalverosapp.h"
 #include "dialog_service_double.h"
 #include "sim_process.h"
+#include "temp_dir.h"
 #include "ui/control_id.h"
 #include "ui/ctalverosdlg.h"
 #include "ui/select_device_type.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <fstream>
 
 using namespace talveros;
 
@@ -74,6 +76,7 @@ private slots:
     void closingTheTypeDialogEndsTheProgram();
     void stopSignalsEndTheProgram_data();
     void stopSignalsEndTheProgram();
+    void aStopRequestDuringAnUploadEndsTheProgramWithoutAsking();
 };
 
 void AppTest::helpAndVersionNeedNoDisplay() {
@@ -220,6 +223,33 @@ void AppTest::stopSignalsEndTheProgram() {
     QVERIFY2(timer.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
+}
+
+// What the stop signals do (requestStop) during an upload to a fan that stopped reading: the program
+// ends within two seconds and asks nothing, unlike the user's close.
+void AppTest::aStopRequestDuringAnUploadEndsTheProgramWithoutAsking() {
+    test::SimProcess fan({"--report-interval", "50", "--fault", "stall-upload-after=2000000"});
+    test::TempDir work;
+    const auto file = work / "Long.BIN";
+    std::ofstream(file).close();
+    std::filesystem::resize_file(file, std::uintmax_t(64) << 20);
+    test::DialogServiceDouble dialogs;
+    app::CTALVEROSApp program(localFan(fan.port(), 0), dialogs);
+    QSignalSpy finished(&program, &app::CTALVEROSApp::finished);
+    program.start();
+    HostSession& session = program.mainWindow()->session();
+    QTRY_VERIFY_WITH_TIMEOUT(session.state().connected.load(), 10000);
+    QVERIFY(session.uploadFiles({file.string()}));
+    QTRY_VERIFY_WITH_TIMEOUT(fan.stderrText().find("stall-upload-after") != std::string::npos, 10000);
+    QVERIFY(session.state().upload.sendingFiles);
+
+    QElapsedTimer timer;
+    timer.start();
+    program.requestStop();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 2000);
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+    QVERIFY(dialogs.questionButtons.empty());
+    QVERIFY(!session.uploadRunning());
 }
 
 QTEST_MAIN(AppTest)

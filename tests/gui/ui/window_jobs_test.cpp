@@ -504,8 +504,8 @@ void WindowJobsTest::twoFilesUploadWithTheirRowsProgress() {
     QTRY_COMPARE_WITH_TIMEOUT(w.rows(), 5, 10000);
 }
 
-// A press during the batch asks for nothing and shows nothing; the file stops after the chunk under
-// way and the batch says it was cancelled. The fan keeps no copy.
+// A press during the batch asks for nothing and shows nothing; the file stops at once and the batch
+// says it was cancelled. The fan keeps no copy.
 void WindowJobsTest::cancellingAnUploadStopsItAfterTheChunkUnderWay() {
     Fan fan;
     TempDir work;
