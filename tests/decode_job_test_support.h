@@ -1,12 +1,14 @@
 #pragma once
-// Helpers for the decode job's tests: videos made on the spot (MJPG in .avi through OpenCV, or a
-// clip with sound through ffmpeg) and small files; temporary folders come from temp_dir.h.
+// Helpers for the decode job's tests: videos made on the spot (MJPG in .avi through the media
+// library's OpenCV writer, or a clip with sound through ffmpeg), read back the same way, and small
+// files; temporary folders come from temp_dir.h. The tests link no video reader or writer of their
+// own: FFmpeg comes into a test program only with the media library, as into the programs.
+#include "decode/media_library.h"
 #include "decode/process_runner.h"
 #include "temp_dir.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -39,15 +41,29 @@ inline cv::Mat movingPicture(cv::Size size, int frame) {
 // Writes `frames` pictures (picture(i) for frame i) as MJPG in an .avi at `fps`; true on success.
 inline bool writeMjpgVideo(const std::filesystem::path& path, int frames, double fps, cv::Size size,
                            const std::function<cv::Mat(int)>& picture) {
-    cv::VideoWriter writer(path.string(), cv::CAP_FFMPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps,
-                           size);
-    if (!writer.isOpened()) {
+    const MediaLibrary* media = mediaLibrary();
+    const auto writer = media ? media->newVideoWriter(path.string(), "MJPG", fps, size) : nullptr;
+    if (!writer) {
         return false;
     }
     for (int i = 0; i < frames; ++i) {
-        writer.write(picture(i));
+        writer->write(picture(i));
     }
     return true;
+}
+
+// Every frame of a video as the media library's reader gives it (empty when it cannot be read).
+inline std::vector<cv::Mat> readVideoFrames(const std::filesystem::path& path) {
+    const MediaLibrary* media = mediaLibrary();
+    const auto capture = media ? media->newCapture() : nullptr;
+    std::vector<cv::Mat> frames;
+    if (!capture || !capture->open(path.string())) {
+        return frames;
+    }
+    for (cv::Mat frame; capture->read(frame);) {
+        frames.push_back(frame.clone());
+    }
+    return frames;
 }
 
 // Makes a clip with pictures and a sine sound through ffmpeg (started with an argument vector).

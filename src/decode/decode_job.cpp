@@ -337,9 +337,14 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
     const auto audioPath = folder / (options.fileName() + ".mp3");
 
     std::string error;
+    // Opened once: the sound and the .BIN go to the same folder even if it is moved between them.
+    const auto outputFolder = OutputFolder::open(folder, error);
+    if (!outputFolder) {
+        return endWith(decodeState, ui, DecodeOutcome::OutputFailed, decode_text::outputFailed);
+    }
     std::optional<AudioCompanion> audio;
     if (settings.audio) {
-        auto audioFile = PendingFile::create(audioPath, error);
+        auto audioFile = PendingFile::create(*outputFolder, audioPath.filename().string(), error);
         if (!audioFile) {
             return endWith(decodeState, ui, DecodeOutcome::OutputFailed, decode_text::outputFailed);
         }
@@ -365,7 +370,7 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
     }
     releaseFreedMemory();
 
-    auto bin = PendingFile::create(binPath, error);
+    auto bin = PendingFile::create(*outputFolder, binPath.filename().string(), error);
     if (!bin) {
         return endEarly(DecodeOutcome::OutputFailed, decode_text::outputFailed);
     }

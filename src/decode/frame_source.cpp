@@ -28,25 +28,9 @@ VideoFileSource::VideoFileSource(const std::filesystem::path& path, int share) {
     share = std::max(share, 1);
     const int processors = std::max(allowedProcessors() / share, 1);
     const std::size_t budget = readerPicturesBudget / static_cast<std::size_t>(share);
-    {
-        // The decoder's threads are chosen as it opens, once its frame size is known.
-        const DecoderThreadChoice choice(
-            [processors, budget](cv::Size size) { return readerThreads(size, processors, budget); });
-        open(name, processors);
-        if (!capture_->isOpened() || choice.applied()) {
-            return;
-        }
-    }
-    // The choice could not reach the decoder: open again with fewer threads if the frames are large.
-    const int threads = readerThreads(frameSize(), processors, budget);
-    if (threads < processors) {
-        capture_->release();
-        open(name, threads);
-    }
-}
-
-void VideoFileSource::open(const std::string& name, int threads) {
-    const ProcessorCountCap cap(threads);
+    // The decoder's threads are chosen as it opens, once its frame size is known.
+    const DecoderThreadChoice choice(
+        [processors, budget](cv::Size size) { return readerThreads(size, processors, budget); });
     try {
         capture_->open(name);
     } catch (const cv::Exception&) {

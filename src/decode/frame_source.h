@@ -32,10 +32,8 @@ int readerThreads(cv::Size frameSize, int processors, std::size_t budget = reade
 
 // A video file through OpenCV's FFmpeg reader. The path is made absolute first, so a file name
 // that looks like an option or a protocol ("concat:...") is read as the file it names. The file is
-// decoded with readerThreads() threads, chosen as the decoder opens (DecoderThreadChoice); where
-// that cannot be done, it is opened with one per allowed processor, and again with fewer when its
-// frames are large. The reader is the media library's (media_library.h): where that cannot be
-// loaded, no file opens.
+// decoded with readerThreads() threads, chosen as the decoder opens (DecoderThreadChoice). The reader is the
+// media library's (media_library.h): where that cannot be loaded, no file opens.
 class VideoFileSource final : public FrameSource {
 public:
     // `share`: readers open side by side, this one included; each takes that part of the allowed
@@ -55,8 +53,6 @@ public:
     bool read(cv::Mat& frame) { return capture_ && capture_->read(frame); }
 
 private:
-    void open(const std::string& name, int threads);
-
     std::unique_ptr<MediaCapture> capture_; // null when the media library cannot be loaded
 };
 

@@ -27,10 +27,10 @@ Loaded load() {
         return loaded;
     }
     const std::string path = mediaLibraryPathFor(program.string());
-    // Global, so that this program's avcodec_open2 finds FFmpeg's own behind it (decoder_threads.cpp).
-    // Lazy, as a program's own libraries are bound at its start: a function is bound at its first call,
-    // which takes about 20 ms off the load.
-    void* handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_GLOBAL);
+    // Local, so that the library's avcodec_open2 is seen by its own dependencies only (OpenCV's reader)
+    // and finds FFmpeg's own behind it (media_module.cpp). Lazy, as a program's own libraries are bound at
+    // its start: a function is bound at its first call, which takes about 20 ms off the load.
+    void* handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle) {
         const char* reason = ::dlerror();
         loaded.problem = reason ? reason : path + " cannot be loaded";

@@ -27,12 +27,53 @@ std::string randomSuffix() {
 
 } // namespace
 
-std::optional<PendingFile> PendingFile::create(const std::filesystem::path& finalPath, std::string& error) {
-    auto folder = finalPath.parent_path();
-    if (folder.empty()) {
-        folder = ".";
+std::optional<OutputFolder> OutputFolder::open(const std::filesystem::path& folder, std::string& error) {
+    const auto opened = folder.empty() ? std::filesystem::path(".") : folder;
+    const int fd = ::open(opened.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = opened.string() + ": " + std::strerror(errno);
+        return std::nullopt;
     }
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return OutputFolder(fd, opened);
+}
+
+OutputFolder::OutputFolder(OutputFolder&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
+    other.fd_ = -1;
+}
+
+OutputFolder& OutputFolder::operator=(OutputFolder&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = other.fd_;
+        path_ = std::move(other.path_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+OutputFolder::~OutputFolder() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+std::optional<PendingFile> PendingFile::create(const std::filesystem::path& finalPath, std::string& error) {
+    const auto folder = OutputFolder::open(finalPath.parent_path(), error);
+    if (!folder) {
+        error = finalPath.string() + ": " + error.substr(error.rfind(": ") + 2);
+        return std::nullopt;
+    }
+    return create(*folder, finalPath.filename().string(), error);
+}
+
+std::optional<PendingFile> PendingFile::create(const OutputFolder& outputFolder, const std::string& fileName,
+                                               std::string& error) {
+    const auto& folder = outputFolder.path();
+    const auto finalPath = folder / fileName;
+    // The file keeps a descriptor of its own: it may outlive the folder object.
+    const int folderFd = ::fcntl(outputFolder.fd(), F_DUPFD_CLOEXEC, 0);
     if (folderFd < 0) {
         error = finalPath.string() + ": " + std::strerror(errno);
         return std::nullopt;

@@ -16,11 +16,36 @@
 
 namespace talveros {
 
+// A folder held open, so that the files one job makes in it all land in the same folder, the one
+// that was there when the job began, wherever it has gone since.
+class OutputFolder {
+public:
+    // nullopt, with the reason in `error`, when `folder` cannot be opened as a folder.
+    static std::optional<OutputFolder> open(const std::filesystem::path& folder, std::string& error);
+
+    OutputFolder(OutputFolder&& other) noexcept;
+    OutputFolder& operator=(OutputFolder&& other) noexcept;
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+    ~OutputFolder();
+
+    int fd() const { return fd_; }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    OutputFolder(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+    int fd_ = -1;
+    std::filesystem::path path_;
+};
+
 class PendingFile {
 public:
     // Creates an empty temporary file (".NAME.part-XXXXXX") beside `finalPath`. On failure returns
     // nullopt and says why in `error`.
     static std::optional<PendingFile> create(const std::filesystem::path& finalPath, std::string& error);
+    // The same for the file `fileName` in a folder already open.
+    static std::optional<PendingFile> create(const OutputFolder& folder, const std::string& fileName,
+                                             std::string& error);
 
     PendingFile(PendingFile&& other) noexcept;
     PendingFile& operator=(PendingFile&& other) noexcept;

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/imgcodecs.hpp>
-#include <opencv2/videoio.hpp>
 
 #include <csignal>
 #include <cstdlib>
@@ -39,12 +38,7 @@ void writeBin(const fs::path& path, std::uint8_t type, int frames) {
 }
 
 std::vector<cv::Mat> readVideo(const fs::path& path) {
-    cv::VideoCapture capture(path.string(), cv::CAP_FFMPEG);
-    std::vector<cv::Mat> frames;
-    for (cv::Mat frame; capture.read(frame);) {
-        frames.push_back(frame.clone());
-    }
-    return frames;
+    return test::readVideoFrames(path);
 }
 
 double meanDifference(const cv::Mat& a, const cv::Mat& b) {

@@ -1,5 +1,6 @@
 #include "cli/cli_app.h"
 #include "decode/device_geometry.h"
+#include "decode_job_test_support.h"
 #include "decode_test_support.h"
 
 #include "cli_capture.h"
@@ -7,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/imgcodecs.hpp>
-#include <opencv2/videoio.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -92,13 +92,9 @@ TEST_F(DecodeCommands, EncodedPictureInspectsAsTheRoundPicture) {
 
 TEST_F(DecodeCommands, ReadsThePictureFromAVideoFileToo) {
     const std::string video = path("clip.avi");
-    {
-        cv::VideoWriter writer(video, cv::CAP_FFMPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 12,
-                               {160, 120});
-        ASSERT_TRUE(writer.isOpened());
-        writer.write(test::quartersPicture({160, 120}));
-        writer.write(test::quartersPicture({160, 120}));
-    }
+    ASSERT_TRUE(test::writeMjpgVideo(video, 2, 12, {160, 120}, [](int) {
+        return test::quartersPicture({160, 120});
+    }));
     const auto result =
         run({"encode-image", video, "--type", "0", "--mode", "colorful", "-o", path("v.BIN")});
     ASSERT_EQ(result.status, exit_code::ok) << result.err;

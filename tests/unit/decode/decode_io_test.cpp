@@ -106,22 +106,6 @@ TEST(VideoReader, DecodesWithFewerThreadsTheLargerItsFrames) {
     }
 }
 
-TEST(VideoReader, TheProcessorCapAnswersOnlyItsThreadAndOnlyThatQuestion) {
-    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-    const long page = ::sysconf(_SC_PAGESIZE);
-    {
-        const ProcessorCountCap cap(1);
-        EXPECT_EQ(::sysconf(_SC_NPROCESSORS_ONLN), 1);
-        EXPECT_EQ(::sysconf(_SC_PAGESIZE), page);
-        long elsewhere = 0;
-        std::thread([&] { elsewhere = ::sysconf(_SC_NPROCESSORS_ONLN); }).join();
-        EXPECT_EQ(elsewhere, online);
-        const ProcessorCountCap wider(online + 10); // a cap never raises the count
-        EXPECT_EQ(::sysconf(_SC_NPROCESSORS_ONLN), online);
-    }
-    EXPECT_EQ(::sysconf(_SC_NPROCESSORS_ONLN), online);
-}
-
 // The threads of this process, from the kernel's list.
 int threadsNow() {
     int count = 0;
@@ -149,11 +133,12 @@ TEST(VideoReader, AFourKVideoOpensWithAtMostThreeDecodingThreads) {
     ASSERT_TRUE(reader.isOpened());
     EXPECT_LE(threadsNow() - before, 3);
     // Fewer decoding threads change no byte of the pictures.
-    cv::VideoCapture uncapped(clip.string(), cv::CAP_FFMPEG);
+    const auto uncapped = mediaLibrary()->newCapture();
+    ASSERT_TRUE(uncapped->open(clip.string()));
     for (int f = 0; f < 2; ++f) {
         cv::Mat frame, expected;
         ASSERT_TRUE(reader.read(frame));
-        ASSERT_TRUE(uncapped.read(expected));
+        ASSERT_TRUE(uncapped->read(expected));
         EXPECT_EQ(frame.size(), cv::Size(3840, 2160));
         EXPECT_EQ(cv::countNonZero(frame.reshape(1) != expected.reshape(1)), 0) << "frame " << f;
     }

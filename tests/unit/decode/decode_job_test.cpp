@@ -162,14 +162,7 @@ protected:
     }
 
     // The frames the video reader gives, so expectations follow what OpenCV decodes.
-    std::vector<cv::Mat> decodedFrames() const {
-        cv::VideoCapture capture(video.string(), cv::CAP_FFMPEG);
-        std::vector<cv::Mat> frames;
-        for (cv::Mat frame; capture.read(frame);) {
-            frames.push_back(frame.clone());
-        }
-        return frames;
-    }
+    std::vector<cv::Mat> decodedFrames() const { return test::readVideoFrames(video); }
 
     std::vector<std::uint8_t> expectedBin(Region region) const {
         FrameEncoder encoder(settings.geometry, settings.deviceType, ColourMode::Colorful, region);
