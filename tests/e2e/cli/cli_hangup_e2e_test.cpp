@@ -3,6 +3,7 @@
 // number. In the dev build's programs and the release build's, as the other signal tests.
 #include "decode_job_test_support.h"
 
+#include "e2e/build_bin_dir.h"
 #include "e2e/cli_process.h"
 
 #include <gtest/gtest.h>
@@ -27,21 +28,7 @@ std::string names(const fs::path& folder) {
     return all;
 }
 
-std::optional<fs::path> binDirOf(const std::string& build) {
-    const char* dev = std::getenv("TALVEROS_BIN_DIR");
-    if (dev == nullptr) {
-        return std::nullopt;
-    }
-    if (build == "this_build") {
-        return fs::path(dev);
-    }
-    const fs::path dir = TALVEROS_RELEASE_BIN_DIR;
-    std::error_code error;
-    if (!fs::exists(dir / "talveros-cli", error) || fs::equivalent(dir, dev, error)) {
-        return std::nullopt;
-    }
-    return dir;
-}
+using test::binDirOf;
 
 class CliHangUp : public ::testing::TestWithParam<std::string> {
 protected:

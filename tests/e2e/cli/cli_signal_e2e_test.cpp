@@ -5,6 +5,7 @@
 #include "decode_job_test_support.h"
 #include "upload/upload_texts.h"
 
+#include "e2e/build_bin_dir.h"
 #include "e2e/cli_process.h"
 #include "e2e/sim_process.h"
 
@@ -25,21 +26,7 @@ using test::waitUntil;
 // (it is killed then: status 137).
 constexpr auto endsWithin = 20s;
 
-std::optional<fs::path> binDirOf(const std::string& build) {
-    const char* dev = std::getenv("TALVEROS_BIN_DIR");
-    if (dev == nullptr) {
-        return std::nullopt;
-    }
-    if (build == "this_build") {
-        return fs::path(dev);
-    }
-    const fs::path dir = TALVEROS_RELEASE_BIN_DIR;
-    std::error_code error;
-    if (!fs::exists(dir / "talveros-cli", error) || fs::equivalent(dir, dev, error)) {
-        return std::nullopt; // not built, or the build under test is that one
-    }
-    return dir;
-}
+using test::binDirOf;
 
 class CliSignals : public ::testing::TestWithParam<std::string> {
 protected:
