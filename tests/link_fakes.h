@@ -245,4 +245,22 @@ private:
     bool woken_ = false;
 };
 
+// A stream that its owner (a connection manager, a session) holds while the test keeps a handle on
+// the same MemoryStream.
+struct SharedStream final : Stream {
+    explicit SharedStream(std::shared_ptr<MemoryStream> s) : stream(std::move(s)) {}
+    bool sendAll(ByteView bytes) override { return stream->sendAll(bytes); }
+    long receive(std::span<std::uint8_t> b) override { return stream->receive(b); }
+    long receiveFor(std::span<std::uint8_t> b, std::chrono::milliseconds l) override {
+        return stream->receiveFor(b, l);
+    }
+    void shutdown() override { stream->shutdown(); }
+    Readiness waitReady(bool reading, bool writing, std::chrono::milliseconds limit) override {
+        return stream->waitReady(reading, writing, limit);
+    }
+    long sendSome(ByteView bytes) override { return stream->sendSome(bytes); }
+    void wake() override { stream->wake(); }
+    std::shared_ptr<MemoryStream> stream;
+};
+
 } // namespace talveros::test

@@ -49,27 +49,12 @@ public:
             if (next_ >= streams_.size()) {
                 return nullptr;
             }
-            return std::make_unique<Shared>(streams_[next_++]);
+            return std::make_unique<test::SharedStream>(streams_[next_++]);
         };
     }
     int attempts() const { return attempts_; }
 
 private:
-    // The manager owns its stream; the test keeps a handle on the same one.
-    struct Shared : Stream {
-        explicit Shared(std::shared_ptr<MemoryStream> s) : stream(std::move(s)) {}
-        bool sendAll(ByteView bytes) override { return stream->sendAll(bytes); }
-        long receive(std::span<std::uint8_t> b) override { return stream->receive(b); }
-        long receiveFor(std::span<std::uint8_t> b, std::chrono::milliseconds l) override {
-            return stream->receiveFor(b, l);
-        }
-        void shutdown() override { stream->shutdown(); }
-        Readiness waitReady(bool reading, bool writing, std::chrono::milliseconds limit) override {
-            return stream->waitReady(reading, writing, limit);
-        }
-        void wake() override { stream->wake(); }
-        std::shared_ptr<MemoryStream> stream;
-    };
     std::mutex mutex_;
     std::vector<std::shared_ptr<MemoryStream>> streams_;
     std::size_t next_ = 0;

@@ -37,23 +37,6 @@ Bytes listReportFrame(std::uint8_t type, std::vector<std::string> names = {"a.BI
     return *encodeControlFrame(test::concat({asBytes("i"), encodeListReportData(report)}));
 }
 
-// One connection: the session owns its stream, the test keeps a handle on the same one.
-struct SharedStream final : Stream {
-    explicit SharedStream(std::shared_ptr<MemoryStream> s) : stream(std::move(s)) {}
-    bool sendAll(ByteView bytes) override { return stream->sendAll(bytes); }
-    long receive(std::span<std::uint8_t> b) override { return stream->receive(b); }
-    long receiveFor(std::span<std::uint8_t> b, std::chrono::milliseconds l) override {
-        return stream->receiveFor(b, l);
-    }
-    void shutdown() override { stream->shutdown(); }
-    Readiness waitReady(bool reading, bool writing, std::chrono::milliseconds limit) override {
-        return stream->waitReady(reading, writing, limit);
-    }
-    long sendSome(ByteView bytes) override { return stream->sendSome(bytes); }
-    void wake() override { stream->wake(); }
-    std::shared_ptr<MemoryStream> stream;
-};
-
 // Everything the session says, in order, as one list.
 struct Event {
     enum Kind { link, list, device, decodeState, decodeEnd, uploadEnd, workerEnd } kind;
@@ -167,7 +150,7 @@ struct Fixture {
             if (handedOut->exchange(true)) {
                 return nullptr;
             }
-            return std::make_unique<SharedStream>(stream);
+            return std::make_unique<test::SharedStream>(stream);
         };
         options.decodeAudio = false;
         return options;
