@@ -3,13 +3,17 @@
 // being the source's own base name, several jobs at once. Each job is the ordinary decode job, so
 // its files are byte for byte those a single decode of the source makes with the default region;
 // the jobs share one job's memory budgets. A source whose name the fan would refuse is skipped,
-// the rest go on; stop() ends every job with earlier files untouched.
+// the rest go on; stop() ends every job with earlier files untouched. A front end may ask for the
+// region of one file to be chosen (chooseRegion): that file's job then starts in the preview, as a
+// single decode does, and decodes with the circle chosen once confirmRegion() is called.
 #include "decode/decode_job.h"
 #include "decode/level_curve.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -62,13 +66,29 @@ public:
     virtual void fileNote(std::size_t /*index*/, const std::string& /*text*/) {}
     // Source `index` has ended (refused ones included, before any job starts).
     virtual void fileEnded(std::size_t /*index*/, const DecodeBatchFile& /*file*/) {}
+
+    // The region of a file asked for by chooseRegion(). Its job starts choosing: the preview calls
+    // that follow, up to confirmRegion() or the file's end, are for `index` (one file at a time).
+    virtual void fileChoosingRegion(std::size_t /*index*/) {}
+    // The job's preview, as DecodeUi's previewCanvasSize, showPreview, takePreviewMouseEvents,
+    // previewEncoding and showFanView. An empty canvas size shows nothing: the job keeps the default
+    // circle until it is confirmed.
+    virtual cv::Size regionCanvasSize(std::size_t /*index*/) { return {}; }
+    virtual void showRegionPreview(std::size_t /*index*/, const cv::Mat& /*canvas*/) {}
+    virtual std::vector<PreviewMouseEvent> takeRegionMouseEvents(std::size_t /*index*/) { return {}; }
+    virtual void regionPreviewEncoding(std::size_t /*index*/, const DeviceGeometry& /*geometry*/,
+                                       std::uint8_t /*deviceType*/, ColourMode /*mode*/) {}
+    virtual void showRegionFanView(std::size_t /*index*/, const cv::Mat& /*frame*/,
+                                   const Region& /*region*/) {}
 };
 
 class DecodeBatch {
 public:
     // `jobSettings` is asked as each job starts: the device type and geometry in force then, the
     // ffmpeg runner; the batch sets the rest.
-    DecodeBatch(DecodeBatchRequest request, std::function<DecodeJobSettings()> jobSettings);
+    // `running`, when given, is told true as run() starts and false as it returns.
+    DecodeBatch(DecodeBatchRequest request, std::function<DecodeJobSettings()> jobSettings,
+                std::function<void(bool)> running = {});
     DecodeBatch(const DecodeBatch&) = delete;
     DecodeBatch& operator=(const DecodeBatch&) = delete;
     ~DecodeBatch();
@@ -80,14 +100,33 @@ public:
     void stop();
     int jobs() const { return jobs_; }
 
+    // From any thread, before or while run() runs: the region of source `index` is to be chosen. A file still
+    // waiting goes first of those still to start; one decoding with the default circle is stopped
+    // (its temporaries go, earlier files stay, its end is not told) and starts again first, choosing.
+    // Its job shows its preview through the observer's region calls; one file chooses at a time, the
+    // next asked waits its turn while the other files go on. False (nothing done) for a file that
+    // has ended or was refused, one already asked for, and once stopped.
+    bool chooseRegion(std::size_t index);
+    // The file choosing its region decodes with the circle chosen; false when none chooses.
+    bool confirmRegion();
+
 private:
     struct Slot;
+    using Pending = std::deque<std::size_t>;
+
+    // The next file a job may start: the first still to start, but a file whose region is to be
+    // chosen only when no other chooses. end() when none may start now.
+    Pending::iterator nextToStartLocked();
 
     DecodeBatchRequest request_;
     std::function<DecodeJobSettings()> jobSettings_;
+    std::function<void(bool)> running_;
     int jobs_;
-    std::mutex mutex_;
+    std::mutex mutex_; // guards what follows and the slots' scheduling
+    std::condition_variable turn_;
     bool stopped_ = false;
+    Pending pending_;                     // the files still to start, in the order they go
+    std::optional<std::size_t> choosing_; // the file whose job shows its preview now
     std::vector<std::unique_ptr<Slot>> slots_;
 };
 

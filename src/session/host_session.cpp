@@ -462,7 +462,7 @@ bool HostSession::pressDecodeButton() {
 }
 
 bool HostSession::decodeFile(std::filesystem::path source) {
-    if (decodeState_ != decode_state::idle) {
+    if (decodeState_ != decode_state::idle || batchesRunning_ > 0) {
         return false; // a drop while a job runs is not a press of the button
     }
     return startDecode(std::move(source));
@@ -473,7 +473,7 @@ bool HostSession::decodeRunning() const {
 }
 
 bool HostSession::canDecode() const {
-    return !closed_ && decodeState_ == decode_state::idle && !decodeRunning();
+    return !closed_ && decodeState_ == decode_state::idle && !decodeRunning() && batchesRunning_ == 0;
 }
 
 void HostSession::stopDecode() {
@@ -490,6 +490,10 @@ bool HostSession::startDecode(std::optional<std::filesystem::path> source) {
     // A job that has gone back to idle may still be on its way out (its message box open): a new one
     // waits until it has ended.
     if (decodeState_ == decode_state::idle && decodeRunning()) {
+        return false;
+    }
+    // A batch's jobs run beside the session's own: no single job starts until it has ended.
+    if (decodeState_ == decode_state::idle && batchesRunning_ > 0) {
         return false;
     }
     const auto press = talveros::pressDecodeButton(decodeState_);
@@ -538,14 +542,17 @@ std::unique_ptr<DecodeBatch> HostSession::decodeBatch(DecodeBatchRequest request
         request.outputFolder = options_.decodeOutputFolder;
     }
     request.audio = request.audio && options_.decodeAudio;
-    return std::make_unique<DecodeBatch>(std::move(request), [this] {
-        const DeviceSnapshot device = this->device(); // once: the type and its geometry belong together
-        DecodeJobSettings settings;
-        settings.deviceType = device.type;
-        settings.geometry = device.geometry;
-        settings.processRunner = options_.processRunner;
-        return settings;
-    });
+    return std::make_unique<DecodeBatch>(
+        std::move(request),
+        [this] {
+            const DeviceSnapshot device = this->device(); // once: the type and its geometry belong together
+            DecodeJobSettings settings;
+            settings.deviceType = device.type;
+            settings.geometry = device.geometry;
+            settings.processRunner = options_.processRunner;
+            return settings;
+        },
+        [this](bool running) { batchesRunning_ += running ? 1 : -1; });
 }
 
 } // namespace talveros

@@ -135,12 +135,13 @@ public:
     bool decodeFile(std::filesystem::path source);
     int decodeState() const { return decodeState_.load(); }
     bool decodeRunning() const;
-    // Whether decodeFile() would start a job now.
+    // Whether decodeFile() would start a job now: not while a batch of decodeBatch() runs.
     bool canDecode() const;
     // Stops a job that chooses its region or decodes (it ends as cancelled); nothing when none runs.
     void stopDecode();
     // A batch of decodes with one set of options, for the caller to run (decode_batch.h); each job
-    // takes the device type and geometry in force as it starts. It must not outlive the session.
+    // takes the device type and geometry in force as it starts. While it runs, no single decode
+    // starts (the button, decodeFile). It must not outlive the session.
     std::unique_ptr<DecodeBatch> decodeBatch(DecodeBatchRequest request);
 
 private:
@@ -182,6 +183,7 @@ private:
     std::vector<SessionObserver*> observers_;
 
     std::atomic<int> decodeState_{decode_state::idle};
+    std::atomic<int> batchesRunning_{0}; // decodeBatch()'s batches in their run()
     std::atomic<bool> closed_{false};
 
     // A finished batch's thread may still show its closing message while the next batch starts, so

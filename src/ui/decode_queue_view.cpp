@@ -1,5 +1,9 @@
 #include "ui/decode_queue_view.h"
 
+#include "decode/decode_texts.h"
+#include "ui/qt_text.h"
+#include "ui/region_preview.h"
+
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,7 +19,9 @@
 namespace talveros::ui {
 namespace {
 
-enum Column { videoColumn, stateColumn, progressColumn };
+enum Column { videoColumn, stateColumn, progressColumn, regionColumn };
+
+constexpr std::size_t noFile = static_cast<std::size_t>(-1);
 
 QString localText(const std::filesystem::path& path) {
     return QFile::decodeName(QByteArray::fromStdString(path.string()));
@@ -28,10 +34,42 @@ QString oneLine(const std::string& text) {
 } // namespace
 
 // From the batch's threads to the view's: each report goes as a queued call, dropped once the view
-// has gone.
+// has gone. The preview of a video choosing its region takes its canvases and gives its mouse events
+// straight on the job's thread, once the view has made it ready for that video (cleared, showing,
+// with the fan view's encoding): before that the job draws nothing, so its circle is fitted to the
+// canvas it will keep.
 class DecodeQueueView::Reports final : public DecodeBatchObserver {
 public:
-    explicit Reports(DecodeQueueView& view) : view_(&view) {}
+    Reports(DecodeQueueView& view, RegionPreview& preview) : view_(&view), preview_(preview) {}
+
+    // UI thread: the preview is ready for this file, or (noFile) for none.
+    void previewReadyFor(std::size_t index) { readyFor_.store(index); }
+
+    void fileChoosingRegion(std::size_t index) override {
+        post([index](DecodeQueueView& view) { view.onChoosingRegion(index); });
+    }
+    void regionPreviewEncoding(std::size_t index, const DeviceGeometry& geometry, std::uint8_t deviceType,
+                               ColourMode mode) override {
+        post([index, geometry, deviceType, mode](DecodeQueueView& view) {
+            view.onRegionEncoding(index, geometry, deviceType, mode);
+        });
+    }
+    cv::Size regionCanvasSize(std::size_t index) override {
+        return ready(index) ? preview_.canvasSize() : cv::Size();
+    }
+    void showRegionPreview(std::size_t index, const cv::Mat& canvas) override {
+        if (ready(index)) {
+            preview_.showCanvas(canvas);
+        }
+    }
+    std::vector<PreviewMouseEvent> takeRegionMouseEvents(std::size_t index) override {
+        return ready(index) ? preview_.takePreviewMouseEvents() : std::vector<PreviewMouseEvent>{};
+    }
+    void showRegionFanView(std::size_t index, const cv::Mat& frame, const Region& region) override {
+        if (ready(index)) {
+            preview_.showFanView(frame, region);
+        }
+    }
 
     void fileProgress(std::size_t index, std::int64_t done, std::int64_t expected) override {
         post([index, done, expected](DecodeQueueView& view) { view.onProgress(index, done, expected); });
@@ -46,6 +84,8 @@ public:
     }
 
 private:
+    bool ready(std::size_t index) const { return readyFor_.load() == index; }
+
     template <typename Call> void post(Call call) {
         QPointer<DecodeQueueView> view = view_;
         QMetaObject::invokeMethod(
@@ -59,13 +99,17 @@ private:
     }
 
     QPointer<DecodeQueueView> view_;
+    RegionPreview& preview_;
+    std::atomic<std::size_t> readyFor_{noFile};
 };
 
 DecodeQueueView::DecodeQueueView(QWidget* parent)
-    : QWidget(parent), title_(new QLabel(this)), table_(new QTableWidget(0, 3, this)),
-      summary_(new QLabel(this)), stopButton_(new QPushButton(tr("Stop"), this)) {
+    : QWidget(parent), title_(new QLabel(this)), table_(new QTableWidget(0, 4, this)),
+      summary_(new QLabel(this)),
+      startButton_(new QPushButton(fromUtf8(decode_text::buttonSelectingRegion), this)),
+      stopButton_(new QPushButton(tr("Stop"), this)), preview_(new RegionPreview(this)) {
     setAutoFillBackground(true);
-    table_->setHorizontalHeaderLabels({tr("Video"), tr("State"), tr("Progress")});
+    table_->setHorizontalHeaderLabels({tr("Video"), tr("State"), tr("Progress"), tr("Region")});
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -76,9 +120,16 @@ DecodeQueueView::DecodeQueueView(QWidget* parent)
     table_->setColumnWidth(stateColumn, 180);
     table_->horizontalHeader()->setSectionResizeMode(progressColumn, QHeaderView::Fixed);
     table_->setColumnWidth(progressColumn, 110);
+    table_->horizontalHeader()->setSectionResizeMode(regionColumn, QHeaderView::ResizeToContents);
     title_->setWordWrap(true);
+    // Two lines whatever it says: a title that grows or shrinks would resize the rows' area, and the
+    // region preview over it, while a video chooses its circle there.
+    title_->setFixedHeight(2 * title_->fontMetrics().lineSpacing() + 2);
     stopButton_->setAutoDefault(false);
+    startButton_->setAutoDefault(false);
+    startButton_->setToolTip(tr("Decode this video with the circle chosen"));
     connect(stopButton_, &QPushButton::clicked, this, &DecodeQueueView::stop);
+    connect(startButton_, &QPushButton::clicked, this, &DecodeQueueView::confirmRegion);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -86,8 +137,17 @@ DecodeQueueView::DecodeQueueView(QWidget* parent)
     layout->addWidget(table_, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(summary_, 1);
+    bottom->addWidget(startButton_);
     bottom->addWidget(stopButton_);
     layout->addLayout(bottom);
+    // Kept in the row while hidden, so Stop does not move when the preview comes and goes.
+    QSizePolicy keepsRoom = startButton_->sizePolicy();
+    keepsRoom.setRetainSizeWhenHidden(true);
+    startButton_->setSizePolicy(keepsRoom);
+    startButton_->hide();
+    // Over the rows, at their size; shown while a video chooses its region.
+    preview_->hide();
+    preview_->placeOver(table_);
     hide();
 }
 
@@ -102,8 +162,12 @@ void DecodeQueueView::placeOver(const QWidget* list) {
 void DecodeQueueView::run(std::unique_ptr<DecodeBatch> batch,
                           const std::vector<std::filesystem::path>& sources) {
     abandon();
+    endRegionChoice();
     table_->setRowCount(static_cast<int>(sources.size()));
     bars_.clear();
+    names_.clear();
+    rows_.assign(sources.size(), RowState::waiting);
+    chooseButtons_.clear();
     endedCount_ = 0;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const int row = static_cast<int>(i);
@@ -116,16 +180,26 @@ void DecodeQueueView::run(std::unique_ptr<DecodeBatch> batch,
         bar->setValue(0);
         table_->setCellWidget(row, progressColumn, bar);
         bars_.push_back(bar);
+        names_.push_back(localText(sources[i].filename()));
+        auto* choose = new QPushButton(tr("Choose region\u2026"), table_);
+        choose->setAutoDefault(false);
+        choose->setToolTip(
+            tr("Choose the circle of %1 in a preview instead of the default one").arg(names_.back()));
+        connect(choose, &QPushButton::clicked, this, [this, row] { chooseRegion(row); });
+        table_->setCellWidget(row, regionColumn, choose);
+        chooseButtons_.push_back(choose);
     }
-    title_->setText(tr("Decoding %1 videos, each named after its file and cut with the default circle.")
-                        .arg(sources.size()));
+    queueTitle_ = tr("Decoding %1 videos, each named after its file and cut with the default circle unless "
+                     "you choose its region.")
+                      .arg(sources.size());
+    title_->setText(queueTitle_);
     stopButton_->setEnabled(true);
     updateSummary();
     show();
     raise();
 
     batch_ = std::move(batch);
-    reports_ = std::make_unique<Reports>(*this);
+    reports_ = std::make_unique<Reports>(*this, *preview_);
     thread_ = std::thread([batch = batch_.get(), reports = reports_.get()] {
         std::vector<DecodeBatchFile> files = batch->run(*reports);
         reports->batchEnded(std::move(files));
@@ -135,6 +209,10 @@ void DecodeQueueView::run(std::unique_ptr<DecodeBatch> batch,
 void DecodeQueueView::stop() {
     if (batch_) {
         batch_->stop();
+        endRegionChoice();
+        for (QPushButton* choose : chooseButtons_) {
+            choose->setEnabled(false);
+        }
         stopButton_->setEnabled(false);
         summary_->setText(tr("Stopping..."));
     }
@@ -149,6 +227,90 @@ void DecodeQueueView::abandon() {
     }
     batch_.reset();
     reports_.reset();
+}
+
+QPushButton* DecodeQueueView::chooseRegionButton(int row) const {
+    return row >= 0 && static_cast<std::size_t>(row) < chooseButtons_.size()
+               ? chooseButtons_[static_cast<std::size_t>(row)]
+               : nullptr;
+}
+
+bool DecodeQueueView::chooseRegion(int row) {
+    if (!batch_ || row < 0 || static_cast<std::size_t>(row) >= rows_.size()) {
+        return false;
+    }
+    const auto index = static_cast<std::size_t>(row);
+    if (!batch_->chooseRegion(index)) {
+        return false;
+    }
+    // A decoding row starts again from its first frame once its region is chosen.
+    setRowState(index, RowState::waitsForRegion, tr("Waits for its region"));
+    bars_[index]->setRange(0, 100);
+    bars_[index]->setValue(0);
+    return true;
+}
+
+std::optional<int> DecodeQueueView::choosingRow() const {
+    return choosing_ ? std::optional<int>(static_cast<int>(*choosing_)) : std::nullopt;
+}
+
+QString DecodeQueueView::titleText() const {
+    return title_->text();
+}
+
+void DecodeQueueView::onChoosingRegion(std::size_t index) {
+    if (!batch_ || index >= rows_.size()) {
+        return;
+    }
+    setRowState(index, RowState::choosingRegion, tr("Choosing its region"));
+    choosing_ = index;
+    reports_->previewReadyFor(noFile);
+    preview_->clear();
+    preview_->show();
+    preview_->raise();
+    title_->setText(tr("Choose the region of %1; the other videos go on underneath.").arg(names_[index]));
+    startButton_->show();
+}
+
+void DecodeQueueView::onRegionEncoding(std::size_t index, const DeviceGeometry& geometry,
+                                       std::uint8_t deviceType, ColourMode mode) {
+    if (choosing_ != index || !reports_) {
+        return;
+    }
+    // The fan view's panel is in place before the first canvas, so the canvas keeps its size.
+    preview_->setFanViewEncoding(geometry, deviceType, mode);
+    reports_->previewReadyFor(index);
+}
+
+void DecodeQueueView::confirmRegion() {
+    if (!choosing_ || !batch_) {
+        return;
+    }
+    const std::size_t index = *choosing_;
+    // The preview is done with before the batch hears of it: the next video to choose its region
+    // may start at once.
+    endRegionChoice();
+    if (batch_->confirmRegion()) {
+        setRowState(index, RowState::decodingChosenRegion, tr("Decoding"));
+    }
+}
+
+void DecodeQueueView::endRegionChoice() {
+    if (reports_) {
+        reports_->previewReadyFor(noFile);
+    }
+    choosing_.reset();
+    preview_->hide();
+    preview_->clear();
+    startButton_->hide();
+    title_->setText(queueTitle_);
+}
+
+void DecodeQueueView::setRowState(std::size_t index, RowState state, const QString& text) {
+    rows_[index] = state;
+    table_->item(static_cast<int>(index), stateColumn)->setText(text);
+    // A row may take a choice while it waits or decodes with the default circle.
+    chooseButtons_[index]->setEnabled(batch_ && (state == RowState::waiting || state == RowState::decoding));
 }
 
 int DecodeQueueView::rowCount() const {
@@ -187,8 +349,18 @@ void DecodeQueueView::onProgress(std::size_t index, std::int64_t done, std::int6
     if (index >= bars_.size()) {
         return;
     }
-    const int row = static_cast<int>(index);
-    table_->item(row, stateColumn)->setText(tr("Decoding"));
+    switch (rows_[index]) {
+    case RowState::waiting:
+        setRowState(index, RowState::decoding, tr("Decoding"));
+        break;
+    case RowState::decoding:
+    case RowState::decodingChosenRegion:
+        break;
+    case RowState::waitsForRegion:
+    case RowState::choosingRegion:
+    case RowState::ended:
+        return; // frames of the job stopped for the choice, still on their way
+    }
     if (expected > 0) {
         bars_[index]->setRange(0, 100);
         bars_[index]->setValue(static_cast<int>(std::min<std::int64_t>(100, done * 100 / expected)));
@@ -201,8 +373,11 @@ void DecodeQueueView::onFileEnded(std::size_t index, const DecodeBatchFile& file
     if (index >= bars_.size()) {
         return;
     }
+    if (choosing_ == index) {
+        endRegionChoice(); // failed to open, or stopped
+    }
+    setRowState(index, RowState::ended, endText(file));
     const int row = static_cast<int>(index);
-    table_->item(row, stateColumn)->setText(endText(file));
     table_->item(row, stateColumn)->setToolTip(oneLine(file.message));
     bars_[index]->setRange(0, 100);
     if (file.end == DecodeBatchFile::End::Finished) {
@@ -214,6 +389,7 @@ void DecodeQueueView::onFileEnded(std::size_t index, const DecodeBatchFile& file
 
 void DecodeQueueView::onBatchEnded(std::vector<DecodeBatchFile> files) {
     abandon();
+    endRegionChoice();
     hide();
     emit ended(files);
 }

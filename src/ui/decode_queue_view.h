@@ -1,15 +1,20 @@
 #pragma once
 // The window's queue of decodes: several videos with one set of options, each named after its file
-// and cut with the default circle. It lies over the video list while the queue runs, a row per video
-// with its state and progress and a Stop button, and runs the batch on a thread of its own; the
-// rows follow the batch's reports on the UI thread. When the batch has ended it hides and says
-// `ended` with every file's end, in the order given.
+// and cut with the default circle unless the user asks to choose the region of one. It lies over
+// the video list while the queue runs, a row per video with its state, its progress and a button
+// that asks for its region to be chosen, and a Stop button; it runs the batch on a thread of its own
+// and the rows follow the batch's reports on the UI thread. While a video chooses its region, a
+// region preview of the view's own lies over the rows (the others go on underneath) with a "Start
+// decoding" button that confirms the circle. When the batch has ended it hides and says `ended`
+// with every file's end, in the order given.
 #include "session/decode_batch.h"
 
 #include <QWidget>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -19,6 +24,8 @@ class QPushButton;
 class QTableWidget;
 
 namespace talveros::ui {
+
+class RegionPreview;
 
 class DecodeQueueView final : public QWidget {
     Q_OBJECT
@@ -41,6 +48,16 @@ public:
     QString stateText(int row) const;
     int progressPercent(int row) const;
     QPushButton* stopButton() const { return stopButton_; }
+    // The row's button that asks for its region to be chosen (enabled while the row may take it).
+    QPushButton* chooseRegionButton(int row) const;
+    // Asks for the region of this row's video to be chosen; false when it may not be now.
+    bool chooseRegion(int row);
+    // The video choosing its region now, if any; its preview and the button that confirms it.
+    std::optional<int> choosingRow() const;
+    RegionPreview& regionPreview() const { return *preview_; }
+    QPushButton* startDecodingButton() const { return startButton_; }
+    // The title above the rows (it names the video choosing its region).
+    QString titleText() const;
 
     // The texts of a file's end in its row.
     static QString endText(const DecodeBatchFile& file);
@@ -51,15 +68,31 @@ signals:
 private:
     class Reports;
 
+    enum class RowState { waiting, decoding, waitsForRegion, choosingRegion, decodingChosenRegion, ended };
+
     void onProgress(std::size_t index, std::int64_t done, std::int64_t expected);
     void onFileEnded(std::size_t index, const DecodeBatchFile& file);
     void onBatchEnded(std::vector<DecodeBatchFile> files);
+    void onChoosingRegion(std::size_t index);
+    void onRegionEncoding(std::size_t index, const DeviceGeometry& geometry, std::uint8_t deviceType,
+                          ColourMode mode);
+    void confirmRegion();
+    // The preview goes and the title is the queue's again.
+    void endRegionChoice();
+    void setRowState(std::size_t index, RowState state, const QString& text);
     void updateSummary();
 
     QLabel* title_;
     QTableWidget* table_;
     QLabel* summary_;
+    QPushButton* startButton_;
     QPushButton* stopButton_;
+    RegionPreview* preview_;
+    QString queueTitle_;
+    std::vector<QString> names_;
+    std::vector<RowState> rows_;
+    std::vector<QPushButton*> chooseButtons_;
+    std::optional<std::size_t> choosing_;
     std::vector<QProgressBar*> bars_;
     std::size_t endedCount_ = 0;
     std::unique_ptr<Reports> reports_;

@@ -7,6 +7,7 @@
 #include "protocol/frame_codec.h"
 #include "protocol/list_report.h"
 #include "protocol/wifi_settings.h"
+#include "session/decode_batch.h"
 #include "session/host_session.h"
 #include "temp_dir.h"
 #include "upload/upload_texts.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -334,6 +336,53 @@ TEST(HostSessionDevice, EveryBinIsOfOneModelWhileTheFanSwitchesBetweenJobs) {
     switching = false;
     fan.join();
     EXPECT_GT(f.observer.count(Event::device), 2u); // the model did switch while the jobs ran
+}
+
+// While a batch of the session's runs, no single decode starts: not by a drop, not by the button,
+// and canDecode() says so; once it has ended they are welcome again.
+TEST(HostSessionDecode, ASingleDecodeWaitsUntilTheSessionsBatchHasEnded) {
+    test::TempDir videos;
+    const auto clip = videos.path() / "clip.avi";
+    ASSERT_TRUE(test::writeMjpgVideo(clip, 4, 12, {64, 48}, [](int i) {
+        return test::movingPicture({64, 48}, i);
+    }));
+    SessionOptions options;
+    options.decodePreview = false;
+    Fixture f(options);
+    ASSERT_TRUE(f.session.setDeviceType(2));
+
+    // The batch's first frame holds it until the checks are done.
+    struct Holding final : DecodeBatchObserver {
+        std::promise<void> reached;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        bool first = true;
+        void fileProgress(std::size_t, std::int64_t, std::int64_t) override {
+            if (std::exchange(first, false)) {
+                reached.set_value();
+                released.wait();
+            }
+        }
+    } holding;
+    DecodeBatchRequest request;
+    request.sources = {clip};
+    const test::TempDir made;
+    request.outputFolder = made.path();
+    auto batch = f.session.decodeBatch(std::move(request));
+    EXPECT_TRUE(f.session.canDecode()); // made, not yet running
+    std::thread running([&] { batch->run(holding); });
+    holding.reached.get_future().wait();
+    EXPECT_FALSE(f.session.canDecode());
+    EXPECT_FALSE(f.session.decodeFile(clip));
+    EXPECT_FALSE(f.session.pressDecodeButton());
+    EXPECT_EQ(f.session.decodeState(), decode_state::idle);
+    holding.release.set_value();
+    running.join();
+
+    EXPECT_TRUE(f.session.canDecode());
+    EXPECT_TRUE(f.session.decodeFile(clip));
+    ASSERT_TRUE(f.observer.waitFor(Event::workerEnd));
+    EXPECT_EQ(f.observer.count(Event::decodeEnd), 1u);
 }
 
 } // namespace
