@@ -120,7 +120,9 @@ DecodeQueueView::DecodeQueueView(QWidget* parent)
     table_->setColumnWidth(stateColumn, 180);
     table_->horizontalHeader()->setSectionResizeMode(progressColumn, QHeaderView::Fixed);
     table_->setColumnWidth(progressColumn, 110);
-    table_->horizontalHeader()->setSectionResizeMode(regionColumn, QHeaderView::ResizeToContents);
+    // As wide as the rows' buttons: a column sized to its contents does not count cell widgets.
+    table_->horizontalHeader()->setSectionResizeMode(regionColumn, QHeaderView::Fixed);
+    table_->setColumnWidth(regionColumn, QPushButton(chooseRegionText()).sizeHint().width() + 4);
     title_->setWordWrap(true);
     // Two lines whatever it says: a title that grows or shrinks would resize the rows' area, and the
     // region preview over it, while a video chooses its circle there.
@@ -181,7 +183,7 @@ void DecodeQueueView::run(std::unique_ptr<DecodeBatch> batch,
         table_->setCellWidget(row, progressColumn, bar);
         bars_.push_back(bar);
         names_.push_back(localText(sources[i].filename()));
-        auto* choose = new QPushButton(tr("Choose region\u2026"), table_);
+        auto* choose = new QPushButton(chooseRegionText(), table_);
         choose->setAutoDefault(false);
         choose->setToolTip(
             tr("Choose the circle of %1 in a preview instead of the default one").arg(names_.back()));
@@ -227,6 +229,10 @@ void DecodeQueueView::abandon() {
     }
     batch_.reset();
     reports_.reset();
+}
+
+QString DecodeQueueView::chooseRegionText() {
+    return tr("Choose region\u2026");
 }
 
 QPushButton* DecodeQueueView::chooseRegionButton(int row) const {

@@ -50,6 +50,7 @@ public:
     QPushButton* stopButton() const { return stopButton_; }
     // The row's button that asks for its region to be chosen (enabled while the row may take it).
     QPushButton* chooseRegionButton(int row) const;
+    static QString chooseRegionText();
     // Asks for the region of this row's video to be chosen; false when it may not be now.
     bool chooseRegion(int row);
     // The video choosing its region now, if any; its preview and the button that confirms it.
