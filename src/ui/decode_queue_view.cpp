@@ -293,23 +293,27 @@ void DecodeQueueView::confirmRegion() {
         return;
     }
     const std::size_t index = *choosing_;
-    // The preview is done with before the batch hears of it: the next video to choose its region
-    // may start at once.
-    endRegionChoice();
     if (batch_->confirmRegion()) {
         setRowState(index, RowState::decodingChosenRegion, tr("Decoding"));
     }
+    // The job still takes the mouse events given before the press, as a single decode does; the
+    // next video to choose gets a cleared preview before it draws (onChoosingRegion comes first).
+    hideRegionChoice();
+}
+
+void DecodeQueueView::hideRegionChoice() {
+    choosing_.reset();
+    preview_->hide();
+    startButton_->hide();
+    title_->setText(queueTitle_);
 }
 
 void DecodeQueueView::endRegionChoice() {
     if (reports_) {
         reports_->previewReadyFor(noFile);
     }
-    choosing_.reset();
-    preview_->hide();
+    hideRegionChoice();
     preview_->clear();
-    startButton_->hide();
-    title_->setText(queueTitle_);
 }
 
 void DecodeQueueView::setRowState(std::size_t index, RowState state, const QString& text) {

@@ -78,7 +78,9 @@ private:
     void onRegionEncoding(std::size_t index, const DeviceGeometry& geometry, std::uint8_t deviceType,
                           ColourMode mode);
     void confirmRegion();
-    // The preview goes and the title is the queue's again.
+    // The preview goes and the title is the queue's again; the end of a choice also forgets what
+    // the preview holds (its job is ending).
+    void hideRegionChoice();
     void endRegionChoice();
     void setRowState(std::size_t index, RowState state, const QString& text);
     void updateSummary();
