@@ -18,6 +18,7 @@
 #include "ui/region_preview.h"
 #include "ui/video_list_table_model.h"
 #include "upload/upload_texts.h"
+#include "window_gestures.h"
 
 #include <QMenu>
 #include <QMimeData>
@@ -33,6 +34,8 @@
 using namespace talveros;
 using talveros::test::Fan;
 using talveros::test::qt;
+using talveros::test::sendMouse;
+using talveros::test::sendWheel;
 using talveros::test::TempDir;
 using talveros::test::Window;
 namespace fs = std::filesystem;
@@ -99,17 +102,6 @@ protected:
 private:
     int count_ = 0;
 };
-
-void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
-void sendWheel(QWidget* widget, QPoint at, int angle) {
-    QWheelEvent event(QPointF(at), widget->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, angle), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(widget, &event);
-}
 
 // A drag of these files over the window and, when `drop`, its drop; whether the window took it.
 bool dragFiles(QWidget* window, const QList<QUrl>& urls, bool drop) {

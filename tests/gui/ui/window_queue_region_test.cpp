@@ -11,14 +11,15 @@
 #include "main_window_fixture.h"
 #include "ui/decode_queue_view.h"
 #include "ui/region_preview.h"
+#include "window_gestures.h"
 
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QTest>
-#include <QWheelEvent>
 
 using namespace talveros;
+using talveros::test::dropFiles;
 using talveros::test::qt;
+using talveros::test::sendMouse;
+using talveros::test::sendWheel;
 using talveros::test::TempDir;
 using talveros::test::Window;
 namespace fs = std::filesystem;
@@ -30,32 +31,6 @@ const cv::Size clipSize(80, 60);
 bool writeClip(const fs::path& path, int frames, int seed) {
     return test::writeMjpgVideo(path, frames, 24.0, clipSize,
                                 [&](int i) { return test::movingPicture(clipSize, i + seed); });
-}
-
-bool dropFiles(QWidget* window, const std::vector<fs::path>& paths) {
-    QList<QUrl> urls;
-    for (const auto& path : paths) {
-        urls.append(QUrl::fromLocalFile(QString::fromStdString(path.string())));
-    }
-    QMimeData data;
-    data.setUrls(urls);
-    const QPoint at(window->width() / 2, window->height() / 2);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window, &enter);
-    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window, &dropped);
-    return enter.isAccepted() && dropped.isAccepted();
-}
-
-void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
-void sendWheel(QWidget* widget, QPoint at, int angle) {
-    QWheelEvent event(QPointF(at), widget->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, angle), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(widget, &event);
 }
 
 struct QueueWindow : Window {
@@ -94,18 +69,7 @@ struct QueueWindow : Window {
             20000);
     }
     const test::DialogServiceDouble::Message* endBox(int timeoutMs) {
-        const test::DialogServiceDouble::Message* box = nullptr;
-        const bool open = QTest::qWaitFor(
-            [&] {
-                for (const auto& message : dialogs.openMessages) {
-                    if (message.text.contains(QStringLiteral(" videos decoded."))) {
-                        box = &message;
-                    }
-                }
-                return box != nullptr;
-            },
-            timeoutMs);
-        return open ? box : nullptr;
+        return test::queueEndBox(dialogs, timeoutMs);
     }
 };
 

@@ -10,11 +10,13 @@
 #include "ui/decode_queue_view.h"
 #include "ui/qt_decode_ui.h"
 #include "upload/upload_texts.h"
+#include "window_gestures.h"
 
 #include <QMimeData>
 #include <QTest>
 
 using namespace talveros;
+using talveros::test::dropFiles;
 using talveros::test::Fan;
 using talveros::test::qt;
 using talveros::test::TempDir;
@@ -25,25 +27,6 @@ namespace {
 
 QString localPath(const fs::path& path) {
     return QString::fromStdString(path.string());
-}
-
-// Drops these files on the window; whether it took them.
-bool dropFiles(QWidget* window, const std::vector<fs::path>& paths) {
-    QList<QUrl> urls;
-    for (const auto& path : paths) {
-        urls.append(QUrl::fromLocalFile(localPath(path)));
-    }
-    QMimeData data;
-    data.setUrls(urls);
-    const QPoint at(window->width() / 2, window->height() / 2);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window, &enter);
-    if (!enter.isAccepted()) {
-        return false;
-    }
-    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window, &dropped);
-    return dropped.isAccepted();
 }
 
 bool writeClip(const fs::path& path, int frames, int seed) {
@@ -76,18 +59,7 @@ struct QueueWindow : Window {
     }
     // The queue's closing box, once it is open.
     const test::DialogServiceDouble::Message* endBox(int timeoutMs) {
-        const test::DialogServiceDouble::Message* box = nullptr;
-        const bool open = QTest::qWaitFor(
-            [&] {
-                for (const auto& message : dialogs.openMessages) {
-                    if (message.text.contains(QStringLiteral(" videos decoded."))) {
-                        box = &message;
-                    }
-                }
-                return box != nullptr;
-            },
-            timeoutMs);
-        return open ? box : nullptr;
+        return test::queueEndBox(dialogs, timeoutMs);
     }
 };
 
