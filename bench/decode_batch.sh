@@ -4,7 +4,9 @@
 #   by one `talveros-cli decode` of all eight with the default --jobs,
 # side by side in the same session (runs of the two alternate). Target: the batch's wall time at
 # most 0.6 of the eight single runs'. The clips live in a temporary folder and go at exit.
-# The last line is the ratio of the medians.
+# Then the peak memory of one single decode, of the batch, and of the batch one file after another
+# (--jobs 1, which should stay near one decode's however many files it has). The last line is the
+# ratio of the medians.
 # Usage: bench/decode_batch.sh [BIN_DIR] [RUNS]     (BIN_DIR defaults to build/release/bin)
 set -euo pipefail
 bin=${1:-build/release/bin}
@@ -31,10 +33,10 @@ singles() {
     for clip in "${clips[@]}"; do
         local name
         name=$(basename "$clip" .mp4)
-        "$bin/talveros-cli" decode "$clip" --name "$name" --type 4 --mode colorful --output-dir "$work/out" --quiet >/dev/null
+        "$bin/talveros-cli" --host 127.0.0.1 decode "$clip" --name "$name" --type 4 --mode colorful --output-dir "$work/out" --quiet >/dev/null
     done
 }
-batch() { "$bin/talveros-cli" decode "${clips[@]}" --type 4 --mode colorful --output-dir "$work/out" --quiet >/dev/null; }
+batch() { "$bin/talveros-cli" --host 127.0.0.1 decode "${clips[@]}" --type 4 --mode colorful --output-dir "$work/out" --quiet >/dev/null; }
 timed() {
     clean
     local start end
@@ -55,7 +57,16 @@ count=$(find "$work/out" -name '*.BIN' | wc -l)
 [[ $count -eq 8 ]] || { echo "the last batch made $count .BIN files, not 8" >&2; exit 1; }
 s=$(median "${single_times[@]}"); b=$(median "${batch_times[@]}")
 ratio=$(printf '%.2f' "$(echo "$b / $s" | bc -l)")
+peak() { # peak resident memory of a command, in MB
+    clean
+    /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null
+    echo $(($(cat "$work/peak") / 1024))
+}
+single_peak=$(peak "$bin/talveros-cli" --host 127.0.0.1 decode "${clips[0]}" --name clip1 --type 4 --mode colorful --output-dir "$work/out" --quiet)
+batch_peak=$(peak "$bin/talveros-cli" --host 127.0.0.1 decode "${clips[@]}" --type 4 --mode colorful --output-dir "$work/out" --quiet)
+serial_peak=$(peak "$bin/talveros-cli" --host 127.0.0.1 decode "${clips[@]}" --type 4 --mode colorful --output-dir "$work/out" --quiet --jobs 1)
 echo "medians of $runs alternating runs, eight 1920x1080 30 fps 20 s clips, type 4, colorful, $(nproc) processors:"
 printf '  eight single decodes, one after another   %7.3f s\n' "$s"
 printf '  one batch decode, default --jobs          %7.3f s\n' "$b"
+echo "peak memory: one decode $single_peak MB, the batch $batch_peak MB, the batch with --jobs 1 $serial_peak MB"
 echo "batch ${ratio}x the eight single decodes (target <= 0.6)"

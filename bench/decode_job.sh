@@ -28,7 +28,7 @@ ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:d
     -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "$clip"
 ffmpeg -nostdin -loglevel error -y -stream_loop 29 -i "$clip" -c copy "$long"
 
-decode() { "$bin/talveros-cli" decode "$1" --name out --type 4 --mode colorful --output-dir "$work" --quiet "${@:2}"; }
+decode() { "$bin/talveros-cli" --host 127.0.0.1 decode "$1" --name out --type 4 --mode colorful --output-dir "$work" --quiet "${@:2}"; }
 now() { date +%s%N; }
 timed() {
     rm -f "$work/out.BIN" "$work/out.mp3" "$work/alone.mp3"
@@ -54,8 +54,8 @@ f=$(median "${floor[@]}"); s=$(median "${silent[@]}"); a=$(median "${alone[@]}")
 bound=$(echo "if ($f > $a) $f else $a" | bc)
 
 peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { printf "%.0f", $2 / 1024 }'; }
-short_mb=$(peak "$bin/talveros-cli" decode "$clip" --name out --type 4 --mode colorful --output-dir "$work" --quiet)
-long_mb=$(peak "$bin/talveros-cli" decode "$long" --name out --type 4 --mode colorful --output-dir "$work" --quiet)
+short_mb=$(peak "$bin/talveros-cli" --host 127.0.0.1 decode "$clip" --name out --type 4 --mode colorful --output-dir "$work" --quiet)
+long_mb=$(peak "$bin/talveros-cli" --host 127.0.0.1 decode "$long" --name out --type 4 --mode colorful --output-dir "$work" --quiet)
 
 silent_ratio=$(printf '%.2f' "$(echo "$s / $f" | bc -l)")
 sound_ratio=$(printf '%.2f' "$(echo "$w / $bound" | bc -l)")

@@ -20,7 +20,7 @@ ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=3840x2160:rate=24:d
     -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "$clip"
 
 peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { printf "%.0f", $2 / 1024 }'; }
-cli_mb=$(peak "$bin/talveros-cli" decode "$clip" --name out --type 4 --mode colorful --output-dir "$work" --quiet)
+cli_mb=$(peak "$bin/talveros-cli" --host 127.0.0.1 decode "$clip" --name out --type 4 --mode colorful --output-dir "$work" --quiet)
 [[ -s $work/out.BIN ]] || { echo "talveros-cli made no .BIN" >&2; exit 1; }
 rm -f "$work/out.BIN" "$work/out.mp3"
 # A port nobody listens on: the window decodes without a fan.

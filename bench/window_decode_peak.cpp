@@ -6,6 +6,7 @@
 // PORT is a talveros-sim on 127.0.0.1 (or a port nobody listens on: the decode needs no fan).
 #include "decode/decode_options.h"
 #include "decode/decode_ui.h"
+#include "decode/heap_arenas.h"
 #include "decode/media_library.h"
 #include "ui/ctalverosdlg.h"
 #include "ui/dialog_service.h"
@@ -76,6 +77,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    talveros::limitHeapArenas(); // as the window's own main does
     if (argc != 4) {
         std::fprintf(stderr, "usage: window_decode_peak VIDEO OUTPUT_DIR PORT\n");
         return 2;

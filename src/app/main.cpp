@@ -2,6 +2,7 @@
 #include "app/app_options.h"
 #include "app/ctalverosapp.h"
 #include "app/stop_signals.h"
+#include "decode/heap_arenas.h"
 #include "decode/media_library.h"
 #include "protocol/wire_log.h"
 #include "ui/app_resources.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char** argv) {
     using namespace talveros;
+    limitHeapArenas();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));

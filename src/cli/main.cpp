@@ -1,9 +1,11 @@
 #include "cli/cli_app.h"
+#include "decode/heap_arenas.h"
 
 #include <csignal>
 #include <iostream>
 
 int main(int argc, char** argv) {
+    talveros::limitHeapArenas();
     std::signal(SIGPIPE, SIG_IGN); // a closed connection shows up as a failed send, not a dead process
     // A file size limit (ulimit -f) shows up as a failed write with its message, not a killed process.
     std::signal(SIGXFSZ, SIG_IGN);
