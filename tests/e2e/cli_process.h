@@ -1,9 +1,11 @@
 #pragma once
 // Runs talveros-cli as a program of its own for an end-to-end test, with its output in files.
-// Against a fan it is always 127.0.0.1 (the port constructor adds --host 127.0.0.1 --port PORT).
+// It is always 127.0.0.1: the port constructor adds --host 127.0.0.1 --port PORT, the other
+// --host 127.0.0.1 unless the test gives a --host of its own.
 #include "e2e/sim_process.h"
 #include "temp_dir.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -38,12 +40,16 @@ public:
     CliProcess(int port, const std::vector<std::string>& args, CliProcessOptions options = {})
         : CliProcess(withFan(port, args), std::move(options)) {}
 
-    // Starts `talveros-cli ARGS...` (offline commands).
+    // Starts `talveros-cli --host 127.0.0.1 ARGS...` (offline commands).
     explicit CliProcess(const std::vector<std::string>& args, CliProcessOptions options = {}) {
         const std::filesystem::path folder = options.outputFolder.value_or(dir_.path());
         outPath_ = (folder / "cli.out").string();
         errPath_ = (folder / "cli.err").string();
+        // Offline commands too: a run never falls back on the fan's own address.
         std::vector<std::string> all{program(options.binDir)};
+        if (std::find(args.begin(), args.end(), "--host") == args.end()) {
+            all.insert(all.end(), {"--host", "127.0.0.1"});
+        }
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& arg : all) {
