@@ -7,8 +7,10 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
 #include <QWindow>
 
 #include <algorithm>
@@ -123,6 +125,17 @@ void WidgetDialogService::chooseFiles(QWidget* parent, const FileQuestion& quest
     if (!question.directory.isEmpty()) {
         dialog->setDirectory(question.directory);
     }
+    // Qt's own size cuts the size and date of every file ("13....MiB", "25 Dec...:53:22"): the
+    // detail columns take what their texts need, the name the rest, in a dialog wide enough for both.
+    if (auto* details = dialog->findChild<QTreeView*>()) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column) {
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        }
+    }
+    dialog->resize(dialog->sizeHint().expandedTo(QSize(780, 460)));
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
         done(result == QDialog::Accepted ? std::optional<QStringList>(dialog->selectedFiles())
                                          : std::nullopt);

@@ -14,13 +14,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <optional>
 
@@ -55,6 +59,7 @@ private slots:
     void boxesAreDialogsAtLeastAsWideAsTheirTitle();
     void messagesShowNamesAsPlainTextOnTheirOwnLines();
     void fileDialogsOpenInTheFolderLastChosenFrom();
+    void fileDialogsShowEachFilesSizeAndDateWhole();
 };
 
 void WidgetDialogServiceTest::messagesOpenWindowModalAndAnswerWhenDismissed() {
@@ -359,6 +364,43 @@ void WidgetDialogServiceTest::fileDialogsOpenInTheFolderLastChosenFrom() {
     // A folder that has gone is forgotten: the dialog chooses for itself.
     bins.remove();
     QCOMPARE(recent_folders::folder(recent_folders::Kind::binFiles), QString());
+}
+
+void WidgetDialogServiceTest::fileDialogsShowEachFilesSizeAndDateWhole() {
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("advert.mp4")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(13 << 20)); // "13.00 MiB": Qt's own column width cut it to "13....MiB"
+    file.close();
+    QWidget window;
+    window.resize(908, 563);
+    window.show();
+    WidgetDialogService dialogs;
+    FileQuestion question = QtDecodeUi::fileQuestion();
+    question.directory = folder.path();
+    dialogs.chooseFiles(&window, question, [](std::optional<QStringList>) {});
+    auto* dialog = openChild<QFileDialog>(window);
+    QVERIFY(dialog != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    auto* details = dialog->findChild<QTreeView*>();
+    QVERIFY(details != nullptr);
+    QTRY_COMPARE(details->model()->rowCount(details->rootIndex()), 1);
+    const QModelIndex row = details->model()->index(0, 0, details->rootIndex());
+    const QFontMetrics metrics(details->font());
+    // An item view's text is elided when it does not fit between the style's margins.
+    const int margins =
+        2 * (details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, details) + 1);
+    for (int column = 0; column < details->header()->count(); ++column) {
+        const QString text = row.siblingAtColumn(column).data().toString();
+        QVERIFY2(!text.isEmpty(), qPrintable(QString::number(column)));
+        // The text, the cell's margins and (in the name column) the file's icon fit.
+        const int needed =
+            metrics.horizontalAdvance(text) + margins + (column == 0 ? details->iconSize().width() + 8 : 0);
+        QTRY_VERIFY2(details->header()->sectionSize(column) >= needed,
+                     qPrintable(text + QStringLiteral(": ") + QString::number(needed) + QStringLiteral(" ") +
+                                QString::number(details->header()->sectionSize(column))));
+    }
+    dialog->reject();
 }
 
 QTEST_MAIN(WidgetDialogServiceTest)
