@@ -107,6 +107,10 @@ public:
 
     // Waits for the program to end (it is killed after `limit`, status 137) and collects its output.
     CliResult finish(std::chrono::milliseconds limit = std::chrono::seconds(120)) {
+        if (pid_ <= 0) {
+            // Never a pass: waitpid(-1) would report any other child, or none, as a clean exit.
+            return {127, "", "talveros-cli could not be started (is TALVEROS_BIN_DIR set?)"};
+        }
         int status = 0;
         if (!waitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit)) {
             ::kill(pid_, SIGKILL);
