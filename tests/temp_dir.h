@@ -49,14 +49,22 @@ private:
     std::filesystem::path path_;
 };
 
-// The whole contents of a file (empty when it cannot be read), as bytes or as text.
-inline std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
+// The whole contents of a file (empty when it cannot be read), as bytes or as text. Read in blocks:
+// byte by byte, a .BIN of some megabytes took seconds in the unoptimised sanitized tests.
+template <class Bytes> Bytes readWhole(const std::filesystem::path& path) {
+    Bytes bytes;
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        bytes.insert(bytes.end(), block, block + in.gcount());
+    }
+    return bytes;
+}
+inline std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
+    return readWhole<std::vector<std::uint8_t>>(path);
 }
 inline std::string readFileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return readWhole<std::string>(path);
 }
 
 // Creates or replaces a file with `bytes`.

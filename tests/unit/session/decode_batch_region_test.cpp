@@ -25,8 +25,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return test::readFileText(path);
 }
 
 bool writeClip(const fs::path& path, int frames, int seed) {

@@ -304,8 +304,7 @@ TEST(HostSessionDevice, EveryBinIsOfOneModelWhileTheFanSwitchesBetweenJobs) {
         const std::size_t ended = f.observer.count(Event::workerEnd);
         EXPECT_TRUE(f.session.decodeFile(clip));
         EXPECT_TRUE(f.observer.waitFor(Event::workerEnd, ended + 1));
-        std::ifstream in(out.path() / "clip.BIN", std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
+        return test::readFile(out.path() / "clip.BIN");
     };
     std::map<int, Bytes> reference;
     for (const std::uint8_t type : {typeA, typeB}) {
