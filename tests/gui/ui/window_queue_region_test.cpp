@@ -4,6 +4,7 @@
 // region makes, while the others are cut with the default circle. Stop while a video chooses keeps
 // earlier files and leaves no temporary. Boxes and dialogs are answered by the test's DialogService.
 #include "decode/decode_texts.h"
+#include "decode/process_runner.h"
 #include "decode/region_selection.h"
 #include "decode_job_test_support.h"
 #include "e2e/cli_process.h"
@@ -14,6 +15,10 @@
 #include "window_gestures.h"
 
 #include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 using namespace talveros;
 using talveros::test::dropFiles;
@@ -33,11 +38,42 @@ bool writeClip(const fs::path& path, int frames, int seed) {
                                 [&](int i) { return test::movingPicture(clipSize, i + seed); });
 }
 
+// An ffmpeg that holds the sound of beta's first job until that job is stopped, so that beta is
+// still decoding when its region is asked for however fast its frames go; every other start fails
+// at once, and those .BIN files are made without sound, as with --no-audio.
+class HoldingFfmpeg final : public ProcessRunner {
+public:
+    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& argv, std::string& error) override {
+        const bool beta = std::any_of(argv.begin(), argv.end(),
+                                      [](const std::string& arg) { return arg.ends_with("beta.avi"); });
+        if (!beta || held_.exchange(true)) {
+            error = "no ffmpeg in this test";
+            return nullptr;
+        }
+        return std::make_unique<Held>();
+    }
+
+private:
+    struct Held final : ChildProcess {
+        std::optional<ProcessStatus> waitFor(std::chrono::milliseconds limit) override {
+            std::this_thread::sleep_for(std::min(limit, std::chrono::milliseconds(20)));
+            return std::nullopt;
+        }
+        void stop() override {}
+    };
+    std::atomic<bool> held_{false};
+};
+
 struct QueueWindow : Window {
-    explicit QueueWindow(int port) : Window(port, quiet()) {}
+    explicit QueueWindow(int port, SessionOptions options = quiet()) : Window(port, std::move(options)) {}
     static SessionOptions quiet() {
         SessionOptions session;
         session.decodeAudio = false;
+        return session;
+    }
+    static SessionOptions holdingBetasSound(ProcessRunner& ffmpeg) {
+        SessionOptions session;
+        session.processRunner = &ffmpeg;
         return session;
     }
 
@@ -119,7 +155,8 @@ void WindowQueueRegionTest::theVideoChosenForIsMadeWithItsCircleTheOthersWithThe
         QVERIFY(writeClip(videos.back(), frames[i], 7 * static_cast<int>(i)));
     }
     test::writeFile(work / "beta.BIN", "earlier frames");
-    QueueWindow w(nobody.port());
+    HoldingFfmpeg ffmpeg;
+    QueueWindow w(nobody.port(), QueueWindow::holdingBetasSound(ffmpeg));
     QVERIFY(w.start(videos));
     ui::DecodeQueueView& queue = w.queue();
     const QString queueTitle = queue.titleText();
