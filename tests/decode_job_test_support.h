@@ -55,12 +55,15 @@ inline bool writeMjpgVideo(const std::filesystem::path& path, int frames, double
 // Every frame of a video as the media library's reader gives it (empty when it cannot be read).
 inline std::vector<cv::Mat> readVideoFrames(const std::filesystem::path& path) {
     const MediaLibrary* media = mediaLibrary();
-    const auto capture = media ? media->newCapture() : nullptr;
+    const auto reader = media ? media->newVideoReader() : nullptr;
     std::vector<cv::Mat> frames;
-    if (!capture || !capture->open(path.string())) {
+    std::string why;
+    VideoReaderOptions options;
+    options.everyPicture = true;
+    if (!reader || !reader->open(path.string(), options, why)) {
         return frames;
     }
-    for (cv::Mat frame; capture->read(frame);) {
+    for (cv::Mat frame; reader->grab() && reader->retrieve(frame);) {
         frames.push_back(frame.clone());
     }
     return frames;
@@ -83,6 +86,43 @@ inline bool writeClipWithSound(const std::filesystem::path& path, double seconds
     }
     const auto status = child->waitFor(std::chrono::minutes(2));
     return status && status->succeeded();
+}
+
+// Gives the video at `path` a silent sound track (its pictures copied as they are), so that a decode
+// job makes a sound companion for it.
+inline bool addSilentSound(const std::filesystem::path& path) {
+    const auto withSound = path.parent_path() / ("sound-" + path.filename().string());
+    PosixProcessRunner runner;
+    std::string error;
+    auto child = runner.start({"ffmpeg",
+                               "-nostdin",
+                               "-loglevel",
+                               "error",
+                               "-y",
+                               "-i",
+                               path.string(),
+                               "-f",
+                               "lavfi",
+                               "-i",
+                               "anullsrc=r=8000:cl=mono",
+                               "-shortest",
+                               "-map",
+                               "0:v",
+                               "-map",
+                               "1:a",
+                               "-c:v",
+                               "copy",
+                               "-c:a",
+                               "pcm_s16le",
+                               withSound.string()},
+                              error);
+    const auto status = child ? child->waitFor(std::chrono::minutes(2)) : std::nullopt;
+    std::error_code renamed;
+    if (status && status->succeeded()) {
+        std::filesystem::rename(withSound, path, renamed);
+        return !renamed;
+    }
+    return false;
 }
 
 } // namespace talveros::test

@@ -77,6 +77,10 @@ public:
         endBar();
         context_.err << "warning: no sound companion (" << reason << "); the .BIN is made without it\n";
     }
+    void videoHasNoSound() override {
+        endBar();
+        context_.err << "note: " << decode_text::noSound << '\n';
+    }
     void earlierAudioCompanionKept(const std::filesystem::path& earlier,
                                    const std::filesystem::path& keptAs) override {
         endBar();

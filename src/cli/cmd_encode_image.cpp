@@ -25,9 +25,10 @@ cv::Mat readPicture(const std::string& path) {
     try {
         picture = media->readPicture(path);
         if (picture.empty()) {
-            auto capture = media->newCapture();
-            if (capture->open(path)) {
-                capture->read(picture);
+            auto reader = media->newVideoReader();
+            std::string why;
+            if (reader->open(path, {}, why) && reader->grab()) {
+                reader->retrieve(picture);
             }
         }
     } catch (const cv::Exception&) {

@@ -117,14 +117,27 @@ DecodeOutcome endStopped(std::atomic<int>& decodeState, DecodeUi& ui) {
     return DecodeOutcome::EndedSilently;
 }
 
+// True once the job is told to stop (idle) or ends silently: every wait of its readers ends then.
+auto readerStop(const std::atomic<int>& decodeState) {
+    return [&decodeState] {
+        const int state = decodeState.load();
+        return state != decode_state::selectingRegion && state != decode_state::decoding;
+    };
+}
+
 // The preview: every frame of the video, fitted into the canvas with the red circle, again from the
-// start at the end, while decodeState is 1. False when the video cannot be opened. `shown` tells
-// whether a picture reached the preview, so the selection holds the user's circle.
+// start at the end, while decodeState is 1. False when the video cannot be opened (`why` says why).
+// `shown` tells whether a picture reached the preview, so the selection holds the user's circle.
 bool runPreview(std::atomic<int>& decodeState, const std::filesystem::path& path, DecodeUi& ui,
-                RegionSelection& selection, bool& shown) {
+                RegionSelection& selection, bool& shown, std::string& why) {
     while (decodeState.load() == decode_state::selectingRegion) {
-        VideoFileSource reader(path);
+        VideoFileSource reader(
+            path, 1, [&decodeState] { return decodeState.load() != decode_state::selectingRegion; });
         if (!reader.isOpened()) {
+            if (decodeState.load() != decode_state::selectingRegion) {
+                return true; // stopped while it opened
+            }
+            why = reader.openError();
             return false;
         }
         cv::Mat frame;
@@ -149,14 +162,25 @@ bool runPreview(std::atomic<int>& decodeState, const std::filesystem::path& path
     return true;
 }
 
+// "Failed to open the video!" and why, on a line of its own.
+std::string openFailedText(const std::string& why) {
+    std::string text(decode_text::openFailed);
+    if (!why.empty()) {
+        text += '\n';
+        text += why;
+    }
+    return text;
+}
+
 // The sound companion: ffmpeg writing a temporary file from the start of the job, while the region is
 // chosen and the video decoded.
 class AudioCompanion {
 public:
-    AudioCompanion(ProcessRunner& runner, const std::filesystem::path& source, PendingFile file, DecodeUi& ui)
+    AudioCompanion(ProcessRunner& runner, const std::filesystem::path& source,
+                   const SoundAlignment& alignment, PendingFile file, DecodeUi& ui)
         : file_(std::move(file)), ui_(ui) {
         std::string error;
-        child_ = runner.start(audioCompanionCommand(source, file_->temporaryPath()), error);
+        child_ = runner.start(audioCompanionCommand(source, file_->temporaryPath(), alignment), error);
         if (!child_) {
             file_.reset();
             startFailure_ = std::move(error);
@@ -306,10 +330,41 @@ std::optional<DecodeButtonPress> pressDecodeButton(std::atomic<int>& decodeState
     }
 }
 
+SoundAlignment soundAlignmentOf(const VideoFacts& facts) {
+    SoundAlignment alignment;
+    alignment.delay = facts.hasAudio ? facts.audioStart - facts.videoStart : 0.0;
+    alignment.length = facts.duration > 0.0 ? facts.duration : 0.0;
+    alignment.sampleRate = facts.audioSampleRate;
+    return alignment;
+}
+
 std::vector<std::string> audioCompanionCommand(const std::filesystem::path& input,
-                                               const std::filesystem::path& output) {
-    return {"ffmpeg", "-i",  absoluteOrSame(input).string(), "-f", "mp3",
-            "-y",     "-vn", absoluteOrSame(output).string()};
+                                               const std::filesystem::path& output,
+                                               const SoundAlignment& alignment) {
+    std::vector<std::string> command{"ffmpeg", "-i", absoluteOrSame(input).string(), "-f", "mp3",
+                                     "-y",     "-vn"};
+    std::string filters;
+    char number[64];
+    // Differences below a millisecond are the containers' rounding, not a late or early sound.
+    if (alignment.delay >= 0.001) {
+        std::snprintf(number, sizeof number, "%.0f", alignment.delay * 1000.0);
+        filters = std::string("adelay=delays=") + number + ":all=1";
+    } else if (alignment.delay <= -0.001 && alignment.sampleRate > 0) {
+        std::snprintf(number, sizeof number, "%.0f", -alignment.delay * alignment.sampleRate);
+        filters = std::string("atrim=start_sample=") + number + ",asetpts=PTS-STARTPTS";
+    }
+    if (alignment.length > 0.0) {
+        filters += filters.empty() ? "apad" : ",apad";
+    }
+    if (!filters.empty()) {
+        command.insert(command.end(), {"-af", filters});
+    }
+    if (alignment.length > 0.0) {
+        std::snprintf(number, sizeof number, "%.3f", alignment.length);
+        command.insert(command.end(), {"-t", number});
+    }
+    command.push_back(absoluteOrSame(output).string());
+    return command;
 }
 
 namespace {
@@ -342,15 +397,26 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
     if (!outputFolder) {
         return endWith(decodeState, ui, DecodeOutcome::OutputFailed, decode_text::outputFailed);
     }
+    // Opened first, before any temporary file is made: a file that is no video is told so at once,
+    // and the sound is placed against the pictures the reader finds. The decoding reads from it.
+    VideoFileSource reader(source, settings.budgetShare, readerStop(decodeState));
+    if (!reader.isOpened()) {
+        if (decodeState.load() == decode_state::idle) {
+            return endStopped(decodeState, ui);
+        }
+        return endWith(decodeState, ui, DecodeOutcome::OpenFailed, openFailedText(reader.openError()));
+    }
     std::optional<AudioCompanion> audio;
-    if (settings.audio) {
+    if (settings.audio && !reader.facts().hasAudio) {
+        ui.videoHasNoSound();
+    } else if (settings.audio) {
         auto audioFile = PendingFile::create(*outputFolder, audioPath.filename().string(), error);
         if (!audioFile) {
             return endWith(decodeState, ui, DecodeOutcome::OutputFailed, decode_text::outputFailed);
         }
         PosixProcessRunner posixRunner;
         ProcessRunner& runner = settings.processRunner ? *settings.processRunner : posixRunner;
-        audio.emplace(runner, source, std::move(*audioFile), ui);
+        audio.emplace(runner, source, soundAlignmentOf(reader.facts()), std::move(*audioFile), ui);
     }
 
     // An end before the frames: ffmpeg is stopped and its file removed before the message shows.
@@ -361,8 +427,9 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
     RegionSelection selection;
     bool previewShown = false;
     ui.previewEncoding(geometry, settings.deviceType, *mode);
-    if (!runPreview(decodeState, source, ui, selection, previewShown)) {
-        return endEarly(DecodeOutcome::OpenFailed, decode_text::openFailed);
+    std::string openError;
+    if (!runPreview(decodeState, source, ui, selection, previewShown, openError)) {
+        return endEarly(DecodeOutcome::OpenFailed, openFailedText(openError));
     }
     if (decodeState.load() != decode_state::decoding) {
         audio.reset();
@@ -374,10 +441,7 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
     if (!bin) {
         return endEarly(DecodeOutcome::OutputFailed, decode_text::outputFailed);
     }
-    VideoFileSource reader(source, settings.budgetShare);
-    if (!reader.isOpened()) {
-        return endEarly(DecodeOutcome::OpenFailed, decode_text::openFailed);
-    }
+    reader.retrieveOnlyKept();
     if (audio) {
         audio->reportStartFailure();
     }

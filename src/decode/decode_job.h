@@ -6,6 +6,7 @@
 #include "decode/device_geometry.h"
 #include "decode/encode_pipeline.h"
 #include "decode/frame_encoder.h"
+#include "decode/media_library.h"
 #include "decode/process_runner.h"
 
 #include <atomic>
@@ -71,9 +72,24 @@ std::optional<DecodeButtonPress> pressDecodeButton(std::atomic<int>& decodeState
 // only when the job finishes, so a cancelled or failed job leaves earlier files as they were.
 DecodeOutcome runDecodeJob(std::atomic<int>& decodeState, const DecodeJobSettings& settings, DecodeUi& ui);
 
+// Where the sound goes against the pictures: `delay` seconds from the first picture to the first
+// sound (negative: the sound starts earlier, and that part is cut), and the pictures' length in
+// seconds (0 when unknown), which the sound is cut or padded with silence to.
+struct SoundAlignment {
+    double delay = 0.0;
+    double length = 0.0;
+    int sampleRate = 0; // of the source's sound: an early start is cut in whole samples
+};
+
+// The sound alignment of a video the reader opened.
+SoundAlignment soundAlignmentOf(const VideoFacts& facts);
+
 // The command that extracts `input`'s sound track as MP3 into `output`: ffmpeg -i INPUT -f mp3 -y -vn
-// OUTPUT. Both paths are made absolute, so no file name can be taken for an option or a protocol.
+// [-af FILTERS -t LENGTH] OUTPUT, the filters putting the sound's start at the first picture and its
+// length at the pictures'. Both paths are made absolute, so no file name can be taken for an option
+// or a protocol.
 std::vector<std::string> audioCompanionCommand(const std::filesystem::path& input,
-                                               const std::filesystem::path& output);
+                                               const std::filesystem::path& output,
+                                               const SoundAlignment& alignment = {});
 
 } // namespace talveros

@@ -13,6 +13,8 @@ inline constexpr std::string_view outputFailed = "Failed to create the output fi
 inline constexpr std::string_view writeFailed = "Failed to write the output file: ";
 // The video opened but its frames could not be read or converted; the reason follows on a line of its own.
 inline constexpr std::string_view decodeFailed = "Failed to decode the video!";
+// The video has no sound track: no companion is made, which is no fault.
+inline constexpr std::string_view noSound = "The video has no sound, so no .mp3 is made.";
 
 // Captions of the window's decode button: before the first job (the window's own, with a small "v"),
 // idle after a job, choosing the region, decoding.

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,30 +31,47 @@ inline constexpr std::size_t readerPicturesBudget = std::size_t{80} << 20;
 // at least one.
 int readerThreads(cv::Size frameSize, int processors, std::size_t budget = readerPicturesBudget);
 
-// A video file through OpenCV's FFmpeg reader. The path is made absolute first, so a file name
-// that looks like an option or a protocol ("concat:...") is read as the file it names. The file is
-// decoded with readerThreads() threads, chosen as the decoder opens (DecoderThreadChoice). The reader is the
-// media library's (media_library.h): where that cannot be loaded, no file opens.
+// Why `path` cannot be a video to read, before anything opens it: a named pipe, a device or a folder
+// would block or mislead the reader. Empty for a regular file (or one that does not exist: opening
+// it says so).
+std::string notAVideoFile(const std::filesystem::path& path);
+
+// A video file through the media library's reader (media_library.h): frames at the video's nominal
+// rate by their timestamps, upright, in their display shape and colours. The path is made absolute
+// first. The file is decoded with readerThreads() threads. Where the media library cannot be loaded,
+// no file opens.
 class VideoFileSource final : public FrameSource {
 public:
     // `share`: readers open side by side, this one included; each takes that part of the allowed
-    // processors and of readerPicturesBudget.
-    explicit VideoFileSource(const std::filesystem::path& path, int share = 1);
-    bool isOpened() const { return capture_ && capture_->isOpened(); }
-    float frameRate() const;         // as the reader reports it, in single precision
-    cv::Size frameSize() const;      // as the file gives it; the frames themselves may differ
+    // processors and of readerPicturesBudget. `stop`: true ends any wait of the reader at once.
+    explicit VideoFileSource(const std::filesystem::path& path, int share = 1,
+                             std::function<bool()> stop = {});
+    bool isOpened() const { return opened_; }
+    // Why the file did not open, in plain words ("the file holds no video picture (only sound)").
+    const std::string& openError() const { return openError_; }
+    const VideoFacts& facts() const;
+    float frameRate() const;         // the nominal rate, in single precision
+    cv::Size frameSize() const;      // the upright picture in its display shape
     std::int64_t frameCount() const; // 0 when the reader does not know
-    bool grab() override { return capture_ && capture_->grab(); }
-    bool retrieve(cv::Mat& frame) override { return capture_ && capture_->retrieve(frame); }
+    // Only the frames a FrameRateReduction at frameRate() keeps will be retrieved: the reader may
+    // leave out what only the others need.
+    void retrieveOnlyKept();
+    bool grab() override { return opened_ && reader_->grab(); }
+    bool retrieve(cv::Mat& frame) override;
     void release() override {
-        if (capture_) {
-            capture_->release();
+        if (reader_) {
+            reader_->release();
         }
+        opened_ = false;
     }
-    bool read(cv::Mat& frame) { return capture_ && capture_->read(frame); }
+    bool read(cv::Mat& frame) { return grab() && retrieve(frame); }
+    // What went wrong when a frame could not be read before the end (empty at the end).
+    std::string readError() const { return reader_ ? reader_->error() : std::string(); }
 
 private:
-    std::unique_ptr<MediaCapture> capture_; // null when the media library cannot be loaded
+    std::unique_ptr<MediaVideoReader> reader_; // null when the media library cannot be loaded
+    bool opened_ = false;
+    std::string openError_;
 };
 
 } // namespace talveros

@@ -27,9 +27,9 @@ Loaded load() {
         return loaded;
     }
     const std::string path = mediaLibraryPathFor(program.string());
-    // Local, so that the library's avcodec_open2 is seen by its own dependencies only (OpenCV's reader)
-    // and finds FFmpeg's own behind it (media_module.cpp). Lazy, as a program's own libraries are bound at
-    // its start: a function is bound at its first call, which takes about 20 ms off the load.
+    // Local, so that FFmpeg's and OpenCV's symbols stay the library's own. Lazy, as a program's own
+    // libraries are bound at its start: a function is bound at its first call, which takes about 20 ms
+    // off the load.
     void* handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle) {
         const char* reason = ::dlerror();
@@ -48,9 +48,9 @@ Loaded load() {
 } // namespace
 
 void quietVideoReaderLogs() {
-    // OpenCV's FFmpeg reader takes its log level from here once, when it first opens a file; -8 is
-    // FFmpeg's "quiet".
-    ::setenv("OPENCV_FFMPEG_LOGLEVEL", "-8", 0);
+    // The video reader takes its log level from here once, when it first opens a file; -8 is FFmpeg's
+    // "quiet".
+    ::setenv("TALVEROS_FFMPEG_LOGLEVEL", "-8", 0);
 }
 
 std::string mediaLibraryPathFor(const std::string& programPath) {

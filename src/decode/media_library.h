@@ -1,16 +1,11 @@
 #pragma once
-// OpenCV's video reader and picture codecs, in a library of their own (libtalveros_media.so) that
-// is loaded the first time a video or a picture file is read.
+// The video reader (on FFmpeg's libraries) and OpenCV's picture codecs, in a library of their own
+// (libtalveros_media.so) that is loaded the first time a video or a picture file is read.
 //
-// Those two OpenCV parts bring FFmpeg, GStreamer and every picture format, some 220 shared
-// libraries; binding them took a program about 0.2 s at every start, before it did anything. The
-// programs link OpenCV's core and imgproc only, so a command that reads no video (an upload, a list,
-// a button) starts in milliseconds, and the first reader pays once.
-//
-// The library is also where the video reader's decoder threads are chosen (DecoderThreadChooser
-// below): it defines FFmpeg's avcodec_open2 for its own dependencies, so OpenCV's reader calls that
-// definition first, which may lower the thread count and then hands on to FFmpeg's own. The
-// programs link no FFmpeg and replace nothing, so no other code in the process is touched.
+// FFmpeg and the picture formats bring some 200 shared libraries; binding them took a program about
+// 0.2 s at every start, before it did anything. The programs link OpenCV's core and imgproc only, so a
+// command that reads no video (an upload, a list, a button) starts in milliseconds, and the first
+// reader pays once.
 //
 // The library is looked for at one place only, beside the running program: the same relative path
 // in the build tree as in the installed tree (bin/ -> lib/.../talveros/). Nothing from the
@@ -18,28 +13,61 @@
 #include <opencv2/core.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace talveros {
 
-// One video file, read by OpenCV's FFmpeg reader.
-class MediaCapture {
+// What the reader found in a media file, once it opened.
+struct VideoFacts {
+    cv::Size storedSize;         // the pictures as the stream stores them
+    cv::Size displaySize;        // the upright picture in its display shape: what retrieve() gives
+    int rotation = 0;            // degrees clockwise applied to the stored pictures: 0, 90, 180, 270
+    double pixelAspect = 1.0;    // width of a stored pixel over its height
+    double frameRate = 0.0;      // the nominal rate: grab() steps through the video at it
+    std::int64_t frameCount = 0; // frames the file announces at that rate, 0 when unknown
+    double videoStart = 0.0;     // seconds: presentation time of the first picture
+    double duration = 0.0;       // seconds the video lasts, 0 when unknown
+    bool hasAudio = false;       // the file holds a sound track
+    double audioStart = 0.0;     // seconds: presentation time of its first sound (when hasAudio)
+    int audioSampleRate = 0;     // its samples a second (when hasAudio)
+    std::string codec;           // the video codec's short name ("h264")
+    std::string colour;          // how its colours are converted ("BT.709, limited range")
+};
+
+struct VideoReaderOptions {
+    // Decoding threads for pictures of the stored size, asked once as the decoder opens.
+    std::function<int(cv::Size storedSize)> decoderThreads;
+    // True ends any wait of the reader at once (a stop was asked for): open() and grab() then fail.
+    std::function<bool()> interrupted;
+    // Every decoded picture is a position of its own, whatever its timestamp (for looking at a
+    // file's pictures one by one, not for playing it).
+    bool everyPicture = false;
+};
+
+// One video file, read through FFmpeg's libraries. grab() steps through the video at its nominal
+// rate: position k is the picture on screen at k / frameRate seconds after the first one (a picture
+// held over a gap, extra ones within a step dropped), so uneven timestamps keep their time. retrieve()
+// makes the picture of the position just grabbed, as players show it: rotated upright, in its display
+// shape, in the colours its tags give, transparent parts black, interlaced pictures deinterlaced.
+class MediaVideoReader {
 public:
-    virtual ~MediaCapture() = default;
-    // False when the file cannot be read as a video; OpenCV's exceptions pass through.
-    virtual bool open(const std::string& name) = 0;
-    virtual bool isOpened() const = 0;
+    virtual ~MediaVideoReader() = default;
+    // False when the file holds no video that can be read; `why` then says why in plain words.
+    virtual bool open(const std::string& path, const VideoReaderOptions& options, std::string& why) = 0;
+    virtual const VideoFacts& facts() const = 0;
     virtual bool grab() = 0;
+    // 8-bit blue-green-red of facts().displaySize (a stream whose pictures change size mid-way gives
+    // its new size); false when the picture cannot be made.
     virtual bool retrieve(cv::Mat& frame) = 0;
-    virtual bool read(cv::Mat& frame) = 0;
+    // Positions for which retrieve() will be called; the pictures only other positions would show
+    // need not be decoded where the codec allows (frames no other frame refers to). Null: every one.
+    virtual void setWanted(std::function<bool(std::int64_t position)> wanted) = 0;
+    // What went wrong when grab() or retrieve() failed before the end of the video (empty at the end).
+    virtual std::string error() const = 0;
     virtual void release() = 0;
-    // As the reader reports them: pixels, frames a second, frames (0 or less when it does not know).
-    virtual double frameWidth() const = 0;
-    virtual double frameHeight() const = 0;
-    virtual double frameRate() const = 0;
-    virtual double frameCount() const = 0;
 };
 
 // A video file written through OpenCV's FFmpeg writer (the tests make their clips with it).
@@ -52,25 +80,12 @@ public:
     virtual void release() = 0;
 };
 
-// Chooses the threads of a video decoder that FFmpeg opens, once its frame size is known: called
-// on the thread that opens the file, while a capture opens, and only for video decoders.
-class DecoderThreadChooser {
-public:
-    virtual int decoderThreads(cv::Size frameSize) = 0;
-
-protected:
-    ~DecoderThreadChooser() = default;
-};
-
 class MediaLibrary {
 public:
-    virtual std::unique_ptr<MediaCapture> newCapture() const = 0;
+    virtual std::unique_ptr<MediaVideoReader> newVideoReader() const = 0;
     // A writer of `path` with the codec of `fourcc` ("MJPG"); null when it cannot be opened.
     virtual std::unique_ptr<MediaVideoWriter> newVideoWriter(const std::string& path, const char (&fourcc)[5],
                                                              double fps, cv::Size size) const = 0;
-    // Makes `chooser` the one asked for decoders opened on the calling thread from now on (null: none)
-    // and returns the one it replaces. A decoder opened on any other thread is left as FFmpeg sets it.
-    virtual DecoderThreadChooser* exchangeDecoderThreadChooser(DecoderThreadChooser* chooser) const = 0;
     // The picture in a picture file as 8-bit blue-green-red (cv::IMREAD_COLOR); empty when the file
     // holds no picture these codecs know.
     virtual cv::Mat readPicture(const std::string& path) const = 0;
@@ -84,7 +99,7 @@ protected:
 
 // The library's entry point, and the version of the classes above that both sides must share.
 inline constexpr const char* mediaLibraryEntry = "talveros_media_library";
-inline constexpr int mediaLibraryVersion = 2;
+inline constexpr int mediaLibraryVersion = 3;
 using MediaLibraryEntry = const MediaLibrary* (*)(int version);
 
 // The library, loaded at the first call (from any thread); null when it cannot be, with the reason
@@ -92,8 +107,9 @@ using MediaLibraryEntry = const MediaLibrary* (*)(int version);
 const MediaLibrary* mediaLibrary();
 
 // Keeps FFmpeg's own log lines ("Invalid NAL unit size", "partial file", ...) off the terminal for
-// every video read from now on, unless the user set OPENCV_FFMPEG_LOGLEVEL himself. Call before the
-// first video is opened and before other threads start (it sets the environment); the job's own
+// every video read from now on, unless the user set TALVEROS_FFMPEG_LOGLEVEL (FFmpeg's numbers: 32 for
+// its information lines) himself. Call before the first video is opened and before other threads start
+// (it sets the environment); the job's own
 // messages say what went wrong, and --verbose leaves FFmpeg's lines on.
 void quietVideoReaderLogs();
 

@@ -1,6 +1,7 @@
 #include "session/decode_batch.h"
 
 #include "decode/decode_options.h"
+#include "decode/decode_texts.h"
 #include "decode/decode_ui.h"
 #include "decode/processor_count.h"
 
@@ -76,6 +77,7 @@ public:
         observer_.fileNote(index_,
                            "no sound companion (" + std::string(reason) + "); the .BIN is made without it");
     }
+    void videoHasNoSound() override { observer_.fileNote(index_, std::string(decode_text::noSound)); }
     void earlierAudioCompanionKept(const std::filesystem::path& earlier,
                                    const std::filesystem::path& keptAs) override {
         observer_.fileNote(index_, earlierAudioCompanionKeptText(earlier, keptAs));

@@ -174,6 +174,11 @@ public:
             ui_.audioCompanionMissing(reason);
         }
     }
+    void videoHasNoSound() override {
+        if (!gate_.closed()) {
+            ui_.videoHasNoSound();
+        }
+    }
     // Passed on as they are: a front end may tell them its own way (the base class would turn the
     // first into a message box of its own).
     void earlierAudioCompanionKept(const std::filesystem::path& earlier,

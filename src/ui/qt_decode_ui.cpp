@@ -148,6 +148,12 @@ void QtDecodeUi::earlierAudioCompanionKept(const std::filesystem::path& earlier,
     notes_.append(note);
 }
 
+void QtDecodeUi::videoHasNoSound() {
+    const QString note = messageText(decode_text::noSound);
+    const std::lock_guard lock(pendingMutex_);
+    notes_.append(note);
+}
+
 void QtDecodeUi::binReady(const std::filesystem::path& bin, std::uint8_t deviceType) {
     const QString path = localPath(bin);
     {

@@ -55,6 +55,8 @@ public:
     // Kept for the job's next message ("Finished."), which then says it on lines of its own.
     void earlierAudioCompanionKept(const std::filesystem::path& earlier,
                                    const std::filesystem::path& keptAs) override;
+    // Kept for the job's next message, as the note above.
+    void videoHasNoSound() override;
     void binReady(const std::filesystem::path& bin, std::uint8_t deviceType) override;
 
     // UI thread, when a job starts choosing its region: its first canvas announces itself again, and

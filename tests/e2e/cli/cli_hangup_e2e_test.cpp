@@ -89,6 +89,7 @@ TEST_P(CliHangUp, DecodeStopsCleanlyOnAHangUp) {
     const cv::Size size{160, 120};
     ASSERT_TRUE(test::writeMjpgVideo(dir / "clip.avi", 240, 24.0, size,
                                      [&](int i) { return test::movingPicture(size, i); }));
+    ASSERT_TRUE(test::addSilentSound(dir / "clip.avi"));
     CliProcess decode({"decode", "clip.avi", "--name", "show", "--type", "4", "--mode", "common", "--quiet"},
                       options());
     stopAndCheck(decode, SIGHUP, dir / "show.BIN");

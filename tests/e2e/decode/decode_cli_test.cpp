@@ -136,6 +136,7 @@ TEST(CliDecode, WithoutFfmpegOnThePathTheBinIsMadeWithAWarning) {
     ASSERT_TRUE(test::writeMjpgVideo(video, 6, 24.0, {64, 48}, [](int i) {
         return test::movingPicture({64, 48}, i);
     }));
+    ASSERT_TRUE(test::addSilentSound(video));
     fs::create_directory(folder / "empty");
     test::CliProcess cli({"decode", "clip.avi", "--name", "show", "--type", "0", "--mode", "common"},
                          inFolder(folder, (folder / "empty").string()));
@@ -214,6 +215,7 @@ TEST(CliDecode, CtrlCAndSigtermStopFfmpegRemoveTheTemporariesAndKeepEarlierFiles
     test::TempDir clips;
     ASSERT_TRUE(test::writeMjpgVideo(clips / "clip.avi", 1500, 30.0, size,
                                      [&](int i) { return test::movingPicture(size, i); }));
+    ASSERT_TRUE(test::addSilentSound(clips / "clip.avi"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.signal);
         test::TempDir folder;

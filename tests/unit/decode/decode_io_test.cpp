@@ -133,12 +133,12 @@ TEST(VideoReader, AFourKVideoOpensWithAtMostThreeDecodingThreads) {
     ASSERT_TRUE(reader.isOpened());
     EXPECT_LE(threadsNow() - before, 3);
     // Fewer decoding threads change no byte of the pictures.
-    const auto uncapped = mediaLibrary()->newCapture();
-    ASSERT_TRUE(uncapped->open(clip.string()));
+    const auto uncapped = mediaLibrary()->newVideoReader();
+    ASSERT_TRUE(uncapped->open(clip.string(), {}, error)) << error;
     for (int f = 0; f < 2; ++f) {
         cv::Mat frame, expected;
         ASSERT_TRUE(reader.read(frame));
-        ASSERT_TRUE(uncapped->read(expected));
+        ASSERT_TRUE(uncapped->grab() && uncapped->retrieve(expected));
         EXPECT_EQ(frame.size(), cv::Size(3840, 2160));
         EXPECT_EQ(cv::countNonZero(frame.reshape(1) != expected.reshape(1)), 0) << "frame " << f;
     }

@@ -149,6 +149,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(test::writeMjpgVideo(video, frameCount, 30.0, size,
                                          [&](int i) { return test::movingPicture(size, i); }));
+        ASSERT_TRUE(test::addSilentSound(video));
         ui.source = video;
         settings.deviceType = 3;
         settings.geometry = *geometryForType(3);
@@ -221,10 +222,10 @@ TEST_F(DecodeJobTest, FinishedJobReplacesBothFilesWithTheWholeVideo) {
     EXPECT_EQ(ui.ready[0].messagesBefore, 0u);
 
     // ffmpeg wrote a temporary file in the output folder, not the final name.
-    ASSERT_EQ(runner.argv.size(), 8u);
+    ASSERT_GE(runner.argv.size(), 8u);
     EXPECT_EQ(runner.argv[2], video.string());
-    EXPECT_EQ(fs::path(runner.argv[7]).parent_path(), folder.path());
-    EXPECT_NE(runner.argv[7], (folder / "show.mp3").string());
+    EXPECT_EQ(fs::path(runner.argv.back()).parent_path(), folder.path());
+    EXPECT_NE(runner.argv.back(), (folder / "show.mp3").string());
 }
 
 TEST_F(DecodeJobTest, FailuresReportAndLeaveEarlierFilesUntouched) {
@@ -246,7 +247,7 @@ TEST_F(DecodeJobTest, FailuresReportAndLeaveEarlierFilesUntouched) {
         {"not a video",
          [](DecodeJobTest& t) { t.ui.source = t.folder / "show.mp3"; },
          DecodeOutcome::OpenFailed,
-         {"[Decode Video]", "Failed to open the video!"}},
+         {"[Decode Video]", "Failed to open the video!\nthe file is no video FFmpeg can read"}},
         {"a geometry no type has",
          [](DecodeJobTest& t) { t.settings.geometry = DeviceGeometry{}; },
          DecodeOutcome::DecodeFailed,
@@ -384,6 +385,7 @@ TEST_F(DecodeJobTest, StateZeroFromAnotherThreadStopsTheJobWithinASecondInEveryP
     const auto longVideo = aside / "long.avi";
     ASSERT_TRUE(test::writeMjpgVideo(longVideo, 900, 30.0, longSize,
                                      [&](int i) { return test::movingPicture(longSize, i); }));
+    ASSERT_TRUE(test::addSilentSound(longVideo));
     const auto ffmpegPid = aside / "ffmpeg.pid";
     const auto script = aside / "ffmpeg-ignoring-sigterm";
     test::writeFile(script,
@@ -495,8 +497,8 @@ TEST_F(DecodeJobTest, TheSoundIsMadeWhileTheRegionIsChosen) {
 }
 
 TEST_F(DecodeJobTest, AFileThatIsNoVideoGetsOnlyItsOwnMessageWhateverFfmpegDoes) {
-    // ffmpeg may start before the file is known not to be a video: it is then stopped, its file
-    // removed, and a missing ffmpeg is not reported on top.
+    // Whatever ffmpeg would do, a file that is no video gets only the message that says so, no
+    // ffmpeg is left running and no file of its is left.
     for (const auto behaviour : {FakeRunner::Behaviour::Writes, FakeRunner::Behaviour::Missing,
                                  FakeRunner::Behaviour::RunsUntilStopped}) {
         SCOPED_TRACE(static_cast<int>(behaviour));
@@ -508,7 +510,9 @@ TEST_F(DecodeJobTest, AFileThatIsNoVideoGetsOnlyItsOwnMessageWhateverFfmpegDoes)
             runner = FakeRunner();
             runner.behaviour = behaviour;
             EXPECT_EQ(run(startState), DecodeOutcome::OpenFailed);
-            EXPECT_EQ(ui.ends, (std::vector<std::string>{"[Decode Video]", "Failed to open the video!"}));
+            EXPECT_EQ(ui.ends, (std::vector<std::string>{
+                                   "[Decode Video]",
+                                   "Failed to open the video!\nthe file is no video FFmpeg can read"}));
             EXPECT_TRUE(ui.audioMissing.empty());
             const bool started = !runner.argv.empty() && behaviour != FakeRunner::Behaviour::Missing;
             EXPECT_TRUE(!started || runner.stopped) << "ffmpeg was left running";

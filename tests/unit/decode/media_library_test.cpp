@@ -1,7 +1,6 @@
 // The video reader comes with the media library, loaded at the first video: a program that links
 // the decode module starts without it (this test program links no more than that), and once it is
-// loaded the decoder-thread choice still reaches the decoder FFmpeg opens.
-#include "decode/decoder_threads.h"
+// loaded the reader's decoder gets the threads the program chooses.
 #include "decode/frame_source.h"
 #include "decode/media_library.h"
 #include "decode/process_runner.h"
@@ -53,7 +52,7 @@ fs::path makeClip(const test::TempDir& folder, int frames) {
 TEST(MediaLibrary, IsLoadedByTheFirstVideoAndNotBefore) {
     test::TempDir folder;
     const auto clip = makeClip(folder, 5);
-    EXPECT_FALSE(mapped("libopencv_videoio")) << "the video reader was loaded with the program";
+    EXPECT_FALSE(mapped("libavformat")) << "the video reader was loaded with the program";
     EXPECT_FALSE(mapped("libtalveros_media"));
 
     VideoFileSource reader(clip);
@@ -73,31 +72,27 @@ TEST(MediaLibrary, IsLoadedByTheFirstVideoAndNotBefore) {
     EXPECT_FALSE(VideoFileSource(folder / "missing.mp4").isOpened());
 }
 
-TEST(MediaLibrary, TheDecoderThreadChoiceSeesTheFrameSizeOnlyOnItsThread) {
+TEST(MediaLibrary, TheDecoderGetsTheThreadsChosenForItsPictureSize) {
     test::TempDir folder;
     const auto clip = makeClip(folder, 2);
     const MediaLibrary* media = mediaLibrary();
     ASSERT_NE(media, nullptr);
 
     std::vector<cv::Size> asked;
-    const DecoderThreadChoice choice([&](cv::Size size) {
+    VideoReaderOptions options;
+    options.decoderThreads = [&](cv::Size size) {
         asked.push_back(size);
         return 2;
-    });
-    // Another thread's reader is left alone.
-    std::thread([&] { EXPECT_TRUE(media->newCapture()->open(clip.string())); }).join();
-    EXPECT_TRUE(asked.empty());
-    EXPECT_FALSE(choice.applied());
-
+    };
     const int before = threadsNow();
-    const auto chosen = media->newCapture();
-    ASSERT_TRUE(chosen->open(clip.string()));
+    const auto reader = media->newVideoReader();
+    std::string why;
+    ASSERT_TRUE(reader->open(clip.string(), options, why)) << why;
     EXPECT_LE(threadsNow() - before, 2);
-    EXPECT_TRUE(choice.applied()) << "the program's avcodec_open2 did not reach the loaded FFmpeg";
-    ASSERT_FALSE(asked.empty());
+    ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked.back(), cv::Size(320, 240));
     cv::Mat frame;
-    EXPECT_TRUE(chosen->read(frame));
+    EXPECT_TRUE(reader->grab() && reader->retrieve(frame));
     EXPECT_EQ(frame.size(), cv::Size(320, 240));
 }
 

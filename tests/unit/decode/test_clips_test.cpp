@@ -1,6 +1,5 @@
 // A test program that makes clips links no video reader of its own: FFmpeg comes in with the media
-// library only, and the decoder-thread choice is the library's alone, not the process's.
-#include "decode/decoder_threads.h"
+// library only, and its symbols stay the library's own.
 #include "decode_job_test_support.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +18,7 @@ bool mapped(const std::string& library) {
     return text.str().find(library) != std::string::npos;
 }
 
-TEST(TestClips, AreMadeAndReadThroughTheMediaLibraryWhoseThreadChoiceStaysInside) {
+TEST(TestClips, AreMadeAndReadThroughTheMediaLibraryWhoseFfmpegStaysInside) {
     EXPECT_FALSE(mapped("libavcodec")) << "the test program links FFmpeg itself";
     EXPECT_FALSE(mapped("libopencv_videoio"));
 
@@ -28,24 +27,11 @@ TEST(TestClips, AreMadeAndReadThroughTheMediaLibraryWhoseThreadChoiceStaysInside
     ASSERT_TRUE(test::writeMjpgVideo(clip, 3, 12, {64, 48}, [](int i) {
         return test::movingPicture({64, 48}, i);
     }));
+    const auto frames = test::readVideoFrames(clip);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0].size(), cv::Size(64, 48));
 
-    std::vector<cv::Size> asked;
-    {
-        const DecoderThreadChoice choice([&](cv::Size size) {
-            asked.push_back(size);
-            return 1;
-        });
-        const auto frames = test::readVideoFrames(clip);
-        EXPECT_EQ(frames.size(), 3u);
-        EXPECT_TRUE(choice.applied());
-    }
-    ASSERT_FALSE(asked.empty());
-    EXPECT_EQ(asked.back(), cv::Size(64, 48));
-    const auto askedWhileChosen = asked.size();
-    EXPECT_EQ(test::readVideoFrames(clip).size(), 3u);
-    EXPECT_EQ(asked.size(), askedWhileChosen) << "a choice that ended was still asked";
-
-    // Nothing outside the library sees its avcodec_open2, and the program defines none.
+    // Loaded locally: FFmpeg's functions are not the process's.
     EXPECT_EQ(::dlsym(RTLD_DEFAULT, "avcodec_open2"), nullptr);
 }
 
