@@ -406,10 +406,9 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
         }
         return endWith(decodeState, ui, DecodeOutcome::OpenFailed, openFailedText(reader.openError()));
     }
+    const bool silentVideo = settings.audio && !reader.facts().hasAudio;
     std::optional<AudioCompanion> audio;
-    if (settings.audio && !reader.facts().hasAudio) {
-        ui.videoHasNoSound();
-    } else if (settings.audio) {
+    if (settings.audio && !silentVideo) {
         auto audioFile = PendingFile::create(*outputFolder, audioPath.filename().string(), error);
         if (!audioFile) {
             return endWith(decodeState, ui, DecodeOutcome::OutputFailed, decode_text::outputFailed);
@@ -523,6 +522,9 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
     }
     if (!putInPlace(*bin, audioReady ? &audio->file() : nullptr, audioPath, ui, error)) {
         return endWith(decodeState, ui, DecodeOutcome::OutputFailed, error);
+    }
+    if (silentVideo) {
+        ui.videoHasNoSound();
     }
     ui.binReady(binPath, settings.deviceType);
     std::string finished(decode_text::finished);

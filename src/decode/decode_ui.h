@@ -69,8 +69,8 @@ public:
 
     // The sound companion could not be made (ffmpeg missing or failing); the .BIN is made without it.
     virtual void audioCompanionMissing(std::string_view reason) = 0;
-    // The video has no sound track, so no companion is made (decode_text::noSound). Must not block;
-    // by default it is not told.
+    // The video has no sound track, so no companion was made (decode_text::noSound): told when the
+    // .BIN is in place, before binReady(). Must not block; by default it is not told.
     virtual void videoHasNoSound() {}
 
     // The job made a new .BIN without a new sound companion, so the earlier one beside it (made with

@@ -303,6 +303,17 @@ bool FfmpegVideoReader::open(const std::string& path, const VideoReaderOptions& 
         return false;
     }
     AVStream& stream = *format_->streams[stream_];
+    // A VP8 or VP9 video with transparency keeps it beside the pictures, where only libvpx's own
+    // decoders read it.
+    if (const AVDictionaryEntry* alphaMode = av_dict_get(stream.metadata, "alpha_mode", nullptr, 0);
+        alphaMode && std::string(alphaMode->value) == "1") {
+        const char* withAlpha = stream.codecpar->codec_id == AV_CODEC_ID_VP9   ? "libvpx-vp9"
+                                : stream.codecpar->codec_id == AV_CODEC_ID_VP8 ? "libvpx"
+                                                                               : nullptr;
+        if (const AVCodec* libvpx = withAlpha ? avcodec_find_decoder_by_name(withAlpha) : nullptr) {
+            decoder = libvpx;
+        }
+    }
     // Packets of the other streams are read and dropped at once.
     for (unsigned i = 0; i < format_->nb_streams; ++i) {
         if (static_cast<int>(i) != stream_) {
