@@ -17,14 +17,15 @@ namespace {
 // The picture as 8-bit blue-green-red: anything the image codecs read, else the first frame the video
 // reader gets from it.
 cv::Mat readPicture(const std::string& path) {
-    const MediaLibrary* media = mediaLibrary();
-    if (!media) {
+    const PictureCodecs* pictures = pictureCodecs();
+    if (!pictures) {
         return {};
     }
     cv::Mat picture;
     try {
-        picture = media->readPicture(path);
-        if (picture.empty()) {
+        picture = pictures->readPicture(path);
+        const MediaLibrary* media = picture.empty() ? mediaLibrary() : nullptr;
+        if (media) {
             auto reader = media->newVideoReader();
             std::string why;
             if (reader->open(path, {}, why) && reader->grab()) {

@@ -37,8 +37,8 @@ int runInspect(CliContext& context, const ParsedOptions& options) {
         return exit_code::usage;
     }
     std::vector<std::uint8_t> encoded;
-    const MediaLibrary* media = mediaLibrary();
-    if (!media || !media->encodePicture(".png", BinFile::renderRound(*polar), encoded) ||
+    const PictureCodecs* pictures = pictureCodecs();
+    if (!pictures || !pictures->encodePicture(".png", BinFile::renderRound(*polar), encoded) ||
         !writeFileReplacing(png, encoded, error)) {
         context.err << "talveros-cli inspect: " << (error.empty() ? "cannot encode the picture" : error)
                     << '\n';

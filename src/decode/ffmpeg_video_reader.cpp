@@ -18,6 +18,7 @@ extern "C" {
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -190,6 +191,67 @@ void overBlack(const cv::Mat& bgra, cv::Mat& bgr) {
     }
 }
 
+// A conversion's sizes and formats: a picture of another size or format needs another converter.
+struct ScalerKey {
+    int width = 0;
+    int height = 0;
+    int format = -1;
+    int targetWidth = 0;
+    int targetHeight = 0;
+    int target = -1;
+    bool operator==(const ScalerKey&) const = default;
+};
+
+// Whether an H.264 packet holds only pictures that no other picture refers to (every slice with
+// nal_ref_idc 0): such a packet can be left out without changing any other picture. `lengthSize` is
+// the size of the NAL lengths of an "avcC" stream (mp4, mkv), 0 for start codes (.ts, .h264).
+bool h264PacketIsDisposable(const std::uint8_t* data, int size, int lengthSize) {
+    bool slices = false;
+    const auto disposable = [&](const std::uint8_t* unit, int unitSize) {
+        if (unitSize < 1) {
+            return true;
+        }
+        const int type = unit[0] & 0x1f;
+        const int referenced = (unit[0] >> 5) & 3;
+        if (type == 1 || type == 5) {
+            slices = true;
+            return referenced == 0;
+        }
+        // Parameter sets and the like go to the decoder with the packet that brings them; only
+        // supplemental information, delimiters and end marks go with a left-out picture.
+        return type == 6 || type == 9 || type == 10 || type == 11 || type == 12;
+    };
+    if (lengthSize > 0) {
+        for (int at = 0; at + lengthSize <= size;) {
+            std::int64_t length = 0;
+            for (int i = 0; i < lengthSize; ++i) {
+                length = (length << 8) | data[at + i];
+            }
+            at += lengthSize;
+            if (length > size - at || !disposable(data + at, static_cast<int>(length))) {
+                return false;
+            }
+            at += static_cast<int>(length);
+        }
+        return slices;
+    }
+    // Start codes: 00 00 01 before each unit.
+    int start = -1;
+    for (int at = 0; at + 2 < size; ++at) {
+        if (data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 1) {
+            if (start >= 0 && !disposable(data + start, at - start)) {
+                return false;
+            }
+            start = at + 3;
+            at += 2;
+        }
+    }
+    if (start < 0 || (start < size && !disposable(data + start, size - start))) {
+        return false;
+    }
+    return slices;
+}
+
 class FfmpegVideoReader final : public MediaVideoReader {
 public:
     bool open(const std::string& path, const VideoReaderOptions& options, std::string& why) override;
@@ -209,6 +271,7 @@ private:
     bool packetWanted(const AVPacket& packet) const;
     void startDeinterlacing(const AVFrame& frame);
     bool convert(const AVFrame& frame, cv::Mat& out);
+    ScalerPtr newScaler(const ScalerKey& key) const;
 
     VideoReaderOptions options_;
     VideoFacts facts_;
@@ -225,9 +288,11 @@ private:
     bool deinterlaceTried_ = false;
     bool graphFlushed_ = false;
     ScalerPtr scaler_;
+    ScalerKey scalerKey_; // what scaler_ was made for
     int stream_ = -1;
     AVRational timeBase_{1, 1};  // of the pictures placed (the filter's output may differ)
     bool intraOnly_ = false;     // every frame stands alone: an unwanted one is not decoded at all
+    int h264LengthSize_ = -1;    // an H.264 stream's NAL length size (0: start codes), -1 for others
     bool inputEnded_ = false;    // the decoder was told that no more packets come
     std::int64_t position_ = -1; // the position last grabbed
     std::int64_t pendingPosition_ = 0;
@@ -339,6 +404,11 @@ bool FfmpegVideoReader::open(const std::string& path, const VideoReaderOptions& 
     }
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(stream.codecpar->codec_id);
     intraOnly_ = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY) != 0;
+    h264LengthSize_ = -1;
+    if (stream.codecpar->codec_id == AV_CODEC_ID_H264) {
+        const std::uint8_t* extra = stream.codecpar->extradata;
+        h264LengthSize_ = stream.codecpar->extradata_size >= 7 && extra[0] == 1 ? (extra[4] & 3) + 1 : 0;
+    }
     packet_.reset(av_packet_alloc());
     decoded_.reset(av_frame_alloc());
     filtered_.reset(av_frame_alloc());
@@ -593,7 +663,11 @@ bool FfmpegVideoReader::feedDecoder() {
             continue;
         }
         const bool wanted = packetWanted(*packet_);
-        if (!wanted && intraOnly_) {
+        // An unwanted picture that no other picture needs is not even handed to the decoder: it
+        // would take one of its threads' turns for nothing.
+        if (!wanted &&
+            (intraOnly_ || (h264LengthSize_ >= 0 &&
+                            h264PacketIsDisposable(packet_->data, packet_->size, h264LengthSize_)))) {
             av_packet_unref(packet_.get());
             continue;
         }
@@ -652,6 +726,29 @@ void FfmpegVideoReader::startDeinterlacing(const AVFrame& frame) {
     graphOut_ = out;
 }
 
+ScalerPtr FfmpegVideoReader::newScaler(const ScalerKey& key) const {
+    ScalerPtr scaler(sws_alloc_context());
+    if (!scaler) {
+        return nullptr;
+    }
+    SwsContext* context = scaler.get();
+    // Each picture is converted in slices on several threads, while the decoder's threads go on:
+    // the same pixels as in one piece, in a fraction of the time on the reading thread.
+    const int threads = std::max(1, options_.conversionThreads);
+    if (av_opt_set_int(context, "srcw", key.width, 0) < 0 ||
+        av_opt_set_int(context, "srch", key.height, 0) < 0 ||
+        av_opt_set_int(context, "src_format", key.format, 0) < 0 ||
+        av_opt_set_int(context, "dstw", key.targetWidth, 0) < 0 ||
+        av_opt_set_int(context, "dsth", key.targetHeight, 0) < 0 ||
+        av_opt_set_int(context, "dst_format", key.target, 0) < 0 ||
+        av_opt_set_int(context, "sws_flags", SWS_BICUBIC, 0) < 0 ||
+        av_opt_set_int(context, "threads", threads, 0) < 0 ||
+        sws_init_context(context, nullptr, nullptr) < 0) {
+        return nullptr;
+    }
+    return scaler;
+}
+
 bool FfmpegVideoReader::retrieve(cv::Mat& frame) {
     if (!haveCurrent_) {
         return false;
@@ -675,11 +772,14 @@ bool FfmpegVideoReader::convert(const AVFrame& picture, cv::Mat& out) {
     const bool alpha = (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA) != 0;
     const bool turned = facts_.rotation != 0;
     const AVPixelFormat target = alpha ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
-    scaler_.reset(sws_getCachedContext(scaler_.release(), picture.width, picture.height, format, shape.width,
-                                       shape.height, target, SWS_BICUBIC, nullptr, nullptr, nullptr));
-    if (!scaler_) {
-        error_ = std::string("pictures in ") + descriptor->name + " cannot be converted";
-        return false;
+    const ScalerKey key{picture.width, picture.height, format, shape.width, shape.height, target};
+    if (!scaler_ || !(key == scalerKey_)) {
+        scaler_ = newScaler(key);
+        scalerKey_ = key;
+        if (!scaler_) {
+            error_ = std::string("pictures in ") + descriptor->name + " cannot be converted";
+            return false;
+        }
     }
     if ((descriptor->flags & AV_PIX_FMT_FLAG_RGB) == 0) {
         int* inverse = nullptr;

@@ -19,7 +19,11 @@ int readerThreads(cv::Size frameSize, int processors, std::size_t budget) {
     const std::size_t pictureBytes = 3 * static_cast<std::size_t>(std::max(frameSize.width, 1)) *
                                      static_cast<std::size_t>(std::max(frameSize.height, 1));
     const auto fit = static_cast<int>(std::min<std::size_t>(budget / pictureBytes, 1024));
-    return std::clamp(fit, 1, std::max(processors, 1));
+    return std::clamp(fit, 1, std::clamp(processors, 1, readerThreadsAtMost));
+}
+
+int conversionThreads(int processors) {
+    return std::clamp(processors, 1, 8);
 }
 
 std::string notAVideoFile(const std::filesystem::path& path) {
@@ -67,6 +71,7 @@ VideoFileSource::VideoFileSource(const std::filesystem::path& path, int share, s
         return readerThreads(size, processors, budget);
     };
     options.interrupted = std::move(stop);
+    options.conversionThreads = conversionThreads(processors);
     opened_ = reader_->open(name.string(), options, openError_);
     if (opened_) {
         openError_.clear();

@@ -24,12 +24,18 @@ public:
 };
 
 // Bytes of pictures the video reader's decoding threads may hold, at one picture (8-bit, 3
-// channels) a thread: 80 MiB, three threads for a 4K video, all processors for 1080p on most machines.
-inline constexpr std::size_t readerPicturesBudget = std::size_t{80} << 20;
+// channels) a thread: 200 MiB, eight threads for a 4K video (a decode then peaks under 400 MB),
+// readerThreadsAtMost for 1080p.
+inline constexpr std::size_t readerPicturesBudget = std::size_t{200} << 20;
+// FFmpeg's frame threads decode a 1080p H.264 video no faster past a dozen, and each holds pictures.
+inline constexpr int readerThreadsAtMost = 12;
 
 // Decoding threads for frames of `frameSize`: one per allowed processor, as many as `budget` holds,
-// at least one.
+// at least one and at most readerThreadsAtMost.
 int readerThreads(cv::Size frameSize, int processors, std::size_t budget = readerPicturesBudget);
+
+// Threads that convert each picture in slices: one per allowed processor, at most eight.
+int conversionThreads(int processors);
 
 // Why `path` cannot be a video to read, before anything opens it: a named pipe, a device or a folder
 // would block or mislead the reader. Empty for a regular file (or one that does not exist: opening

@@ -13,20 +13,22 @@
 namespace talveros {
 namespace {
 
-struct Loaded {
-    const MediaLibrary* library = nullptr;
+template <typename Library> struct Loaded {
+    const Library* library = nullptr;
     std::string problem;
 };
 
-Loaded load() {
-    Loaded loaded;
+template <typename Library, typename Entry>
+Loaded<Library> load(const char* fileName, const char* entryName) {
+    Loaded<Library> loaded;
     std::error_code error;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) {
         loaded.problem = "the program's own path cannot be read: " + error.message();
         return loaded;
     }
-    const std::string path = mediaLibraryPathFor(program.string());
+    const std::string path =
+        (std::filesystem::path(mediaLibraryPathFor(program.string())).parent_path() / fileName).string();
     // Local, so that FFmpeg's and OpenCV's symbols stay the library's own. Lazy, as a program's own
     // libraries are bound at its start: a function is bound at its first call, which takes about 20 ms
     // off the load.
@@ -36,11 +38,11 @@ Loaded load() {
         loaded.problem = reason ? reason : path + " cannot be loaded";
         return loaded;
     }
-    // The library stays loaded to the end: its code runs in every capture it made.
-    const auto entry = reinterpret_cast<MediaLibraryEntry>(::dlsym(handle, mediaLibraryEntry));
+    // The library stays loaded to the end: its code runs in every object it made.
+    const auto entry = reinterpret_cast<Entry>(::dlsym(handle, entryName));
     loaded.library = entry ? entry(mediaLibraryVersion) : nullptr;
     if (!loaded.library) {
-        loaded.problem = path + " is not the media library of this version of the program";
+        loaded.problem = path + " is not the library of this version of the program";
     }
     return loaded;
 }
@@ -59,11 +61,21 @@ std::string mediaLibraryPathFor(const std::string& programPath) {
 }
 
 const MediaLibrary* mediaLibrary() {
-    static const Loaded loaded = [] {
-        Loaded result = load();
+    static const Loaded<MediaLibrary> loaded = [] {
+        auto result = load<MediaLibrary, MediaLibraryEntry>("libtalveros_media.so", mediaLibraryEntry);
         if (!result.library) {
-            std::cerr << "talveros: the video and picture reader cannot be loaded: " << result.problem
-                      << '\n';
+            std::cerr << "talveros: the video reader cannot be loaded: " << result.problem << '\n';
+        }
+        return result;
+    }();
+    return loaded.library;
+}
+
+const PictureCodecs* pictureCodecs() {
+    static const Loaded<PictureCodecs> loaded = [] {
+        auto result = load<PictureCodecs, PictureCodecsEntry>("libtalveros_pictures.so", pictureCodecsEntry);
+        if (!result.library) {
+            std::cerr << "talveros: the picture reader cannot be loaded: " << result.problem << '\n';
         }
         return result;
     }();

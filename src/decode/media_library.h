@@ -1,6 +1,7 @@
 #pragma once
-// The video reader (on FFmpeg's libraries) and OpenCV's picture codecs, in a library of their own
-// (libtalveros_media.so) that is loaded the first time a video or a picture file is read.
+// The video reader (on FFmpeg's libraries), in a library of their own (libtalveros_media.so) that is
+// loaded the first time a video is read, and OpenCV's picture codecs in another, loaded the first time
+// a picture file is.
 //
 // FFmpeg and the picture formats bring some 200 shared libraries; binding them took a program about
 // 0.2 s at every start, before it did anything. The programs link OpenCV's core and imgproc only, so a
@@ -42,6 +43,8 @@ struct VideoReaderOptions {
     std::function<int(cv::Size storedSize)> decoderThreads;
     // True ends any wait of the reader at once (a stop was asked for): open() and grab() then fail.
     std::function<bool()> interrupted;
+    // Threads that convert each picture (slices of it at once); 0 or 1: the reading thread alone.
+    int conversionThreads = 0;
     // Every decoded picture is a position of its own, whatever its timestamp (for looking at a
     // file's pictures one by one, not for playing it).
     bool everyPicture = false;
@@ -70,7 +73,7 @@ public:
     virtual void release() = 0;
 };
 
-// A video file written through OpenCV's FFmpeg writer (the tests make their clips with it).
+// A video file written as MJPEG pictures (the tests make their clips with it).
 class MediaVideoWriter {
 public:
     virtual ~MediaVideoWriter() = default;
@@ -86,6 +89,16 @@ public:
     // A writer of `path` with the codec of `fourcc` ("MJPG"); null when it cannot be opened.
     virtual std::unique_ptr<MediaVideoWriter> newVideoWriter(const std::string& path, const char (&fourcc)[5],
                                                              double fps, cv::Size size) const = 0;
+
+protected:
+    ~MediaLibrary() = default;
+};
+
+// OpenCV's picture codecs, in a library of their own (libtalveros_pictures.so) beside the media
+// library, loaded the first time a picture file is read or written: a video's decode does not pay
+// for them.
+class PictureCodecs {
+public:
     // The picture in a picture file as 8-bit blue-green-red (cv::IMREAD_COLOR); empty when the file
     // holds no picture these codecs know.
     virtual cv::Mat readPicture(const std::string& path) const = 0;
@@ -94,17 +107,21 @@ public:
                                std::vector<std::uint8_t>& bytes) const = 0;
 
 protected:
-    ~MediaLibrary() = default;
+    ~PictureCodecs() = default;
 };
 
 // The library's entry point, and the version of the classes above that both sides must share.
 inline constexpr const char* mediaLibraryEntry = "talveros_media_library";
 inline constexpr int mediaLibraryVersion = 3;
 using MediaLibraryEntry = const MediaLibrary* (*)(int version);
+inline constexpr const char* pictureCodecsEntry = "talveros_picture_codecs";
+using PictureCodecsEntry = const PictureCodecs* (*)(int version);
 
 // The library, loaded at the first call (from any thread); null when it cannot be, with the reason
 // written to standard error, once.
 const MediaLibrary* mediaLibrary();
+// The picture codecs, the same way.
+const PictureCodecs* pictureCodecs();
 
 // Keeps FFmpeg's own log lines ("Invalid NAL unit size", "partial file", ...) off the terminal for
 // every video read from now on, unless the user set TALVEROS_FFMPEG_LOGLEVEL (FFmpeg's numbers: 32 for
@@ -113,7 +130,8 @@ const MediaLibrary* mediaLibrary();
 // messages say what went wrong, and --verbose leaves FFmpeg's lines on.
 void quietVideoReaderLogs();
 
-// Where mediaLibrary() looks: the library's path for a program at `programPath`.
+// Where mediaLibrary() looks: the library's path for a program at `programPath`; pictureCodecs()
+// looks beside it for libtalveros_pictures.so.
 std::string mediaLibraryPathFor(const std::string& programPath);
 
 } // namespace talveros

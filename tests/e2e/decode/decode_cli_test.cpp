@@ -176,8 +176,7 @@ TEST(CliDecode, WithoutItsMediaLibraryADecodeSaysSoAndMakesNothing) {
         test::CliProcess cli(c.args, options);
         const auto run = cli.finish();
         EXPECT_EQ(run.status, c.status) << c.args[0] << ": " << run.err;
-        EXPECT_NE(run.err.find("the video and picture reader cannot be loaded: " + (folder / "lib").string()),
-                  std::string::npos)
+        EXPECT_NE(run.err.find(" reader cannot be loaded: " + (folder / "lib").string()), std::string::npos)
             << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_EQ(folder.names(), (std::set<std::string>{"bin", "clip.avi", "cli.out", "cli.err"}))

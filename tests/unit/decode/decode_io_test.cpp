@@ -98,8 +98,8 @@ TEST(VideoReader, DecodesWithFewerThreadsTheLargerItsFrames) {
         int threads;
     };
     const Case cases[] = {
-        {{3840, 2160}, 15, 3}, {{1920, 1080}, 15, 13}, {{1920, 1080}, 4, 4}, {{7680, 4320}, 15, 1},
-        {{640, 480}, 1, 1},    {{0, 0}, 6, 6},         {{1, 1}, 64, 64},
+        {{3840, 2160}, 15, 8}, {{1920, 1080}, 15, 12}, {{1920, 1080}, 4, 4}, {{7680, 4320}, 15, 2},
+        {{640, 480}, 1, 1},    {{0, 0}, 6, 6},         {{1, 1}, 64, 12},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(readerThreads(c.size, c.processors), c.threads) << c.size << " " << c.processors;
@@ -115,7 +115,7 @@ int threadsNow() {
     return count;
 }
 
-TEST(VideoReader, AFourKVideoOpensWithAtMostThreeDecodingThreads) {
+TEST(VideoReader, AFourKVideoOpensWithNoMoreDecodingThreadsThanItsPicturesBudgetHolds) {
     test::TempDir folder;
     const auto clip = folder / "4k.mp4";
     PosixProcessRunner runner;
@@ -131,7 +131,7 @@ TEST(VideoReader, AFourKVideoOpensWithAtMostThreeDecodingThreads) {
     const int before = threadsNow();
     VideoFileSource reader(clip);
     ASSERT_TRUE(reader.isOpened());
-    EXPECT_LE(threadsNow() - before, 3);
+    EXPECT_LE(threadsNow() - before, readerThreads({3840, 2160}, allowedProcessors()));
     // Fewer decoding threads change no byte of the pictures.
     const auto uncapped = mediaLibrary()->newVideoReader();
     ASSERT_TRUE(uncapped->open(clip.string(), {}, error)) << error;
