@@ -191,6 +191,9 @@ void overBlack(const cv::Mat& bgra, cv::Mat& bgr) {
     }
 }
 
+// Seconds a picture may stay on screen over a gap in the timestamps before the gap counts as damaged.
+constexpr double longestHeldGap = 10.0;
+
 // A conversion's sizes and formats: a picture of another size or format needs another converter.
 struct ScalerKey {
     int width = 0;
@@ -471,14 +474,14 @@ bool FfmpegVideoReader::open(const std::string& path, const VideoReaderOptions& 
     }
     facts_.displaySize = facts_.rotation % 180 == 90 ? cv::Size(shape.height, shape.width) : shape;
 
-    // No position past the file's duration and one second more: a timestamp that claims a far gap
-    // must not make the output hours long.
-    if (duration > 0.0) {
-        positionLimit_ = static_cast<std::int64_t>(std::ceil((duration + 1.0) * facts_.frameRate));
-        longestGap_ = positionLimit_;
-    } else {
-        longestGap_ = static_cast<std::int64_t>(std::ceil(10.0 * facts_.frameRate));
-    }
+    // No position past the file's duration and one second more, and no gap between two pictures
+    // longer than ten seconds: a timestamp that claims a far gap must not make the output hours long
+    // (a container's duration is often made from the same timestamps). A longer jump is taken for a
+    // damaged clock, and the pictures after it go on from the one before.
+    positionLimit_ = duration > 0.0
+                         ? static_cast<std::int64_t>(std::ceil((duration + 1.0) * facts_.frameRate))
+                         : std::numeric_limits<std::int64_t>::max();
+    longestGap_ = static_cast<std::int64_t>(std::ceil(longestHeldGap * facts_.frameRate));
     return true;
 }
 

@@ -319,6 +319,51 @@ TEST(CliDecodeRealVideo, FanFramesFollowThePresentationTimeOfUnevenFrames) {
     }
 }
 
+// Damaged timing never runs away: a clock that jumps ten hours mid-way (the container's duration
+// made from the same timestamps) or a stream without timestamps gives the pictures one after
+// another, not hours of a held picture.
+TEST(CliDecodeRealVideo, DamagedTimingKeepsTheVideoItsLength) {
+    struct Case {
+        std::string name;
+        std::string times; // setpts, in seconds
+        std::vector<std::string> output;
+    };
+    const Case cases[] = {
+        {"jump.mkv", "if(gte(N,45),N/30+36000,N/30)", {"-c:v", "libx264", "-qp", "0", "-bf", "0"}},
+        {"untimed.h264", "N/30", {"-c:v", "libx264", "-qp", "0", "-bf", "0", "-f", "h264"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir folder;
+        const auto clip = folder / c.name;
+        std::vector<std::string> args = {"-f",
+                                         "lavfi",
+                                         "-i",
+                                         "color=c=black:s=96x96:r=30,trim=end_frame=90,format=yuv420p," +
+                                             ringCode() + ",setpts='(" + c.times + ")/TB'",
+                                         "-fps_mode",
+                                         "passthrough"};
+        args.insert(args.end(), c.output.begin(), c.output.end());
+        args.push_back(clip.string());
+        ASSERT_TRUE(ffmpeg(args));
+
+        const auto run = decode(folder.path(), c.name, smallType, {"--region", "48,48,48", "--no-audio"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto bin = folder / "show.BIN";
+        const std::int64_t count = frameCount(bin, smallType);
+        // Three seconds of pictures, with a second's slack.
+        EXPECT_GE(count, 3 * 12 - 1);
+        EXPECT_LE(count, 4 * 12);
+        int previous = -1;
+        for (std::int64_t k = 0; k < count; ++k) {
+            const auto shown = readRingCode(polarFrame(bin, smallType, k));
+            ASSERT_TRUE(shown) << "fan frame " << k;
+            EXPECT_GT(*shown, previous) << "fan frame " << k << " repeats or goes back";
+            previous = *shown;
+        }
+    }
+}
+
 // Colour bars (75 %) in the part of a W x H picture that the circle (W/2, H/2, H/2) covers.
 cv::Mat colourBars(cv::Size size) {
     const cv::Scalar bars[] = {{191, 191, 191}, {0, 191, 191}, {191, 191, 0}, {0, 191, 0},
