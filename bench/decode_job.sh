@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# Whole-job decode benchmark on a generated 1920 x 1080, 30 fps, 20 s clip with sound, runs
-# alternating in the same session:
-#   talveros-cli decode --no-audio  against the floor (decode_floor: grab() every frame, retrieve()
-#                                   the kept ones)                          target: at most 1.15x
+# Whole-job decode benchmark on a generated 30 fps, 20 s H.264 clip with B-frames and sound (1920 x
+# 1080 by default, SIZE for another: 3840x2160), runs alternating in the same session:
+#   talveros-cli decode --no-audio  against the floor (decode_floor: OpenCV's own reader, grab() every
+#                                   frame, retrieve() the kept ones)
+#                                   target: at most 0.80x at 1080p, at most 1.0x at 3840x2160
 #   talveros-cli decode (with .mp3) against max(floor, ffmpeg extracting the sound alone) at most 1.15x
 # and the CLI's peak memory (/usr/bin/time -v) on that clip and on a 10-minute one made by repeating
-# it (stream copy, so making it takes seconds)                      target: under 300 MB and flat.
+# it (stream copy, so making it takes seconds)
+#                                   target: at most 250 MB at 1080p, 400 MB at 3840x2160, and flat.
 # Each run starts without an earlier NAME.BIN, like the floor, which writes nothing; the decode's
 # times include flushing the .BIN (189 MB) to disk before it is renamed into place.
 # The last line sums up: both ratios and both peaks.
-# Usage: bench/decode_job.sh [BIN_DIR] [RUNS]     (BIN_DIR defaults to build/release/bin)
+# Usage: bench/decode_job.sh [BIN_DIR] [RUNS] [SIZE]   (build/release/bin, 7, 1920x1080)
 set -euo pipefail
 bin=${1:-build/release/bin}
 runs=${2:-7}
+size=${3:-1920x1080}
+case $size in
+1920x1080) ratio_target=0.80 peak_target=250 ;;
+3840x2160) ratio_target=1.0 peak_target=400 ;;
+*) echo "SIZE is 1920x1080 or 3840x2160" >&2; exit 2 ;;
+esac
 for program in talveros-cli decode_floor; do
     [[ -x $bin/$program ]] || { echo "missing $bin/$program (build the release preset)" >&2; exit 2; }
 done
@@ -23,7 +31,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/talveros-decode-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 clip=$work/clip.mp4
 long=$work/long.mp4
-ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=20 \
+ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=$size:rate=30:duration=20 \
     -f lavfi -i sine=frequency=440:duration=20 -shortest \
     -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "$clip"
 ffmpeg -nostdin -loglevel error -y -stream_loop 29 -i "$clip" -c copy "$long"
@@ -59,11 +67,11 @@ long_mb=$(peak "$bin/talveros-cli" --host 127.0.0.1 decode "$long" --name out --
 
 silent_ratio=$(printf '%.2f' "$(echo "$s / $f" | bc -l)")
 sound_ratio=$(printf '%.2f' "$(echo "$w / $bound" | bc -l)")
-echo "medians of $runs alternating runs, 1920x1080 30 fps 20 s, type 4, colorful:"
+echo "medians of $runs alternating runs, $size 30 fps 20 s, type 4, colorful:"
 printf '  floor (grab all, retrieve kept)   %6.3f s\n' "$f"
-printf '  decode --no-audio                 %6.3f s   %sx the floor          (target <= 1.15)\n' "$s" "$silent_ratio"
+printf '  decode --no-audio                 %6.3f s   %sx the floor          (target <= %s)\n' "$s" "$silent_ratio" "$ratio_target"
 printf '  ffmpeg sound alone                %6.3f s\n' "$a"
 printf '  decode with sound                 %6.3f s   %sx max(floor, ffmpeg) (target <= 1.15)\n' "$w" "$sound_ratio"
-printf '  peak memory, 20 s clip            %6d MB   (target < 300 MB)\n' "$short_mb"
-printf '  peak memory, 10 min clip          %6d MB   (target < 300 MB, no more than the 20 s clip)\n' "$long_mb"
-echo "decode ${silent_ratio}x the floor, with sound ${sound_ratio}x max(floor, ffmpeg); peak ${short_mb} MB (20 s), ${long_mb} MB (10 min)"
+printf '  peak memory, 20 s clip            %6d MB   (target <= %d MB)\n' "$short_mb" "$peak_target"
+printf '  peak memory, 10 min clip          %6d MB   (target <= %d MB, no more than the 20 s clip)\n' "$long_mb" "$peak_target"
+echo "$size: decode ${silent_ratio}x the floor, with sound ${sound_ratio}x max(floor, ffmpeg); peak ${short_mb} MB (20 s), ${long_mb} MB (10 min)"

@@ -228,9 +228,8 @@ const std::vector<CliCommand>& cliCommands() {
           typeOption,
           modeOption,
           {"--region", "CX,CY,R",
-           "the circle to show: its centre CX,CY and radius R in the source's pixels (R at least 1); a "
-           "single "
-           "INPUT only"},
+           "the circle to show: its centre CX,CY and radius R in the pixels of the upright picture in its "
+           "display shape (R at least 1); a single INPUT only"},
           {"--output-dir", "DIR", "the folder to write to; default each video's own", false, false, "",
            VC::directories},
           {"--jobs", "N",
@@ -239,13 +238,20 @@ const std::vector<CliCommand>& cliCommands() {
           {"--no-audio", "", "make no .mp3 sound companion"},
           quietOption},
          {{0, "finished: every NAME.BIN (and NAME.mp3) is in place"},
-          {1, "a video could not be opened or decoded, or an output file could not be created"},
+          {1, "a video could not be opened or decoded (the reason follows), or an output file could not be "
+              "created"},
           {2, "a usage error or a refused name"},
           {129, "cancelled by a hang-up (SIGHUP, the terminal closed); earlier files are left as they were"},
           {130, "cancelled with Ctrl-C; earlier files are left as they were"},
           {143, "cancelled with SIGTERM; earlier files are left as they were"}},
          "Turns a video into NAME.BIN (12 frames a second) and its sound track into NAME.mp3 through "
          "ffmpeg(1), beside the video or in DIR.\n\n"
+         "The video is read as players show it: turned upright by its display rotation, stretched to its "
+         "pixels' shape, in the colours its tags give (untagged: BT.709 above 576 lines, BT.601 at or "
+         "below; HDR is not tone-mapped), transparent parts black, interlaced pictures deinterlaced, and "
+         "fan frame k showing the picture on screen at k/12 s whatever its frame rate. The .mp3 starts at "
+         "the first picture and lasts as long as the pictures; a video without sound makes none and says "
+         "so. A named pipe, a device or a folder is refused at once.\n\n"
          "NAME is one file name the fan can store: no /, \\, .. or final ., no control character, and no "
          "character outside code page 936 such as an emoji.\n\n"
          "With several INPUTs each is decoded with the same type and mode, the default circle, and the name "
