@@ -170,7 +170,8 @@ const std::vector<CliCommand>& cliCommands() {
           {2, "a usage error (a FILE that does not exist), or another device is uploading"},
           {4, "the fan refused the file (no rights)"},
           {127, "the fan is busy"},
-          {251, "the connection was lost, or the fan took no byte for 30 seconds"},
+          {251, "the connection was lost, the fan took no byte for 30 seconds, or it did not confirm the end "
+                "of a file (it neither closed the connection nor took a byte for 10 seconds after the last)"},
           {252, "a file could not be sent (it cannot be opened or read, is a folder, a named pipe or a "
                 "device, is an empty .BIN, changed its length while it was sent, or its name has "
                 "characters the fan's code page CP936 lacks; the message says which)"},

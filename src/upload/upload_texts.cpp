@@ -78,12 +78,12 @@ std::string nameTooLongMessage(std::string_view name, std::size_t limit) {
 }
 
 std::string endNotConfirmedMessage(std::string_view name, std::chrono::milliseconds limit) {
-    const auto tenths = (limit.count() + 50) / 100;
-    const std::string seconds =
-        std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "");
+    const auto count = limit.count();
+    const std::string within =
+        count % 1000 == 0 ? std::to_string(count / 1000) + " s" : std::to_string(count) + " ms";
     return std::string(uploadOutcomeMessage(upload_result::connectionLost)) +
-           "\nThe device did not confirm the end of \"" + std::string(name) + "\" within " + seconds +
-           " s: it may have stopped reading, and may not have stored the file.";
+           "\nThe device did not confirm the end of \"" + std::string(name) + "\" within " + within +
+           ": it may have stopped reading, and may not have stored the file.";
 }
 
 } // namespace talveros::upload_text
