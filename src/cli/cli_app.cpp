@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/reference.h"
+#include "cli/stop_signals.h"
 #include "decode/media_library.h"
 
 #include <algorithm>
@@ -127,7 +128,12 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             return exit_code::ok;
         }
         try {
-            return command->run(context, parseOptions(rest, command->options));
+            // Before the command starts any thread, so every thread leaves the signals to it.
+            StopSignals stops;
+            context.stop = &stops;
+            const int status = command->run(context, parseOptions(rest, command->options));
+            context.stop = nullptr;
+            return stops.unhandled() ? 128 + stops.signal() : status;
         } catch (const UsageError& e) {
             err << "talveros-cli " << command->name << ": " << e.what() << '\n'
                 << "usage: talveros-cli " << usageLine(*command) << '\n';

@@ -2,8 +2,8 @@
 // connection comes first, as in the window, so the fan's reports mark the file's row while it goes.
 #include "cli/commands.h"
 #include "cli/device_session.h"
-#include "cli/interrupt_watcher.h"
 #include "cli/options.h"
+#include "cli/stop_signals.h"
 #include "cli/upload_progress.h"
 #include "cli/worker_end.h"
 #include "protocol/upload_reply.h"
@@ -99,39 +99,43 @@ int runUpload(CliContext& context, const ParsedOptions& options) {
     }
 
     DeviceSession session(context);
-    std::atomic<bool> interruptedEarly{false};
+    BatchEnd end;
     // Ctrl-C is the upload button pressed again: a cancel, which ends the file under way at once
-    // whatever the fan does, or a refusal while the sound companion goes. Before the batch has
-    // started it just ends the command. Set up before the connection thread starts, so that thread
-    // leaves SIGINT to the watcher too.
-    InterruptWatcher interrupts([&] {
-        if (!session.state.upload.uploading) {
-            interruptedEarly = true;
+    // whatever the fan does, or a refusal while the sound companion goes. SIGTERM and a hang-up end
+    // the batch for good: the file under way is dropped at once (the fan keeps nothing of it), as
+    // when the window closes. Before the batch has started any of them just ends the command.
+    std::atomic<int> stoppedBy{0};
+    StopSignals::Handler interrupts(context.stop, [&](int signal) {
+        if (signal == SIGINT && session.state.upload.uploading) {
+            session.session.pressUploadButton();
             return;
         }
-        session.session.pressUploadButton();
+        int none = 0;
+        stoppedBy.compare_exchange_strong(none, signal);
+        end.stop(); // the main thread closes the session, which ends the batch
     });
 
     // Only as long as the window would take to show the fan's list: the first report, then on. A
     // fan that never reports still takes uploads, as in the window.
-    session.session.start();
-    if (session.session.waitForConnection(DeviceSession::waitLimit)) {
-        session.session.waitForListReport(DeviceSession::waitLimit);
+    if (session.connect(DeviceSession::Say::nothing)) {
+        session.awaitListReport(DeviceSession::Say::nothing);
     }
-    if (interruptedEarly) {
-        return exit_code::interrupted;
+    if (stoppedBy != 0) {
+        return 128 + stoppedBy;
     }
 
     const bool showBar = progressWanted(context.err, options.has("--quiet"));
     UploadProgressBar bar(context.err);
     CliUploadUi uploadUi(session.ui, files, showBar ? &bar : nullptr);
     session.forwardUploadTo(uploadUi);
-    BatchEnd end;
     session.session.addObserver(end);
     const bool started = session.session.uploadFiles(files);
     const auto outcome = started ? end.wait() : std::nullopt;
     session.session.close();
     session.session.removeObserver(end);
+    if (stoppedBy != 0) {
+        return 128 + stoppedBy;
+    }
     return outcome ? exitStatus(*outcome) : exit_code::unreachable;
 }
 
