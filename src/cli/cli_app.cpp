@@ -21,9 +21,8 @@ double silenceLimitOption(const std::string& text) {
     const auto [end, error] =
         std::from_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) ||
-        seconds <= 0 || seconds > longestSilenceLimit) {
-        throw UsageError("--silence-limit takes a number of seconds above 0 and at most 86400, not \"" +
-                         text + "\"");
+        seconds < 1 || seconds > longestSilenceLimit) {
+        throw UsageError(std::string(silenceLimitRefusal) + " \"" + text + "\"");
     }
     return seconds;
 }

@@ -6,12 +6,16 @@
 #include "cli/stop_signals.h"
 #include "cli/upload_progress.h"
 #include "cli/worker_end.h"
+#include "decode/decode_options.h"
+#include "decode/decode_texts.h"
+#include "host/visible_text.h"
 #include "protocol/upload_reply.h"
 #include "upload/upload_batch.h"
 #include "upload/upload_source.h"
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <mutex>
@@ -19,6 +23,21 @@
 
 namespace talveros::cli {
 namespace {
+
+// A message whose file names (and folders) may hold control characters: each of its lines with
+// them escaped, as status shows the fan's names, so that none can drive the terminal.
+std::string plainLines(std::string_view text) {
+    std::string out;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        out += visibleText(text.substr(start, end - start));
+        if (end == std::string_view::npos) {
+            return out;
+        }
+        out += '\n';
+        start = end + 1;
+    }
+}
 
 // The batch's side of the terminal: the files from the command line, messages on stderr, the
 // progress bar when stderr is a terminal. The button's captions are the window's; nothing shows them.
@@ -32,18 +51,18 @@ public:
         if (bar_) {
             bar_->finish();
         }
-        host_.message(text);
+        host_.message(plainLines(text));
     }
     void warning(std::string_view text) override {
         if (bar_) {
             bar_->finish();
         }
-        host_.message("warning: " + std::string(text));
+        host_.message("warning: " + plainLines(text));
     }
     std::optional<std::vector<std::string>> chooseFiles() override { return files_; }
     void onProgress(std::string_view name, std::int64_t sent, std::int64_t total) override {
         if (bar_) {
-            bar_->update(name, sent, total);
+            bar_->update(visibleText(name), sent, total);
         }
     }
 
@@ -86,14 +105,23 @@ int runUpload(CliContext& context, const ParsedOptions& options) {
     for (const auto& file : files) {
         const UploadSource source(file);
         if (source.problem() == UploadSource::Problem::Missing) {
-            throw UsageError("no such file: " + file);
+            throw UsageError("no such file: " + visibleText(file));
         }
         if (!source) {
-            context.err << source.problemMessage() << '\n';
+            context.err << plainLines(source.problemMessage()) << '\n';
             return upload_result::cannotOpenFile;
         }
         if (const auto refusal = emptyVideoRefusal(file)) {
-            context.err << *refusal << '\n';
+            context.err << plainLines(*refusal) << '\n';
+            return upload_result::cannotOpenFile;
+        }
+        // What decode would not name a file (a control character, "..", a final "."), the fan is
+        // not sent either. The length of a name and its code page are the upload's own checks, with
+        // their own messages (the name frame's limit, which characters CP936 lacks).
+        const std::string name = std::filesystem::path(file).filename().string();
+        if (const auto refusal = DecodeOptions::checkName(name);
+            refusal && *refusal != decode_text::nameTooLong && *refusal != decode_text::nameNotCp936) {
+            context.err << "Cannot upload \"" << visibleText(name) << "\": " << *refusal << '\n';
             return upload_result::cannotOpenFile;
         }
     }

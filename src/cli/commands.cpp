@@ -54,7 +54,8 @@ std::string sendDetails() {
     }
     return "Sends one remote-control command: cw and ccw turn the picture clockwise or counter-clockwise, "
            "format erases the fan's card. The fan does not answer a command; its next list report shows "
-           "the new state.\n\nNAME: " +
+           "the new state.\n\nBefore format it asks on the terminal, as the window does; typing Format "
+           "sends it, anything else sends nothing. Without a terminal it needs --yes.\n\nNAME: " +
            names;
 }
 
@@ -65,7 +66,8 @@ const std::vector<OptionDeclaration>& globalOptions() {
         {"--host", "ADDR", "the fan's IPv4 address; default 192.168.4.1, the fan's own"},
         {"--port", "N", "the fan's TCP port, 1 to 65535; default 20320"},
         {"--silence-limit", "SECS",
-         "after this many seconds without a byte from the fan the link counts as lost; default 10"},
+         "after this many seconds without a byte from the fan the link counts as lost, 1 to 86400 (the fan "
+         "reports every 0.5 s); default 10"},
         {"--verbose", "", "dump every byte sent and received in hex on stderr"},
         {"--version", "", "print the program's version and exit"},
         {"--help", "", "list the commands and exit; 'talveros-cli COMMAND --help' tells one command", false,
@@ -112,10 +114,11 @@ const std::vector<CliCommand>& cliCommands() {
         {"send",
          "NAME",
          "send a remote-control command",
-         {},
+         {{"--yes", "", "format: erase the card without asking (needed when standard input is no terminal)"}},
          withStops({{0, "sent"},
-                    {1, "the fan could not be reached, or the send failed"},
-                    {2, "a usage error or an unknown command name"}}),
+                    {1, "the fan could not be reached, the send failed, or format was not confirmed"},
+                    {2, "a usage error, an unknown command name, or format without --yes and no terminal "
+                        "to ask on"}}),
          sendDetails(),
          VC::remoteNames,
          runSend},

@@ -338,15 +338,17 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
 
     std::string error;
     // Opened once: the sound and the .BIN go to the same folder even if it is moved between them.
+    // The message says why on a line of its own ("DIR: No such file or directory").
+    const auto outputFailed = [&] { return std::string(decode_text::outputFailed) + '\n' + error; };
     const auto outputFolder = OutputFolder::open(folder, error);
     if (!outputFolder) {
-        return endWith(decodeState, ui, DecodeOutcome::OutputFailed, decode_text::outputFailed);
+        return endWith(decodeState, ui, DecodeOutcome::OutputFailed, outputFailed());
     }
     std::optional<AudioCompanion> audio;
     if (settings.audio) {
         auto audioFile = PendingFile::create(*outputFolder, audioPath.filename().string(), error);
         if (!audioFile) {
-            return endWith(decodeState, ui, DecodeOutcome::OutputFailed, decode_text::outputFailed);
+            return endWith(decodeState, ui, DecodeOutcome::OutputFailed, outputFailed());
         }
         PosixProcessRunner posixRunner;
         ProcessRunner& runner = settings.processRunner ? *settings.processRunner : posixRunner;
@@ -372,7 +374,7 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
 
     auto bin = PendingFile::create(*outputFolder, binPath.filename().string(), error);
     if (!bin) {
-        return endEarly(DecodeOutcome::OutputFailed, decode_text::outputFailed);
+        return endEarly(DecodeOutcome::OutputFailed, outputFailed());
     }
     VideoFileSource reader(source, settings.budgetShare);
     if (!reader.isOpened()) {
