@@ -181,7 +181,8 @@ int closedPort() {
 class CliStopSignals : public ::testing::TestWithParam<std::tuple<std::string, StopCase>> {};
 
 TEST_P(CliStopSignals, EndsOnEveryStopSignalWithoutDyingOfIt) {
-    const auto& [build, c] = GetParam();
+    const std::string& build = std::get<0>(GetParam());
+    const StopCase& c = std::get<1>(GetParam());
     const auto bin = binDirOf(build);
     if (!bin) {
         GTEST_SKIP() << "no " << build << " build of talveros-cli beside this one (make release)";
