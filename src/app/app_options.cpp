@@ -35,7 +35,8 @@ QString helpText() {
                "  --host ADDR   the fan's address (default 192.168.4.1, the fan's own access point)\n"
                "  --port N      the fan's TCP port, 1 to 65535 (default 20320)\n"
                "  --silence-limit SECS\n"
-               "                a fan that has sent nothing for SECS seconds counts as lost (default 10)\n"
+               "                a fan that has sent nothing for SECS seconds counts as lost, 1 to 86400\n"
+               "                (the fan reports every 0.5 s; default 10)\n"
                "  --type T      the fan model, instead of asking at start-up:\n") +
            types +
            QStringLiteral(

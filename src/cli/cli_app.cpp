@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/reference.h"
+#include "cli/stop_signals.h"
 #include "decode/media_library.h"
 
 #include <algorithm>
@@ -20,9 +21,8 @@ double silenceLimitOption(const std::string& text) {
     const auto [end, error] =
         std::from_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) ||
-        seconds <= 0 || seconds > longestSilenceLimit) {
-        throw UsageError("--silence-limit takes a number of seconds above 0 and at most 86400, not \"" +
-                         text + "\"");
+        seconds < 1 || seconds > longestSilenceLimit) {
+        throw UsageError(std::string(silenceLimitRefusal) + " \"" + text + "\"");
     }
     return seconds;
 }
@@ -127,7 +127,12 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             return exit_code::ok;
         }
         try {
-            return command->run(context, parseOptions(rest, command->options));
+            // Before the command starts any thread, so every thread leaves the signals to it.
+            StopSignals stops;
+            context.stop = &stops;
+            const int status = command->run(context, parseOptions(rest, command->options));
+            context.stop = nullptr;
+            return stops.unhandled() ? 128 + stops.signal() : status;
         } catch (const UsageError& e) {
             err << "talveros-cli " << command->name << ": " << e.what() << '\n'
                 << "usage: talveros-cli " << usageLine(*command) << '\n';

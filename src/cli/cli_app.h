@@ -21,6 +21,8 @@ inline constexpr int wifiCheck = 3;   // a check of the Wi-Fi settings failed
 inline constexpr int interrupted = 130;
 } // namespace exit_code
 
+class StopSignals;
+
 struct CliContext {
     HostSettings settings; // --host and --port applied
     WireLog wire;          // enabled by --verbose or TALVEROS_LOG=wire
@@ -28,6 +30,8 @@ struct CliContext {
     std::ostream& err;
     // --silence-limit: after this many seconds without a byte from the fan the link counts as lost.
     double silenceLimitSeconds = 10.0;
+    // SIGINT, SIGTERM and SIGHUP while the command runs (runCli's; null outside it).
+    StopSignals* stop = nullptr;
 };
 
 // What one exit status means for a command.

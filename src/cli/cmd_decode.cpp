@@ -3,9 +3,9 @@
 #include "cli/commands.h"
 #include "cli/decode_options.h"
 #include "cli/device_session.h"
-#include "cli/interrupt_watcher.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
+#include "cli/stop_signals.h"
 #include "cli/worker_end.h"
 
 #include "decode/decode_job.h"
@@ -153,13 +153,11 @@ int runDecode(CliContext& context, const ParsedOptions& options) {
     std::atomic<int> stoppedBy{0};
     std::optional<DecodeOutcome> outcome;
     {
-        InterruptWatcher interrupts(
-            [&](int signal) {
-                int none = 0;
-                stoppedBy.compare_exchange_strong(none, signal);
-                session.stopDecode();
-            },
-            {SIGINT, SIGTERM, SIGHUP});
+        StopSignals::Handler interrupts(context.stop, [&](int signal) {
+            int none = 0;
+            stoppedBy.compare_exchange_strong(none, signal);
+            session.stopDecode();
+        });
         if (session.decodeFile(input)) {
             outcome = end.wait();
         }

@@ -3,9 +3,9 @@
 #include "cli/commands.h"
 #include "cli/decode_options.h"
 #include "cli/device_session.h"
-#include "cli/interrupt_watcher.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
+#include "cli/stop_signals.h"
 
 #include "session/decode_batch.h"
 
@@ -148,13 +148,11 @@ int runDecodeBatch(CliContext& context, const ParsedOptions& options) {
     std::atomic<int> stoppedBy{0};
     std::vector<DecodeBatchFile> files;
     {
-        InterruptWatcher interrupts(
-            [&](int signal) {
-                int none = 0;
-                stoppedBy.compare_exchange_strong(none, signal);
-                batch->stop();
-            },
-            {SIGINT, SIGTERM, SIGHUP});
+        StopSignals::Handler interrupts(context.stop, [&](int signal) {
+            int none = 0;
+            stoppedBy.compare_exchange_strong(none, signal);
+            batch->stop();
+        });
         files = batch->run(report);
     }
     report.finish();

@@ -3,9 +3,9 @@
 #include "cli/commands.h"
 #include "cli/decode_options.h"
 #include "cli/ffmpeg_video_writer.h"
-#include "cli/interrupt_watcher.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
+#include "cli/stop_signals.h"
 
 #include "decode/bin_file.h"
 #include "decode/pending_file.h"
@@ -110,12 +110,10 @@ int runPreview(CliContext& context, const ParsedOptions& options) {
     };
     // Made before ffmpeg starts, so a signal from then on is ours to handle (ffmpeg, in a process
     // group of its own, never sees it and is stopped by us).
-    InterruptWatcher interrupts(
-        [&](int signal) {
-            int none = 0;
-            stoppedBy.compare_exchange_strong(none, signal);
-        },
-        {SIGINT, SIGTERM, SIGHUP});
+    StopSignals::Handler interrupts(context.stop, [&](int signal) {
+        int none = 0;
+        stoppedBy.compare_exchange_strong(none, signal);
+    });
 
     auto ffmpeg = FfmpegVideoWriter::start(
         ffmpegVideoCommand(*format, diameter, diameter, framesPerSecond, pending->temporaryPath()), error);

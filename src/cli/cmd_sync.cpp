@@ -2,8 +2,8 @@
 // through the session's upload batch and the list's Play and Delete clicks.
 #include "cli/commands.h"
 #include "cli/device_session.h"
-#include "cli/interrupt_watcher.h"
 #include "cli/options.h"
+#include "cli/stop_signals.h"
 #include "cli/upload_progress.h"
 #include "host/host_texts.h"
 #include "protocol/text_codec.h"
@@ -240,7 +240,9 @@ int runSync(CliContext& context, const ParsedOptions& options) {
     const bool dryRun = options.has("--dry-run");
 
     Sync sync(context, progressWanted(context.err, options.has("--quiet")));
-    InterruptWatcher interrupts([&] { sync.interrupt(); });
+    // Ctrl-C, SIGTERM or a hang-up ends sync's waits; the exit status is then 128 + the signal's.
+    StopSignals::Handler interrupts(
+        context.stop, [&](int) { sync.interrupt(); }, StopSignals::Status::signal);
     if (!sync.connect()) {
         return exit_code::unreachable;
     }

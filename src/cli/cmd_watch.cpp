@@ -1,7 +1,7 @@
 #include "cli/commands.h"
 #include "cli/device_session.h"
-#include "cli/interrupt_watcher.h"
 #include "cli/options.h"
+#include "cli/stop_signals.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -23,14 +23,12 @@ int runWatch(CliContext& context, const ParsedOptions& options) {
     // again brings the same few views back on every attempt, and each is printed once.
     std::vector<DeviceView> sinceReport;
     bool interrupted = false;
-    // Ctrl-C or SIGTERM ends watch; made before the connection thread starts, so it is left alone.
-    InterruptWatcher interrupts(
-        [&] {
-            std::lock_guard lock(mutex);
-            interrupted = true;
-            changed.notify_one();
-        },
-        {SIGINT, SIGTERM});
+    // Ctrl-C, SIGTERM or a hang-up ends watch, with status 0.
+    StopSignals::Handler interrupts(context.stop, [&](int) {
+        std::lock_guard lock(mutex);
+        interrupted = true;
+        changed.notify_one();
+    });
     // The connection thread's own: what the last view was made from. A report like the one before
     // (the fan repeats its report while nothing happens) is dropped before any text is converted.
     std::optional<RawDeviceView> seen;

@@ -2,6 +2,7 @@
 #include "cli/device_session.h"
 #include "cli/options.h"
 #include "cli/secret_prompt.h"
+#include "cli/stop_signals.h"
 #include "host/wifi_dialog_model.h"
 #include "protocol/text_codec.h"
 
@@ -72,7 +73,7 @@ int runWifi(CliContext& context, const ParsedOptions& options) {
         const auto fresh = options.value("--new-password");
         std::unique_ptr<SecretPrompt> prompt;
         if (!current || !fresh) {
-            prompt = SecretPrompt::open();
+            prompt = SecretPrompt::open(context.stop != nullptr ? context.stop->wakeFd() : -1);
             if (!prompt) {
                 throw UsageError("no terminal to ask for the passwords on; give them on standard input "
                                  "(--passwords-from-stdin)");
@@ -135,9 +136,16 @@ int runWifi(CliContext& context, const ParsedOptions& options) {
         return exit_code::unreachable;
     }
     std::unique_lock lock(mutex);
-    if (!done.wait_for(lock, DeviceSession::waitLimit, [&] { return outcome.has_value(); })) {
+    // A slice at a time, so that a stop signal ends the wait (the command then exits 128 + it).
+    const auto until = std::chrono::steady_clock::now() + DeviceSession::waitLimit;
+    while (!outcome && !session.stopped() && std::chrono::steady_clock::now() < until) {
+        done.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    if (!outcome) {
         lock.unlock();
-        session.ui.message("The fan did not answer the request for its Wi-Fi settings.");
+        if (!session.stopped()) {
+            session.ui.message("The fan did not answer the request for its Wi-Fi settings.");
+        }
         return exit_code::unreachable;
     }
     switch (*outcome) {

@@ -31,12 +31,21 @@ const OptionDeclaration jsonOption{"--json", "",
                                    "print one JSON object: {\"statusLine\": ..., \"deviceType\": N, "
                                    "\"rows\": [[six cells], ...]}"};
 
-const std::vector<ExitStatus> printExits = {{0, "printed"}, {2, "a usage error"}};
-const std::vector<ExitStatus> listActionExits = {
+// What a stop signal gives a command that has no meaning of its own for it: it ends at once with
+// its connections closed and its temporaries removed.
+std::vector<ExitStatus> withStops(std::vector<ExitStatus> exits) {
+    exits.insert(exits.end(), {{129, "stopped by a hang-up (SIGHUP, the terminal closed)"},
+                               {130, "stopped with Ctrl-C (SIGINT)"},
+                               {143, "stopped by SIGTERM"}});
+    return exits;
+}
+
+const std::vector<ExitStatus> printExits = withStops({{0, "printed"}, {2, "a usage error"}});
+const std::vector<ExitStatus> listActionExits = withStops({
     {0, "sent"},
     {1, "the fan could not be reached, sent no list report within 5 s, or the send failed"},
     {2, "a usage error, no such video, or the video is being played or uploaded"},
-};
+});
 
 std::string sendDetails() {
     std::string names;
@@ -45,7 +54,8 @@ std::string sendDetails() {
     }
     return "Sends one remote-control command: cw and ccw turn the picture clockwise or counter-clockwise, "
            "format erases the fan's card. The fan does not answer a command; its next list report shows "
-           "the new state.\n\nNAME: " +
+           "the new state.\n\nBefore format it asks on the terminal, as the window does; typing Format "
+           "sends it, anything else sends nothing. Without a terminal it needs --yes.\n\nNAME: " +
            names;
 }
 
@@ -56,7 +66,8 @@ const std::vector<OptionDeclaration>& globalOptions() {
         {"--host", "ADDR", "the fan's IPv4 address; default 192.168.4.1, the fan's own"},
         {"--port", "N", "the fan's TCP port, 1 to 65535; default 20320"},
         {"--silence-limit", "SECS",
-         "after this many seconds without a byte from the fan the link counts as lost; default 10"},
+         "after this many seconds without a byte from the fan the link counts as lost, 1 to 86400 (the fan "
+         "reports every 0.5 s); default 10"},
         {"--verbose", "", "dump every byte sent and received in hex on stderr"},
         {"--version", "", "print the program's version and exit"},
         {"--help", "", "list the commands and exit; 'talveros-cli COMMAND --help' tells one command", false,
@@ -79,9 +90,9 @@ const std::vector<CliCommand>& cliCommands() {
          "",
          "print the fan's video list and status line",
          {jsonOption},
-         {{0, "printed"},
-          {1, "the fan could not be reached, or sent no list report it could take within 5 s"},
-          {2, "a usage error"}},
+         withStops({{0, "printed"},
+                    {1, "the fan could not be reached, or sent no list report it could take within 5 s"},
+                    {2, "a usage error"}}),
          "Connects, waits at most 5 seconds for the fan's first list report, and prints the status line "
          "(model, sound, sleeping, brightness, loop mode, paused or playing) and the video list. Control "
          "characters in the fan's names are shown escaped (\\x1b, \\r, \\n, \\u009b), so a name can "
@@ -92,19 +103,22 @@ const std::vector<CliCommand>& cliCommands() {
          "",
          "print the list and status line after every change",
          {{"--json", "", "print one JSON object a line, as status --json does"}},
-         {{0, "ended by Ctrl-C or SIGTERM (a lost fan is waited for)"}, {2, "a usage error"}},
+         {{0, "ended by Ctrl-C, SIGTERM or a hang-up (SIGHUP) (a lost fan is waited for)"},
+          {2, "a usage error"}},
          "Prints the status line and the list after every change (names escaped as for status). "
          "Reconnects after a loss as the window does, less and less often while the fan stays away; a "
-         "fan that drops every connection is told once, not at every attempt. Ctrl-C or SIGTERM ends it.",
+         "fan that drops every connection is told once, not at every attempt. Ctrl-C, SIGTERM or a "
+         "hang-up ends it.",
          VC::nothing,
          runWatch},
         {"send",
          "NAME",
          "send a remote-control command",
-         {},
-         {{0, "sent"},
-          {1, "the fan could not be reached, or the send failed"},
-          {2, "a usage error or an unknown command name"}},
+         {{"--yes", "", "format: erase the card without asking (needed when standard input is no terminal)"}},
+         withStops({{0, "sent"},
+                    {1, "the fan could not be reached, the send failed, or format was not confirmed"},
+                    {2, "a usage error, an unknown command name, or format without --yes and no terminal "
+                        "to ask on"}}),
          sendDetails(),
          VC::remoteNames,
          runSend},
@@ -130,9 +144,9 @@ const std::vector<CliCommand>& cliCommands() {
          "SECONDS",
          "set how long a picture is shown (5-30 s)",
          {},
-         {{0, "sent (\"Succeed.\")"},
-          {1, "the fan could not be reached, or the send failed"},
-          {2, "a usage error, or seconds outside 5-30 (\"5-30(S)!\")"}},
+         withStops({{0, "sent (\"Succeed.\")"},
+                    {1, "the fan could not be reached, or the send failed"},
+                    {2, "a usage error, or seconds outside 5-30 (\"5-30(S)!\")"}}),
          "Sets how long the fan shows a still picture, 5 to 30 seconds. The value is read as atoi(3) "
          "reads it: \"7s\" is 7.",
          VC::nothing,
@@ -152,7 +166,9 @@ const std::vector<CliCommand>& cliCommands() {
           {1, "the fan could not be reached, did not answer the request, or the send failed"},
           {2, "a usage error, or no terminal to ask for a password on"},
           {3, "a check of the settings failed (the dialog's message says which)"},
-          {130, "Ctrl-C at a password prompt"}},
+          {129, "stopped by a hang-up (SIGHUP, the terminal closed), also at a password prompt"},
+          {130, "stopped with Ctrl-C (SIGINT), also at a password prompt"},
+          {143, "stopped by SIGTERM, also at a password prompt"}},
          "Changes the name and password of the fan's Wi-Fi network after the checks of the window's "
          "settings dialog.\n\n"
          "The passwords that are not given are asked for on the terminal, without showing them. "
@@ -170,14 +186,18 @@ const std::vector<CliCommand>& cliCommands() {
           {2, "a usage error (a FILE that does not exist), or another device is uploading"},
           {4, "the fan refused the file (no rights)"},
           {127, "the fan is busy"},
-          {251, "the connection was lost, or the fan took no byte for 30 seconds"},
+          {251, "the connection was lost, the fan took no byte for 30 seconds, or it did not confirm the end "
+                "of a file (it neither closed the connection nor took a byte for 10 seconds after the last)"},
           {252, "a file could not be sent (it cannot be opened or read, is a folder, a named pipe or a "
                 "device, is an empty .BIN, changed its length while it was sent, or its name has "
                 "characters the fan's code page CP936 lacks; the message says which)"},
           {253, "cancelled with Ctrl-C"},
           {254, "no upload connection could be made"},
           {255, "the fan's reply was not understood"},
-          {130, "Ctrl-C before the first file started"}},
+          {129, "stopped by a hang-up (SIGHUP, the terminal closed); the fan keeps nothing of the file under "
+                "way"},
+          {130, "Ctrl-C before the first file started"},
+          {143, "stopped by SIGTERM; the fan keeps nothing of the file under way"}},
          "Uploads the files to the fan's card one after another. A .BIN video's .mp3 companion follows it "
          "when the fan plays sound. Ctrl-C cancels at once, even while the fan has stopped reading; "
          "the fan keeps nothing of the file under way (not while a sound companion is sent). Past the "
@@ -199,9 +219,10 @@ const std::vector<CliCommand>& cliCommands() {
          {typeOption,
           {"--frame", "N", "the frame to draw, counted from 0; default 0"},
           {"--png", "OUT.png", "the PNG picture to write", true, false, "", VC::files}},
-         {{0, "the picture was written"},
-          {2, "a usage error, or the file cannot be read, is no whole number of frames of the type, has no "
-              "frame N, or the picture cannot be written"}},
+         withStops(
+             {{0, "the picture was written"},
+              {2, "a usage error, or the file cannot be read, is no whole number of frames of the type, "
+                  "has no frame N, or the picture cannot be written"}}),
          "Draws frame N of a .BIN file as a fan of type T shows it, to check a conversion before "
          "uploading.",
          VC::files,
@@ -215,8 +236,8 @@ const std::vector<CliCommand>& cliCommands() {
            "the circle to show: its centre CX,CY and radius R in the picture's pixels (R at least 1); "
            "default the circle as wide as the picture (as tall, for a tall one)"},
           {"-o", "OUT.BIN", "the .BIN file to write", true, false, "", VC::files}},
-         {{0, "the .BIN file was written"},
-          {2, "a usage error, the picture cannot be read, or the output cannot be written"}},
+         withStops({{0, "the .BIN file was written"},
+                    {2, "a usage error, the picture cannot be read, or the output cannot be written"}}),
          "Turns one picture into a one-frame .BIN file.",
          VC::files,
          runEncodeImage},
@@ -279,7 +300,9 @@ const std::vector<CliCommand>& cliCommands() {
               "deletion did not take"},
           {2, "a usage error (DIR is not a folder)"},
           {3, "the video being played is not in DIR and no video that stays can take its place: it is left"},
-          {130, "stopped with Ctrl-C"}},
+          {129, "stopped by a hang-up (SIGHUP, the terminal closed)"},
+          {130, "stopped with Ctrl-C"},
+          {143, "stopped by SIGTERM"}},
          "Uploads every .BIN file of DIR (with its .mp3 companion when the fan plays sound) that the fan's "
          "list lacks. A file counts as listed under its name without extension or under the shortened "
          "capital form the fan gives long names (holiday video.BIN as HOLIDAYV), letter case aside.\n\n"

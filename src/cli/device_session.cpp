@@ -1,9 +1,11 @@
 #include "cli/device_session.h"
 
+#include "cli/stop_signals.h"
 #include "host/host_texts.h"
 #include "host/visible_text.h"
 #include "protocol/text_codec.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace talveros::cli {
@@ -146,38 +148,68 @@ SessionOptions optionsFor(const CliContext& context) {
 } // namespace
 
 DeviceSession::DeviceSession(CliContext& context)
-    : ui(context.err), workerUi_(ui),
+    : ui(context.err), stop_(context.stop), workerUi_(ui),
       session(context.settings, SessionPorts{ui, workerUi_, workerUi_, gate_}, optionsFor(context)),
       state(session.state()) {
     session.addObserver(linkObserver_);
 }
 
 DeviceSession::~DeviceSession() {
-    session.waitUntilSent(waitLimit); // a command's last frame is not dropped by the close
+    if (!stopped()) {
+        session.waitUntilSent(waitLimit); // a command's last frame is not dropped by the close
+    }
     session.close();
     session.removeObserver(linkObserver_);
 }
 
-bool DeviceSession::connect() {
+bool DeviceSession::stopped() const {
+    return stop_ != nullptr && stop_->signal() != 0;
+}
+
+template <typename Wait> bool DeviceSession::untilStopped(Wait wait) {
+    constexpr std::chrono::milliseconds slice{50};
+    const auto until = std::chrono::steady_clock::now() + waitLimit;
+    while (!stopped()) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        if (wait(std::min(left, slice))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DeviceSession::connect(Say say) {
     session.start();
-    if (!session.waitForConnection(waitLimit)) {
-        ui.message(text::notConnected);
+    if (!untilStopped([&](auto limit) { return session.waitForConnection(limit); })) {
+        if (!stopped() && say == Say::failures) {
+            ui.message(text::notConnected);
+        }
         return false;
     }
     return true;
 }
 
 bool DeviceSession::flushed() {
+    // Not in slices: a frame the connection dropped would count as gone in the next one. The wait
+    // ends within waitLimit all the same.
     if (!session.waitUntilSent(waitLimit)) {
-        ui.message(text::notConnected);
+        if (!stopped()) {
+            ui.message(text::notConnected);
+        }
         return false;
     }
     return true;
 }
 
-bool DeviceSession::awaitListReport() {
-    if (!session.waitForListReport(waitLimit)) {
-        ui.message(state.connected ? text::failedToGetConfig : text::notConnected);
+bool DeviceSession::awaitListReport(Say say) {
+    if (!untilStopped([&](auto limit) { return session.waitForListReport(limit); })) {
+        if (!stopped() && say == Say::failures) {
+            ui.message(state.connected ? text::failedToGetConfig : text::notConnected);
+        }
         return false;
     }
     return true;

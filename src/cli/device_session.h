@@ -3,6 +3,7 @@
 // needs (at most five seconds each). Closing the session ends the connection quietly.
 #include "cli/cli_app.h"
 #include "cli/cli_host_ui.h"
+#include "cli/stop_signals.h"
 #include "session/host_session.h"
 
 #include <array>
@@ -103,19 +104,29 @@ public:
     // The upload batch's calls go to `upload` from then on. Set before the batch starts.
     void forwardUploadTo(UploadUi& upload) { workerUi_.forwardUploadTo(upload); }
 
+    // Whether a wait that fails says so.
+    enum class Say { failures, nothing };
     // Starts the connection and waits until it is up; false (the not-connected message shown) when
     // the fan could not be reached in time.
-    bool connect();
+    bool connect(Say say = Say::failures);
     // After connect(): waits for the first list report; false ("Filed to get device config" shown)
     // when none came in time.
-    bool awaitListReport();
+    bool awaitListReport(Say say = Say::failures);
     // Waits until what the command sent has gone out (within waitLimit); false, with the
     // not-connected message, when the connection was lost first.
     bool flushed();
+    // A stop signal came (StopSignals): connect() and awaitListReport() then end at once with false
+    // and no message, flushed() says nothing either, and the command is to end.
+    bool stopped() const;
 
     CliHostUi ui;
 
 private:
+    // Runs `wait` (a wait of the session with a time limit) a slice at a time until it is true,
+    // waitLimit has passed, or a stop signal came.
+    template <typename Wait> bool untilStopped(Wait wait);
+
+    StopSignals* stop_;
     CliWorkerUi workerUi_;
     PortGate gate_;
     std::function<void(LinkEvent)> linkHandler_;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -49,13 +50,13 @@ private:
 
 } // namespace
 
-std::unique_ptr<SecretPrompt> SecretPrompt::open() {
+std::unique_ptr<SecretPrompt> SecretPrompt::open(int stopFd) {
     const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (tty >= 0) {
-        return std::unique_ptr<SecretPrompt>(new SecretPrompt(tty, tty, true));
+        return std::unique_ptr<SecretPrompt>(new SecretPrompt(tty, tty, true, stopFd));
     }
     if (::isatty(STDIN_FILENO) == 1) {
-        return std::unique_ptr<SecretPrompt>(new SecretPrompt(STDIN_FILENO, STDERR_FILENO, false));
+        return std::unique_ptr<SecretPrompt>(new SecretPrompt(STDIN_FILENO, STDERR_FILENO, false, stopFd));
     }
     return nullptr;
 }
@@ -93,6 +94,21 @@ std::optional<std::string> SecretPrompt::ask(std::string_view prompt) {
     std::string line;
     bool complete = false;
     for (;;) {
+        if (stopFd_ >= 0) {
+            // The stop signals are blocked here and taken by another thread: they cannot cut the
+            // read short, so it waits for the typed byte or the stop together.
+            pollfd waits[2] = {{inFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+            if (::poll(waits, 2, -1) < 0 && errno != EINTR) {
+                break;
+            }
+            if ((waits[1].revents & POLLIN) != 0) {
+                caughtSignal = SIGINT; // which one, the command's StopSignals tell
+                break;
+            }
+            if (waits[0].revents == 0) {
+                continue;
+            }
+        }
         char c = 0;
         const auto n = ::read(inFd_, &c, 1);
         if (n == 1) {

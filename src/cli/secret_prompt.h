@@ -11,8 +11,9 @@ namespace talveros::cli {
 
 class SecretPrompt {
 public:
-    // Null when there is no terminal to ask on.
-    static std::unique_ptr<SecretPrompt> open();
+    // Null when there is no terminal to ask on. `stopFd`, when given, ends a question once it is
+    // readable (StopSignals::wakeFd: the stop signals are taken by a thread of their own then).
+    static std::unique_ptr<SecretPrompt> open(int stopFd = -1);
     ~SecretPrompt();
     SecretPrompt(const SecretPrompt&) = delete;
     SecretPrompt& operator=(const SecretPrompt&) = delete;
@@ -24,12 +25,14 @@ public:
     bool interrupted() const { return interrupted_; }
 
 private:
-    SecretPrompt(int inFd, int outFd, bool ownsFd) : inFd_(inFd), outFd_(outFd), ownsFd_(ownsFd) {}
+    SecretPrompt(int inFd, int outFd, bool ownsFd, int stopFd)
+        : inFd_(inFd), outFd_(outFd), ownsFd_(ownsFd), stopFd_(stopFd) {}
     void write(std::string_view text) const;
 
     int inFd_;
     int outFd_;
     bool ownsFd_;
+    int stopFd_;
     bool interrupted_ = false;
 };
 

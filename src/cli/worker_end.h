@@ -20,11 +20,19 @@ public:
             changed_.notify_all();
         }
     }
-    // Until the worker's thread has returned; nullopt when it ended without an outcome.
+    // Until the worker's thread has returned, or stop() was called; nullopt when it ended without
+    // an outcome (or has not ended yet).
     std::optional<Outcome> wait() {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return ended_; });
-        return outcome_;
+        changed_.wait(lock, [&] { return ended_ || stopped_; });
+        return ended_ ? outcome_ : std::nullopt;
+    }
+    // From any thread: a wait() under way, and every later one, returns at once (the command is to
+    // end, and it closes the session, which ends the worker).
+    void stop() {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        changed_.notify_all();
     }
 
 protected:
@@ -39,6 +47,7 @@ private:
     std::condition_variable changed_;
     std::optional<Outcome> outcome_;
     bool ended_ = false;
+    bool stopped_ = false;
 };
 
 } // namespace talveros::cli

@@ -393,9 +393,11 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
 
     std::string error;
     // Opened once: the sound and the .BIN go to the same folder even if it is moved between them.
+    // The message says why on a line of its own ("DIR: No such file or directory").
+    const auto outputFailed = [&] { return std::string(decode_text::outputFailed) + '\n' + error; };
     const auto outputFolder = OutputFolder::open(folder, error);
     if (!outputFolder) {
-        return endWith(decodeState, ui, DecodeOutcome::OutputFailed, decode_text::outputFailed);
+        return endWith(decodeState, ui, DecodeOutcome::OutputFailed, outputFailed());
     }
     // Opened first, before any temporary file is made: a file that is no video is told so at once,
     // and the sound is placed against the pictures the reader finds. The decoding reads from it.
@@ -411,7 +413,7 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
     if (settings.audio && !silentVideo) {
         auto audioFile = PendingFile::create(*outputFolder, audioPath.filename().string(), error);
         if (!audioFile) {
-            return endWith(decodeState, ui, DecodeOutcome::OutputFailed, decode_text::outputFailed);
+            return endWith(decodeState, ui, DecodeOutcome::OutputFailed, outputFailed());
         }
         PosixProcessRunner posixRunner;
         ProcessRunner& runner = settings.processRunner ? *settings.processRunner : posixRunner;
@@ -438,7 +440,7 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
 
     auto bin = PendingFile::create(*outputFolder, binPath.filename().string(), error);
     if (!bin) {
-        return endEarly(DecodeOutcome::OutputFailed, decode_text::outputFailed);
+        return endEarly(DecodeOutcome::OutputFailed, outputFailed());
     }
     reader.retrieveOnlyKept();
     if (audio) {

@@ -20,7 +20,7 @@ std::optional<std::chrono::milliseconds> parseSilenceLimit(const std::string& se
     }
     char* end = nullptr;
     const double value = std::strtod(seconds.c_str(), &end);
-    if (end != seconds.c_str() + seconds.size() || !std::isfinite(value) || value <= 0 || value > 86400) {
+    if (end != seconds.c_str() + seconds.size() || !std::isfinite(value) || value < 1 || value > 86400) {
         return std::nullopt;
     }
     return std::chrono::milliseconds(std::max<long long>(1, std::llround(value * 1000)));

@@ -21,11 +21,12 @@ struct HostSettings {
     static HostSettings fromEnvironment();
 };
 
-// A --silence-limit value: seconds, fractions allowed, more than 0 and at most a day. nullopt for
-// anything else.
+// A --silence-limit value: seconds, fractions allowed, at least 1 (the fan reports every 0.5 s, so a
+// shorter limit would take a fan in good health for lost) and at most a day. nullopt for anything
+// else.
 std::optional<std::chrono::milliseconds> parseSilenceLimit(const std::string& seconds);
 // What a front end says about a value parseSilenceLimit() refused, before the value in quotes.
 inline constexpr const char* silenceLimitRefusal =
-    "--silence-limit takes a number of seconds above 0 and at most 86400, not";
+    "--silence-limit takes a number of seconds from 1 (the fan reports every 0.5 s) to 86400, not";
 
 } // namespace talveros

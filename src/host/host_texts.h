@@ -10,6 +10,13 @@ inline constexpr std::string_view lostConnection = "Lost connection!";
 inline constexpr std::string_view connectedAlready = "Connected already!";
 inline constexpr std::string_view unconnectedMessage = "Unconnected!";
 
+// The question before "Format Disk" is sent (it erases the card), and its two answers.
+inline constexpr std::string_view formatQuestion =
+    "Format the fan's card?\n\nEvery file on it is erased: all videos and their sound. This cannot be "
+    "undone.";
+inline constexpr std::string_view formatConfirm = "Format";
+inline constexpr std::string_view questionCancel = "Cancel";
+
 // Caption of the connect button.
 inline constexpr std::string_view captionConnected = "Connected";
 inline constexpr std::string_view captionUnconnected = "Unconnected";

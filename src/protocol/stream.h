@@ -25,6 +25,14 @@ struct FileSendResult {
     int error = 0; // errno of a failed read
 };
 
+// How the peer took the end of what was sent to it (Stream::finishSending).
+enum class PeerEnd {
+    Confirmed,   // it closed the connection after taking every byte
+    Lost,        // it reset the connection, or closed it with bytes it never acknowledged
+    Unconfirmed, // it neither closed nor reset the connection, nor took a byte, within the limit
+    Interrupted, // shutdown() was called meanwhile
+};
+
 class Stream {
 public:
     virtual ~Stream() = default;
@@ -57,6 +65,21 @@ public:
 
     // Ends both directions so that a read blocked in another thread returns at once.
     virtual void shutdown() = 0;
+
+    // Ends the sending direction (the peer reads the end of the stream) and waits for the peer to
+    // close the connection in turn, dropping whatever it sends meanwhile: only a peer that has read
+    // everything to its end closes with every byte acknowledged, so a peer that says nothing about
+    // what it got tells it this way. Unconfirmed once `limit` (zero or less: no limit) has passed
+    // since the peer last acknowledged a byte. This one (a stream that cannot tell) answers
+    // Confirmed at once.
+    virtual PeerEnd finishSending(std::chrono::milliseconds limit) {
+        static_cast<void>(limit);
+        return PeerEnd::Confirmed;
+    }
+
+    // Drops the connection at once and throws away what the peer has not received yet (a TCP
+    // reset), so that the peer cannot take it for whole later. This one shuts the stream down.
+    virtual void reset() { shutdown(); }
 
     // For a connection served by one thread that both reads and writes. What waitReady() found.
     struct Readiness {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -396,6 +397,86 @@ long TcpStream::receiveFor(std::span<std::uint8_t> buffer, std::chrono::millisec
             return -1; // our own shutdown, not the peer closing
         }
         return static_cast<long>(n);
+    }
+}
+
+PeerEnd TcpStream::finishSending(std::chrono::milliseconds limit) {
+    if (fd_ < 0 || shutDown_) {
+        return PeerEnd::Interrupted;
+    }
+    if (::shutdown(fd_, SHUT_WR) != 0) {
+        return shutDown_ ? PeerEnd::Interrupted : PeerEnd::Lost; // the peer has reset it already
+    }
+    // The limit counts from the last byte the peer acknowledged: a slow peer still reading what the
+    // buffers hold (megabytes, on a slow link) is not taken for one that stopped.
+    const bool bounded = limit.count() > 0;
+    auto deadline = Clock::now() + limit;
+    int queued = unacknowledgedBytes(fd_);
+    bool peerClosed = false;
+    std::array<std::uint8_t, 4096> dropped{};
+    for (;;) {
+        if (shutDown_) {
+            return PeerEnd::Interrupted;
+        }
+        const int now = unacknowledgedBytes(fd_);
+        if (peerClosed) {
+            // Its close carries the acknowledgement of what it took; a reset may follow a close
+            // that left bytes unread.
+            int error = 0;
+            socklen_t length = sizeof error;
+            if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error != 0) {
+                return PeerEnd::Lost;
+            }
+            if (now <= 0) { // -1: the system cannot tell, and the close has to do
+                return PeerEnd::Confirmed;
+            }
+        }
+        if (now >= 0 && queued >= 0 && now < queued) {
+            deadline = Clock::now() + limit;
+        }
+        queued = now;
+        int wait = 100; // the acknowledgements are looked at this often
+        if (bounded) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) {
+                return peerClosed ? PeerEnd::Lost : PeerEnd::Unconfirmed;
+            }
+            wait = static_cast<int>(std::min<std::int64_t>(left, wait));
+        }
+        // Once the peer has closed, its end stays readable: then only the acknowledgement of the last
+        // bytes is awaited, a few milliseconds at a time.
+        if (peerClosed) {
+            wait = std::min(wait, 5);
+        }
+        pollfd p[2] = {{peerClosed ? -1 : fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        const int rc = ::poll(p, wakeFd_ >= 0 ? 2 : 1, wait);
+        if (rc < 0 && errno != EINTR) {
+            return PeerEnd::Lost;
+        }
+        if (shutDown_) {
+            return PeerEnd::Interrupted;
+        }
+        if (rc > 0 && wakeFd_ >= 0 && (p[1].revents & POLLIN) != 0) {
+            std::uint64_t drained = 0; // a wake() without a shutdown ends no wait here
+            static_cast<void>(::read(wakeFd_, &drained, sizeof drained));
+        }
+        if (rc <= 0 || peerClosed || (p[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+            continue;
+        }
+        const ssize_t n = ::recv(fd_, dropped.data(), dropped.size(), MSG_DONTWAIT);
+        if (n == 0) {
+            peerClosed = true;
+        } else if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+            return PeerEnd::Lost; // a reset
+        }
+    }
+}
+
+void TcpStream::reset() {
+    if (fd_ >= 0) {
+        const linger abortive{1, 0}; // close() then sends a reset and drops the send queue
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+        close();
     }
 }
 

@@ -33,6 +33,9 @@ public:
     long receive(std::span<std::uint8_t> buffer) override;
     long receiveFor(std::span<std::uint8_t> buffer, std::chrono::milliseconds limit) override;
     void shutdown() override;
+    // A reset, or a close with bytes still unacknowledged (the system's send queue), is Lost.
+    PeerEnd finishSending(std::chrono::milliseconds limit) override;
+    void reset() override;
     Readiness waitReady(bool reading, bool writing, std::chrono::milliseconds limit) override;
     void wake() override;
     long sendSome(ByteView bytes) override;

@@ -196,8 +196,11 @@ void SimServer::runConnection(std::stop_token stop, int fd, int id, const std::s
             continue;
         }
         // Once the fan reads nothing more it waits only for the host to hang up (or for shutdown),
-        // so the host's sends fill the socket buffers and stall; reports still go out.
-        pollfd wait{stream.fd(), static_cast<short>(reading ? POLLIN : POLLRDHUP), 0};
+        // so the host's sends fill the socket buffers and stall; reports still go out. A hung upload
+        // does not see the host end its sending either (that end sits behind the bytes it never
+        // reads): only a reset, or the host gone both ways, ends it.
+        const bool hungUpload = !reading && connection.kind() == FanConnection::Kind::Upload;
+        pollfd wait{stream.fd(), static_cast<short>(reading ? POLLIN : hungUpload ? 0 : POLLRDHUP), 0};
         const int rc = poll(&wait, 1, waitMs(greeted ? nextReport : std::min(nextReport, greetingDeadline)));
         if (rc < 0 && errno != EINTR) {
             break;

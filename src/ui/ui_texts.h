@@ -1,6 +1,8 @@
 #pragma once
 // The texts of the window and its dialogs that no core module holds: the about box, the system-menu
 // entry that opens it, the dialogs' captions and the title of message boxes. UTF-8.
+#include "host/host_texts.h"
+
 #include <string_view>
 
 namespace talveros::ui_text {
@@ -18,12 +20,10 @@ inline constexpr std::string_view emptyListHint =
     "No video on the fan yet.\n\nDecode a video with the decode button, or drop .BIN files here to "
     "upload them.";
 
-// The question before "Format Disk" is sent, and its two buttons.
-inline constexpr std::string_view formatQuestion =
-    "Format the fan's card?\n\nEvery file on it is erased: all videos and their sound. This cannot be "
-    "undone.";
-inline constexpr std::string_view formatConfirm = "Format";
-inline constexpr std::string_view questionCancel = "Cancel";
+// The question before "Format Disk" is sent, and its two buttons (the CLI asks it too).
+inline constexpr std::string_view formatQuestion = text::formatQuestion;
+inline constexpr std::string_view formatConfirm = text::formatConfirm;
+inline constexpr std::string_view questionCancel = text::questionCancel;
 
 inline constexpr std::string_view deviceTypeTitle = "Please select the device type";
 inline constexpr std::string_view deviceTypesLabel = "Device types\xEF\xBC\x9A"; // full-width colon

@@ -54,7 +54,12 @@ public:
     Stream& operator*() const { return *stream_; }
     Stream* operator->() const { return stream_.get(); }
 
-    void close() {
+    void close() { end(false); }
+    // Closes with a reset: the fan keeps nothing it has not read yet.
+    void reset() { end(true); }
+
+private:
+    void end(bool reset) {
         if (!stream_) {
             return;
         }
@@ -62,10 +67,12 @@ public:
             std::lock_guard lock(owner_->abortMutex_);
             owner_->current_ = nullptr;
         }
+        if (reset) {
+            stream_->reset();
+        }
         stream_.reset();
     }
 
-private:
     UploadExchange* owner_ = nullptr;
     std::unique_ptr<Stream> stream_;
 };
@@ -282,6 +289,37 @@ std::uint8_t UploadExchange::dataResult(const DataOutcome& outcome, const std::s
     return upload_result::cancelled;
 }
 
+std::uint8_t UploadExchange::closeData(Connection& connection, std::string_view name) {
+    // The closing greeting is what tells the fan the file is whole; if it cannot be sent the fan
+    // drops the file, so that is a lost connection, not a success.
+    if (wire_) {
+        wire_->log("upload >", uploadGreeting());
+    }
+    if (!connection->sendAll(uploadGreeting())) {
+        connection.close();
+        return upload_result::connectionLost;
+    }
+    // Every send may have gone into the system's buffers while the fan stopped reading or went away.
+    // The fan answers nothing to the greeting, but it closes the connection once it has read to its
+    // end; a reset, or a close that leaves bytes unacknowledged, means the file did not arrive.
+    switch (connection->finishSending(limits_.endConfirm)) {
+    case PeerEnd::Confirmed:
+        connection.close();
+        return upload_result::ok;
+    case PeerEnd::Lost:
+        connection.close();
+        return upload_result::connectionLost;
+    case PeerEnd::Unconfirmed:
+        connection.reset(); // a fan that reads on later must not take the file for whole
+        failureMessage_ = upload_text::endNotConfirmedMessage(name, limits_.endConfirm);
+        return upload_result::connectionLost;
+    case PeerEnd::Interrupted:
+        break;
+    }
+    connection.reset();
+    return upload_result::cancelled;
+}
+
 void UploadExchange::endFile() {
     state_.setUploadFileName({});
     row_.endUploadRow();
@@ -345,16 +383,10 @@ std::uint8_t UploadExchange::uploadOneFile(const std::string& host, int port, co
     if (stopRequested()) {
         return end(upload_result::cancelled); // the closing greeting does not go: the fan drops the file
     }
-    // The closing greeting is what tells the fan the file is whole; if it cannot be sent the fan
-    // drops the file, so that is a lost connection, not a success.
-    if (wire_) {
-        wire_->log("upload >", uploadGreeting());
-    }
-    const bool closed = connection->sendAll(uploadGreeting());
-    connection.close();
+    const std::uint8_t closing = closeData(connection, name);
     file.close();
-    if (!closed || aborted_) {
-        return end(upload_result::connectionLost);
+    if (closing != upload_result::ok || aborted_) {
+        return end(closing); // a cancel or an abort that ended the wait makes it 253
     }
 
     if (!state_.deviceTakesAudio || !state_.uploadIsVideo) {
@@ -426,13 +458,8 @@ std::uint8_t UploadExchange::sendCompanion(const std::string& host, int port, co
     if (dataEnd != upload_result::ok || aborted_) {
         return aborted_ ? upload_result::cancelled : dataEnd;
     }
-    if (wire_) {
-        wire_->log("upload >", uploadGreeting());
-    }
-    if (!connection->sendAll(uploadGreeting())) {
-        return aborted_ ? upload_result::cancelled : upload_result::connectionLost;
-    }
-    return upload_result::ok;
+    const std::uint8_t closing = closeData(connection, name);
+    return aborted_ ? upload_result::cancelled : closing;
 }
 
 } // namespace talveros

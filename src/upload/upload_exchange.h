@@ -28,6 +28,10 @@ struct UploadLimits {
     std::chrono::milliseconds connect{5000};     // no connection within it: 254
     std::chrono::milliseconds reply{10000};      // no reply bytes within it: 251
     std::chrono::milliseconds sendStall{30000};  // the fan acknowledges no byte for it: 251
+    // After the closing greeting: a fan that has neither closed the connection nor reset it, nor
+    // taken a byte of what the buffers still hold, within this has not shown that it read the file
+    // to its end: 251.
+    std::chrono::milliseconds endConfirm{10000};
 };
 
 // Opens an upload connection; nullptr when it cannot be made, or once `stop` is requested (the
@@ -63,13 +67,14 @@ public:
     // From any thread: the user's cancel (the upload button pressed while a batch runs, which has set
     // uploadCancelRequested). The file under way ends at once as cancelled (253) wherever it waits,
     // as for abort(), whatever the fan does; nothing more is sent for it and the request is cleared.
-    // A file whose closing greeting has already gone stays uploaded, and a cancel that comes between
-    // two files ends the next one before it connects. Refused (nothing happens) while the sound
-    // companion is sent, as the button refuses it. Later uploads run as usual.
+    // It ends the wait for the fan to confirm the file's end too (the connection is reset, so the fan
+    // keeps nothing it has not yet read); a file the fan has confirmed stays uploaded, and a cancel
+    // that comes between two files ends the next one before it connects. Refused (nothing happens) while the
+    // sound companion is sent, as the button refuses it. Later uploads run as usual.
     void cancel();
 
-    // The message for the user when the last uploadOneFile gave 252 and the host knows more than
-    // that number says (which file, and what is wrong with it); empty otherwise.
+    // The message for the user when the last uploadOneFile gave 252 or 251 and the host knows more
+    // than that number says (which file, and what is wrong with it); empty otherwise.
     const std::string& failureMessage() const { return failureMessage_; }
 
 private:
@@ -91,6 +96,9 @@ private:
     std::uint8_t dataResult(const DataOutcome& outcome, const std::string& path, std::int64_t total);
     std::uint8_t sendCompanion(const std::string& host, int port, const std::string& fullPath,
                                const std::string& name);
+    // Sends the closing greeting and waits for the fan to confirm the end: 0, 251 (with
+    // failureMessage_ when the fan said nothing), or 253 when a cancel or an abort ended the wait.
+    std::uint8_t closeData(Connection& connection, std::string_view name);
     void endFile();
     // An abort, or a cancel not yet acted on.
     bool stopRequested() const { return aborted_ || cancelNow_; }

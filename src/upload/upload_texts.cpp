@@ -77,4 +77,13 @@ std::string nameTooLongMessage(std::string_view name, std::size_t limit) {
            std::to_string(limit) + " bytes in the GBK code page). Rename the file and upload it again.";
 }
 
+std::string endNotConfirmedMessage(std::string_view name, std::chrono::milliseconds limit) {
+    const auto count = limit.count();
+    const std::string within =
+        count % 1000 == 0 ? std::to_string(count / 1000) + " s" : std::to_string(count) + " ms";
+    return std::string(uploadOutcomeMessage(upload_result::connectionLost)) +
+           "\nThe device did not confirm the end of \"" + std::string(name) + "\" within " + within +
+           ": it may have stopped reading, and may not have stored the file.";
+}
+
 } // namespace talveros::upload_text

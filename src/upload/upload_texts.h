@@ -1,6 +1,7 @@
 #pragma once
 // Every text the upload shows: the upload button's captions and the messages that close a batch.
 // They are the program's own texts, spelling included.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -48,5 +49,10 @@ std::string notWholeFramesMessage(std::string_view path, std::int64_t size, std:
 // A local name (UTF-8) the fan's code page cannot write, or one too long for a name frame.
 std::string nameNotWritableMessage(std::string_view name);
 std::string nameTooLongMessage(std::string_view name, std::size_t limit);
+
+// Replaces the message for 251 when the fan, after the whole file and the closing greeting, neither
+// closed the connection nor reset it, nor took a byte, within `limit`: it never showed that it read
+// the file to its end.
+std::string endNotConfirmedMessage(std::string_view name, std::chrono::milliseconds limit);
 
 } // namespace talveros::upload_text

@@ -24,6 +24,7 @@ struct CliResult {
     int status = -1;
     std::string out;
     std::string err;
+    bool signalled = false; // it died of a signal (status is then 128 + its number)
 };
 
 struct CliProcessOptions {
@@ -117,7 +118,8 @@ public:
             ::waitpid(pid_, &status, 0);
         }
         pid_ = -1;
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), out(), err()};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), out(), err(),
+                WIFSIGNALED(status)};
     }
 
 private:

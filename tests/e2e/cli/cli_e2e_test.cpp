@@ -1,6 +1,7 @@
 // talveros-cli's device commands end to end: the real program against the emulator on 127.0.0.1.
 #include "e2e/cli_process.h"
 #include "e2e/sim_process.h"
+#include "host/host_texts.h"
 #include "protocol/frame_codec.h"
 #include "protocol/tcp_stream.h"
 
@@ -334,6 +335,7 @@ public:
         return (settings.c_lflag & ECHO) != 0;
     }
     const std::string& screen() const { return screen_; }
+    std::string err() const { return test::readFileText(errPath_); }
     test::CliResult finish() {
         int status = 0;
         if (!waitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; })) {
@@ -397,6 +399,39 @@ TEST_F(CliE2e, WifiAsksForMissingPasswordsOnTheTerminalWithoutShowingThem) {
         EXPECT_TRUE(cli.echoes());
         EXPECT_EQ(sim.stderrText().find("newname3"), std::string::npos);
     }
+}
+
+// Format erases the card: asked for on a terminal as the window asks, refused without --yes where
+// nobody can be asked; nothing is sent unless confirmed.
+TEST_F(CliE2e, FormatIsAskedForOnATerminalAndNeedsYesElsewhere) {
+    addVideos({"alpha"});
+    SimProcess sim(simArgs());
+    const auto formats = [&] {
+        const std::string log = sim.stderrText();
+        std::size_t count = 0;
+        for (auto at = log.find("format disk"); at != std::string::npos;
+             at = log.find("format disk", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    const auto unasked = runCli(sim.port(), {"send", "format"});
+    EXPECT_EQ(unasked.status, 2);
+    EXPECT_NE(unasked.err.find("--yes"), std::string::npos) << unasked.err;
+    for (const auto& [answer, status] :
+         {std::pair{"Cancel\n", 1}, std::pair{"no\n", 1}, std::pair{"Format\n", 0}}) {
+        SCOPED_TRACE(answer);
+        TerminalCli cli(sim.port(), {"send", "format"}, dir.path());
+        ASSERT_TRUE(waitUntil([&] { return cli.err().find("Format or Cancel? ") != std::string::npos; }))
+            << cli.err();
+        EXPECT_NE(cli.err().find(text::formatQuestion), std::string::npos) << cli.err();
+        cli.type(answer);
+        const auto result = cli.finish();
+        EXPECT_EQ(result.status, status) << result.err;
+    }
+    EXPECT_TRUE(waitUntil([&] { return formats() == 1; })) << sim.stderrText();
+    EXPECT_EQ(runCli(sim.port(), {"send", "format", "--yes"}).status, 0);
+    EXPECT_TRUE(waitUntil([&] { return formats() == 2; })) << sim.stderrText();
 }
 
 TEST_F(CliE2e, AFanThatCannotBeReachedOrNeverReportsExitsOne) {

@@ -1,5 +1,5 @@
-// A hang-up (the terminal that started the command closed) and SIGTERM stop talveros-cli's commands
-// that write files as Ctrl-C does: the hidden temporaries removed, ffmpeg ended, 128 + the signal's
+// A hang-up (the terminal that started the command closed), SIGTERM and Ctrl-C stop talveros-cli's
+// commands that write files alike: the hidden temporaries removed, ffmpeg ended, 128 + the signal's
 // number. In the dev build's programs and the release build's, as the other signal tests.
 #include "decode_job_test_support.h"
 
@@ -73,6 +73,7 @@ protected:
         const pid_t ffmpeg = ffmpegPid();
         command.signal(signal);
         const auto result = command.finish(endsWithin);
+        EXPECT_FALSE(result.signalled) << bin << "\n" << result.err;
         EXPECT_EQ(result.status, 128 + signal) << bin << "\n" << result.err;
         EXPECT_FALSE(hasTemporary()) << names(dir.path());
         EXPECT_FALSE(fs::exists(output));
@@ -85,22 +86,42 @@ protected:
     fs::path bin;
 };
 
-TEST_P(CliHangUp, DecodeStopsCleanlyOnAHangUp) {
+TEST_P(CliHangUp, DecodeStopsCleanlyOnEveryStopSignal) {
     const cv::Size size{160, 120};
     ASSERT_TRUE(test::writeMjpgVideo(dir / "clip.avi", 240, 24.0, size,
                                      [&](int i) { return test::movingPicture(size, i); }));
     ASSERT_TRUE(test::addSilentSound(dir / "clip.avi"));
-    CliProcess decode({"decode", "clip.avi", "--name", "show", "--type", "4", "--mode", "common", "--quiet"},
-                      options());
-    stopAndCheck(decode, SIGHUP, dir / "show.BIN");
+    for (const int signal : {SIGHUP, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        CliProcess decode(
+            {"decode", "clip.avi", "--name", "show", "--type", "4", "--mode", "common", "--quiet"},
+            options());
+        stopAndCheck(decode, signal, dir / "show.BIN");
+    }
 }
 
-TEST_P(CliHangUp, PreviewStopsCleanlyOnAHangUpAndOnSigterm) {
+TEST_P(CliHangUp, DecodeOfSeveralVideosStopsCleanlyOnEveryStopSignal) {
+    const cv::Size size{160, 120};
+    for (const char* video : {"one.avi", "two.avi"}) {
+        ASSERT_TRUE(test::writeMjpgVideo(dir / video, 240, 24.0, size,
+                                         [&](int i) { return test::movingPicture(size, i); }));
+        ASSERT_TRUE(test::addSilentSound(dir / video));
+    }
+    for (const int signal : {SIGHUP, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        CliProcess decode({"decode", "one.avi", "two.avi", "--type", "4", "--mode", "common", "--quiet"},
+                          options());
+        stopAndCheck(decode, signal, dir / "one.BIN");
+        EXPECT_FALSE(fs::exists(dir / "two.BIN"));
+    }
+}
+
+TEST_P(CliHangUp, PreviewStopsCleanlyOnEveryStopSignal) {
     // 24 black frames of type 0 (128 pixels a line, 1024 lines).
     const auto bin = dir / "show.BIN";
     std::ofstream(bin).close();
     fs::resize_file(bin, 24u * 3u * 128u * 1024u);
-    for (const int signal : {SIGHUP, SIGTERM}) {
+    for (const int signal : {SIGHUP, SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         CliProcess preview({"preview", "show.BIN", "--type", "0", "-o", "show.mp4", "--quiet"}, options());
         stopAndCheck(preview, signal, dir / "show.mp4");

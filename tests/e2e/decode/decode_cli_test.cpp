@@ -74,10 +74,17 @@ TEST(CliDecode, RefusedOptionsAndUnreadableVideosGiveTheirExitCodes) {
         {{(folder / "notes.txt").string(), "--name", "show", "--type", "0", "--mode", "common"},
          1,
          std::string(decode_text::openFailed)},
+        // The reason on a line of its own.
         {{video, "--name", "show", "--type", "0", "--mode", "common", "--output-dir",
           (folder / "gone").string()},
          1,
-         std::string(decode_text::outputFailed)},
+         std::string(decode_text::outputFailed) + "\n" + (folder / "gone").string() +
+             ": No such file or directory"},
+        {{video, "--name", "show", "--type", "0", "--mode", "common", "--output-dir",
+          (folder / "notes.txt").string()},
+         1,
+         std::string(decode_text::outputFailed) + "\n" + (folder / "notes.txt").string() +
+             ": Not a directory"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"decode"};

@@ -178,6 +178,36 @@ TEST_F(UploadCliE2e, WhatIsNotAFileIsRefusedByItsKind) {
     }
 }
 
+// A name decode would refuse is refused before any connection, naming the file with its control
+// characters escaped (no escape sequence reaches the terminal), and so is every other file of the
+// batch; a folder with a control character in its name is printed escaped too.
+TEST_F(UploadCliE2e, NamesDecodeWouldRefuseAreRefusedAndPrintedEscaped) {
+    startSim();
+    const std::string good = file("clip.BIN", patterned(10));
+    struct Case {
+        std::string name;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"red\x1b[31m.BIN",
+         "Cannot upload \"red\\x1b[31m.BIN\": The file name must not contain control characters!"},
+        {"two..dots.BIN",
+         "Cannot upload \"two..dots.BIN\": The file name must not contain \"..\" or end with \".\"!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const auto run = upload({good, file(c.name, patterned(10))});
+        EXPECT_EQ(run.status, 252) << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+    }
+    const auto missing = upload({(dir.path() / "gone\x1b]0;title\x07.BIN").string()});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("gone\\x1b]0;title\\x07.BIN"), std::string::npos) << missing.err;
+    EXPECT_EQ(missing.err.find('\x1b'), std::string::npos) << missing.err;
+    EXPECT_EQ(sim->stderrText().find("upload connection"), std::string::npos) << sim->stderrText();
+}
+
 // Ctrl-C on the real program is the upload button pressed again: the file stops at once and nothing
 // of it stays on the card.
 TEST_F(UploadCliE2e, CtrlCCancelsTheUpload) {

@@ -132,30 +132,44 @@ TEST_F(UploadE2e, SoundCompanionGoesLockedAfterTheVideo) {
     EXPECT_EQ(readFile(card() / "clip.mp3"), sound);
 }
 
+// A fan that fails mid-file, whether the sends show it (a file larger than the loopback buffers) or
+// every send has gone into the buffers first (a file they hold whole): only the fan's close after
+// the closing greeting tells, and without it the file is not taken for sent and its sound companion
+// does not follow.
 TEST_F(UploadE2e, AFanThatFailsMidwayEndsWithinTheLimits) {
     struct Case {
         std::string fault;
         std::size_t size;
+        bool unconfirmed = false; // ends with the message that the fan did not confirm the end
     };
     const Case cases[] = {
         {"no-reply", 1000},
-        {"drop-upload-after=1000", 64 << 20},  // more than loopback buffers take, so the drop shows
-        {"stall-upload-after=1000", 64 << 20}, // the fan stops reading: the sends stop making progress
+        {"drop-upload-after=1000", 64 << 20},         // more than loopback buffers take, so the drop shows
+        {"stall-upload-after=1000", 64 << 20},        // the fan stops reading: the sends stop making progress
+        {"drop-upload-after=1000000", 1800000},       // every send succeeds; the fan resets
+        {"stall-upload-after=200000", 1800000, true}, // every send succeeds; the fan says nothing
     };
     UploadLimits limits = instantLimits();
     limits.reply = std::chrono::milliseconds(300);
     limits.sendStall = std::chrono::milliseconds(2000);
+    limits.endConfirm = std::chrono::milliseconds(500);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
-        startSim({"--fault", c.fault});
+        startSim({"--audio", "--fault", c.fault});
         const std::string path = (dir.path() / "big.BIN").string();
         std::filesystem::resize_file(file("big.BIN", {}), c.size);
+        file("big.mp3", patterned(1000));
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(upload(path, limits), upload_result::connectionLost);
+        UploadExchange exchange(state.upload, row, ui, limits);
+        EXPECT_EQ(exchange.uploadOneFile(sim->host(), sim->port(), path, "big.BIN"),
+                  upload_result::connectionLost);
         // Well below the default limits: the shortened ones ended it.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
+        EXPECT_EQ(exchange.failureMessage(),
+                  c.unconfirmed ? upload_text::endNotConfirmedMessage("big.BIN", limits.endConfirm) : "");
         ASSERT_TRUE(settled("big.BIN"));
         EXPECT_FALSE(fs::exists(card() / "big.BIN"));
+        EXPECT_EQ(sim->stderrText().find("big.mp3"), std::string::npos) << sim->stderrText();
     }
 }
 

@@ -106,6 +106,7 @@ void AppTest::refusedCommandLines_data() {
     QTest::newRow("stray argument") << QStringList{"fan"} << "fan";
     QTest::newRow("missing value") << QStringList{"--port"} << "port";
     QTest::newRow("no silence") << QStringList{"--silence-limit", "0"} << "--silence-limit";
+    QTest::newRow("silence under a second") << QStringList{"--silence-limit", "0.5"} << "--silence-limit";
     QTest::newRow("silence not a number") << QStringList{"--silence-limit", "ten"} << "--silence-limit";
 }
 

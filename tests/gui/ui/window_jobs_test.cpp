@@ -63,6 +63,8 @@ public:
         return inner_->receiveFor(buffer, limit);
     }
     void shutdown() override { inner_->shutdown(); }
+    PeerEnd finishSending(std::chrono::milliseconds limit) override { return inner_->finishSending(limit); }
+    void reset() override { inner_->reset(); }
 
 private:
     std::unique_ptr<Stream> inner_;

@@ -98,7 +98,7 @@ TEST(CliApp, UsageErrorsExitTwo) {
 
 TEST(CliApp, GlobalOptionsBeforeTheCommand) {
     const auto result =
-        run({"--host", "127.0.0.1", "--port=20321", "--silence-limit", "0.5", "--verbose", "version"});
+        run({"--host", "127.0.0.1", "--port=20321", "--silence-limit", "2.5", "--verbose", "version"});
     EXPECT_EQ(result.status, exit_code::ok);
     EXPECT_NE(result.out.find("talveros-cli "), std::string::npos);
 }

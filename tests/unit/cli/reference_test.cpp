@@ -61,18 +61,20 @@ TEST(CommandHelp, ProgramHelpTellsTheGlobalOptions) {
         EXPECT_NE(help.find("\n  " + std::string(option.name)), std::string::npos) << option.name << help;
     }
     EXPECT_NE(help.find("--silence-limit SECS  after this many seconds without a byte from the fan the link "
-                        "counts as lost;"),
+                        "counts as lost,"),
               std::string::npos)
         << help;
 }
 
-TEST(GlobalOptions, SilenceLimitIsSecondsAboveZero) {
+// The fan reports every 0.5 s: a limit under a second would take a fan in good health for lost.
+TEST(GlobalOptions, SilenceLimitIsOneSecondOrMore) {
     const struct {
         std::string text;
         double seconds; // 0: refused
     } cases[] = {
-        {"10", 10}, {"0.5", 0.5}, {"86400", 86400}, {"0", 0},   {"-1", 0},    {"", 0},
-        {"abc", 0}, {"inf", 0},   {"nan", 0},       {"1e3", 0}, {"86401", 0}, {"5s", 0},
+        {"10", 10},   {"1", 1},   {"1.5", 1.5}, {"86400", 86400}, {"0.5", 0},
+        {"0.999", 0}, {"0", 0},   {"-1", 0},    {"", 0},          {"abc", 0},
+        {"inf", 0},   {"nan", 0}, {"1e3", 0},   {"86401", 0},     {"5s", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -256,7 +256,8 @@ TEST_F(DecodeJobTest, FailuresReportAndLeaveEarlierFilesUntouched) {
         {"output folder missing",
          [](DecodeJobTest& t) { t.settings.outputFolder = t.folder / "gone"; },
          DecodeOutcome::OutputFailed,
-         {"[Decode Video]", "Failed to create the output file!"}},
+         {"[Decode Video]", "Failed to create the output file!\n" + (folder / "gone").string() +
+                                ": No such file or directory"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

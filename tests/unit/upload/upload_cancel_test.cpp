@@ -111,15 +111,23 @@ TEST_F(UploadCancelTest, EndsTheFileAtOnceWhereverItWaits) {
     }
 }
 
-// What a cancel does not touch: a file that went whole before it came (the next file is then not
-// started), the sound companion (the cancel is refused), and a later batch (the request is gone).
+// What a cancel does not touch: a file the fan confirmed whole before it came (the next file is then
+// not started), the sound companion (the cancel is refused), and a later batch (the request is gone).
+// One that comes after the closing greeting but before the fan confirmed the end still cancels the
+// file, and resets the connection so that the fan keeps nothing.
 TEST_F(UploadCancelTest, StopsOnlyWhatIsStillToGo) {
     const Bytes video = patterned(chunk + 10);
     const Bytes sound = patterned(3 * chunk);
     const std::string videoPath = (temp.path() / "clip.BIN").string();
     writeFile(videoPath, video);
     writeFile(temp.path() / "clip.mp3", sound);
-    enum class When { BeforeTheFile, DiscardedByANewBatch, AfterTheClosingGreeting, DuringTheCompanion };
+    enum class When {
+        BeforeTheFile,
+        DiscardedByANewBatch,
+        BeforeTheFanConfirmedTheEnd,
+        AfterTheFanConfirmedTheEnd,
+        DuringTheCompanion
+    };
     struct Case {
         const char* what;
         When when;
@@ -131,7 +139,9 @@ TEST_F(UploadCancelTest, StopsOnlyWhatIsStillToGo) {
         {"pressed between two files", When::BeforeTheFile, upload_result::cancelled, upload_result::ok, 1},
         {"discarded as a new batch starts", When::DiscardedByANewBatch, upload_result::ok, upload_result::ok,
          2},
-        {"after the closing greeting", When::AfterTheClosingGreeting, upload_result::ok,
+        {"after the closing greeting, before the fan confirmed it", When::BeforeTheFanConfirmedTheEnd,
+         upload_result::cancelled, upload_result::ok, 2},
+        {"after the fan confirmed the end", When::AfterTheFanConfirmedTheEnd, upload_result::ok,
          upload_result::cancelled, 1},
         {"during the sound companion", When::DuringTheCompanion, upload_result::ok, upload_result::ok, 4},
     };
@@ -143,15 +153,12 @@ TEST_F(UploadCancelTest, StopsOnlyWhatIsStillToGo) {
         const std::uint8_t status = withSound ? 0x80 : 0x01;
         FakeFan fan({replyingFan(status), replyingFan(status), replyingFan(status), replyingFan(status)});
         UploadExchange exchange(state, recorder, recorder, instantLimits(), fan.connector());
-        int greetings = 0;
         bool pressed = false;
         fan.onSend = [&](std::size_t n) {
-            greetings += n == uploadGreeting().size() ? 1 : 0;
             if (pressed) {
                 return;
             }
-            if ((c.when == When::AfterTheClosingGreeting && greetings == 2) ||
-                (c.when == When::DuringTheCompanion && state.uploadingAudio && n == chunk)) {
+            if (c.when == When::DuringTheCompanion && state.uploadingAudio && n == chunk) {
                 pressed = true;
                 if (withSound) { // the button refuses, and so does the exchange if asked all the same
                     EXPECT_EQ(UploadButton(state).press(true).action, UploadButton::Action::Locked);
@@ -159,6 +166,13 @@ TEST_F(UploadCancelTest, StopsOnlyWhatIsStillToGo) {
                 } else {
                     pressCancel(exchange);
                 }
+            }
+        };
+        fan.onFinish = [&](bool answered) {
+            const When now = answered ? When::AfterTheFanConfirmedTheEnd : When::BeforeTheFanConfirmedTheEnd;
+            if (c.when == now && !pressed) {
+                pressed = true;
+                pressCancel(exchange);
             }
         };
         if (c.when == When::BeforeTheFile || c.when == When::DiscardedByANewBatch) {
@@ -176,6 +190,7 @@ TEST_F(UploadCancelTest, StopsOnlyWhatIsStillToGo) {
         if (withSound) {
             EXPECT_EQ(fan.connections[1], wholeUpload("clip.mp3", sound));
         }
+        EXPECT_EQ(fan.resets.at(0), c.when == When::BeforeTheFanConfirmedTheEnd);
         EXPECT_FALSE(state.uploadingAudio);
     }
 }

@@ -388,6 +388,15 @@ TEST_F(UploadExchangeTest, CancelIsHonouredOnlyAfterAFullChunk) {
     }
 }
 
+// The fan answering `script`, that takes the end of the upload as `end` says.
+FanScript endingWith(FanScript script, PeerEnd end) {
+    script.atEnd = end;
+    return script;
+}
+
+// A video goes with its sound only once the fan has confirmed the video's end: a fan that resets the
+// connection at the end, or that says nothing (every send may have gone into buffers it never
+// read), has not stored it.
 TEST_F(UploadExchangeTest, SoundCompanionFollowsAVideoWhenTheFanTakesSound) {
     const Bytes video = patterned(chunk + 3);
     const Bytes sound = patterned(500);
@@ -405,6 +414,7 @@ TEST_F(UploadExchangeTest, SoundCompanionFollowsAVideoWhenTheFanTakesSound) {
         std::uint8_t result;
         std::size_t connections;
         std::vector<std::string> captions;
+        bool unconfirmed = false; // the fan said nothing at the end: the connection is reset
     };
     const Case cases[] = {
         {"video with sound", videoPath, {replyingFan(0x80), replyingFan(0x80)}, 0, 2, {locked, done}},
@@ -412,7 +422,29 @@ TEST_F(UploadExchangeTest, SoundCompanionFollowsAVideoWhenTheFanTakesSound) {
         {"not a video", plainPath, {replyingFan(0x80), replyingFan()}, 0, 1, {}},
         {"companion refused", videoPath, {replyingFan(0x80), replyingFan(0, 2)}, 251, 2, {locked, failed}},
         {"companion unreachable", videoPath, {replyingFan(0x80)}, 251, 1, {locked, failed}},
+        {"video reset at its end",
+         videoPath,
+         {endingWith(replyingFan(0x80), PeerEnd::Lost), replyingFan(0x80)},
+         251,
+         1,
+         {}},
+        {"video end not confirmed",
+         videoPath,
+         {endingWith(replyingFan(0x80), PeerEnd::Unconfirmed), replyingFan(0x80)},
+         251,
+         1,
+         {},
+         true},
+        {"companion end not confirmed",
+         videoPath,
+         {replyingFan(0x80), endingWith(replyingFan(0x80), PeerEnd::Unconfirmed)},
+         251,
+         2,
+         {locked, failed},
+         true},
     };
+    UploadLimits limits = instantLimits();
+    limits.endConfirm = std::chrono::milliseconds(20); // how long a fan that says nothing holds it
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         recorder.log.clear();
@@ -420,8 +452,14 @@ TEST_F(UploadExchangeTest, SoundCompanionFollowsAVideoWhenTheFanTakesSound) {
         std::vector<bool> lockedWhileSending;
         fan.onSend = [&](std::size_t) { lockedWhileSending.push_back(state.uploadingAudio); };
         const std::string name = fs::path(c.path).filename().string();
-        EXPECT_EQ(upload(fan, c.path, name), c.result);
+        UploadExchange exchange(state, recorder, recorder, limits, fan.connector());
+        EXPECT_EQ(exchange.uploadOneFile("127.0.0.1", 20320, c.path, name), c.result);
         EXPECT_EQ(fan.connections.size(), c.connections);
+        const std::string unconfirmedName = c.connections == 2 ? "clip.mp3" : "clip.BIN";
+        EXPECT_EQ(exchange.failureMessage(),
+                  c.unconfirmed ? upload_text::endNotConfirmedMessage(unconfirmedName, limits.endConfirm)
+                                : "");
+        EXPECT_EQ(fan.resets.back(), c.unconfirmed);
         EXPECT_EQ(recorder.lines("caption"), c.captions);
         EXPECT_FALSE(state.uploadingAudio);
         EXPECT_EQ(recorder.lines("end").size(), 1u); // the file ends once, after its companion

@@ -46,6 +46,9 @@ struct FanScript {
     std::chrono::milliseconds sendTime{0};
     // Only the first bytes are kept, for files of gigabytes.
     std::size_t keepsAtMost = std::numeric_limits<std::size_t>::max();
+    // How the fan takes the end of what the host sent: Unconfirmed holds the host until its limit
+    // passes (or the stream is shut down, which gives Interrupted).
+    PeerEnd atEnd = PeerEnd::Confirmed;
 };
 
 inline FanScript replyingFan(std::uint8_t status = 0, std::uint8_t response = 0) {
@@ -107,8 +110,29 @@ public:
         shutDown_ = true;
         wake_.notify_all();
     }
+    PeerEnd finishSending(std::chrono::milliseconds limit) override {
+        finished = true;
+        if (onFinish) {
+            onFinish(false);
+        }
+        if (shutDown() || (script_.atEnd == PeerEnd::Unconfirmed && wait(limit))) {
+            return PeerEnd::Interrupted;
+        }
+        if (onFinish) {
+            onFinish(true); // what comes now comes after the fan's answer
+        }
+        return script_.atEnd;
+    }
+    void reset() override {
+        wasReset = true;
+        shutdown();
+    }
 
     Bytes received; // what the host sent on this connection, in order (up to keepsAtMost bytes)
+    // Called as the host ends its sending (false), and once the fan has answered (true).
+    std::function<void(bool answered)> onFinish;
+    bool finished = false; // the host ended its sending and waited for the fan's close
+    bool wasReset = false; // the host dropped the connection with a reset
 
 private:
     bool shutDown() {
@@ -171,6 +195,7 @@ public:
                 return nullptr;
             }
             auto stream = std::make_unique<Recorded>(this, scripts_[next_++], onSend);
+            stream->inner_.onFinish = onFinish;
             ++opened;
             return stream;
         };
@@ -178,8 +203,13 @@ public:
 
     // What each connection received, kept after the host closed it.
     std::vector<Bytes> connections;
+    // For each of them: whether the host dropped it with a reset.
+    std::vector<bool> resets;
     // Called after every successful send with its size (sees the host's state mid-upload).
     std::function<void(std::size_t)> onSend;
+    // Called as the host, after its closing greeting, waits for the fan to confirm the end (false),
+    // and once the fan has answered (true).
+    std::function<void(bool answered)> onFinish;
     // How long each connect takes.
     std::chrono::milliseconds connectTime{0};
     // Connections handed out so far, and the host's calls blocked on the fan right now.
@@ -190,13 +220,20 @@ private:
     struct Recorded final : Stream {
         Recorded(FakeFan* fan, FanScript script, std::function<void(std::size_t)> onSend)
             : fan_(fan), inner_(std::move(script), std::move(onSend), &fan->waiting) {}
-        ~Recorded() override { fan_->connections.push_back(inner_.received); }
+        ~Recorded() override {
+            fan_->connections.push_back(inner_.received);
+            fan_->resets.push_back(inner_.wasReset);
+        }
         bool sendAll(ByteView bytes) override { return inner_.sendAll(bytes); }
         long receive(std::span<std::uint8_t> b) override { return inner_.receive(b); }
         long receiveFor(std::span<std::uint8_t> b, std::chrono::milliseconds l) override {
             return inner_.receiveFor(b, l);
         }
         void shutdown() override { inner_.shutdown(); }
+        PeerEnd finishSending(std::chrono::milliseconds limit) override {
+            return inner_.finishSending(limit);
+        }
+        void reset() override { inner_.reset(); }
         FakeFan* fan_;
         FakeFanStream inner_;
     };
@@ -234,7 +271,7 @@ public:
 // Limits that never make a test wait.
 inline UploadLimits instantLimits() {
     return {std::chrono::milliseconds(0), std::chrono::milliseconds(1000), std::chrono::milliseconds(1000),
-            std::chrono::milliseconds(1000)};
+            std::chrono::milliseconds(1000), std::chrono::milliseconds(1000)};
 }
 
 // What a user may name as a file to upload.
