@@ -359,14 +359,15 @@ private:
         say("delete " + shownName(uploadBaseName(file.wireName)) +
             " again: its sound did not go, so that the next sync sends both");
         return remove([&](const std::string& name) { return namesFile(name, file); },
-                      uploadBaseName(file.wireName));
+                      uploadBaseName(file.wireName), false);
     }
 
-    // Deletes the listed video that `wanted` names (`shown`: its name for the messages). Each click
+    // Deletes the listed video that `wanted` names (`shown`: its name for the messages; `counted`:
+    // a deletion of the plan, which the summary counts). Each click
     // goes to the row that holds the name in the newest report, and the next report tells which
     // name went: another that went in its place is put back from the folder when it can be, and the
     // click is made again.
-    std::optional<int> remove(const NameTest& wanted, const std::string& shown) {
+    std::optional<int> remove(const NameTest& wanted, const std::string& shown, bool counted = true) {
         constexpr int attempts = 3;
         for (int attempt = 0; attempt < attempts;) {
             const auto view = sync_.freshList();
@@ -424,7 +425,7 @@ private:
             }
             if (took) {
                 say("deleted " + shownName(target->name));
-                ++deleted_;
+                deleted_ += counted ? 1 : 0;
                 return std::nullopt;
             }
             ++attempt;
