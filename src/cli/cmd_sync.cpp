@@ -274,7 +274,8 @@ public:
                     break; // it went in place of another, and was told then
                 }
                 say(describe(step));
-                end = remove([&](const std::string& name) { return name == step.name; }, step.name);
+                end = remove([&](const std::string& name) { return name == step.name; }, step.name, true,
+                             playTarget(step));
                 break;
             case Kind::leave:
                 say(describe(step));
@@ -362,12 +363,27 @@ private:
                       uploadBaseName(file.wireName), false);
     }
 
-    // Deletes the listed video that `wanted` names (`shown`: its name for the messages; `counted`:
-    // a deletion of the plan, which the summary counts). Each click
-    // goes to the row that holds the name in the newest report, and the next report tells which
-    // name went: another that went in its place is put back from the folder when it can be, and the
-    // click is made again.
-    std::optional<int> remove(const NameTest& wanted, const std::string& shown, bool counted = true) {
+    // The video the plan moves play to before it deletes the playing one; none when it moves none.
+    NameTest playTarget(const SyncStep& step) const {
+        if (step.playFirst.empty()) {
+            return {};
+        }
+        if (step.playFirstIsFile) {
+            const auto file = std::find_if(files_.begin(), files_.end(),
+                                           [&](const FolderFile& f) { return f.wireName == step.playFirst; });
+            return [file](const std::string& name) { return namesFile(name, *file); };
+        }
+        return [name = step.playFirst](const std::string& listed) { return listed == name; };
+    }
+
+    // Deletes the listed video that `wanted` names (`shown`: its name for the messages; `counted`: a
+    // deletion of the plan, which the summary counts). Each click goes to the row that holds the name
+    // in the newest report, and the next report tells which name went: another that went in its
+    // place is put back from the folder when it can be, and the click is made again. When the video
+    // is being played, play first moves to `prefer` or, when that is not listed, to another video
+    // that stays.
+    std::optional<int> remove(const NameTest& wanted, const std::string& shown, bool counted = true,
+                              const NameTest& prefer = {}) {
         constexpr int attempts = 3;
         for (int attempt = 0; attempt < attempts;) {
             const auto view = sync_.freshList();
@@ -384,11 +400,15 @@ private:
             }
             if (target->row == view->playingRow) {
                 // The playing video takes no click: play moves to one that stays, then it goes.
-                const auto stays =
-                    std::find_if(view->videos.begin(), view->videos.end(), [&](const auto& video) {
-                        return video.row != view->playingRow && !wanted(video.name) &&
-                               namesAnyFile(video.name, files_);
+                const auto staysIf = [&](const NameTest& test) {
+                    return std::find_if(view->videos.begin(), view->videos.end(), [&](const auto& video) {
+                        return video.row != view->playingRow && !wanted(video.name) && test(video.name);
                     });
+                };
+                auto stays = prefer ? staysIf(prefer) : view->videos.end();
+                if (stays == view->videos.end()) {
+                    stays = staysIf([&](const std::string& name) { return namesAnyFile(name, files_); });
+                }
                 if (stays == view->videos.end()) {
                     say(shownName(target->name) + " is being played and no video that stays can take its "
                                                   "place: it is left on the card");
