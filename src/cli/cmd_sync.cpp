@@ -485,8 +485,14 @@ private:
         for (const FolderFile* file : notSent_) {
             complain(shownPath(file->path) + " is not on the card");
         }
+        std::vector<const FolderFile*> expected;
+        for (const FolderFile* file : onCard_) {
+            if (std::find(notSent_.begin(), notSent_.end(), file) == notSent_.end()) {
+                expected.push_back(file);
+            }
+        }
         const auto holdsAll = [&](const ListView& list) {
-            return std::all_of(onCard_.begin(), onCard_.end(), [&](const FolderFile* file) {
+            return std::all_of(expected.begin(), expected.end(), [&](const FolderFile* file) {
                 return std::any_of(list.videos.begin(), list.videos.end(),
                                    [&](const auto& video) { return namesFile(video.name, *file); });
             });
@@ -498,7 +504,7 @@ private:
             }
             last = sync_.newestList();
         }
-        for (const FolderFile* file : onCard_) {
+        for (const FolderFile* file : expected) {
             if (std::none_of(last->videos.begin(), last->videos.end(),
                              [&](const auto& video) { return namesFile(video.name, *file); })) {
                 if (last->full()) {
