@@ -293,22 +293,39 @@ const std::vector<CliCommand>& cliCommands() {
          "DIR",
          "make the fan's card hold every .BIN of a folder, with its .mp3",
          {{"--delete", "", "also delete the videos the folder lacks, one at a time"},
-          {"--dry-run", "", "print what would be uploaded and deleted, and change nothing"},
+          {"--dry-run", "",
+           "print what the sync would do, in the order it would do it, change nothing, and exit with the "
+           "status the sync would give"},
           quietOption},
-         {{0, "the card holds every .BIN of DIR (or the plan was printed)"},
-          {1, "the fan could not be reached, sent no list report within 5 s, an upload failed, or a "
-              "deletion did not take"},
+         {{0, "the card holds every .BIN of DIR (or the plan says it would)"},
+          {1, "the fan could not be reached or sent no list report within 5 s, a file of DIR was skipped "
+              "(empty, "
+              "a name the fan would refuse or store like another file's), an upload failed (a video whose "
+              "sound did not go is deleted again), a deletion did not take, or a file of DIR is not on the "
+              "card at the end"},
           {2, "a usage error (DIR is not a folder)"},
           {3, "the video being played is not in DIR and no video that stays can take its place: it is left"},
+          {4, "the fan's list is full (100 videos): sync cannot see the rest of the card, so it uploads no "
+              "file the list lacks (it may be there) and deletes nothing beyond the list"},
           {129, "stopped by a hang-up (SIGHUP, the terminal closed)"},
           {130, "stopped with Ctrl-C"},
           {143, "stopped by SIGTERM"}},
          "Uploads every .BIN file of DIR (with its .mp3 companion when the fan plays sound) that the fan's "
          "list lacks. A file counts as listed under its name without extension or under the shortened "
          "capital form the fan gives long names (holiday video.BIN as HOLIDAYV), letter case aside.\n\n"
-         "With --delete, each video the folder lacks is deleted as the list's Delete does, one at a time, "
-         "the list read again between deletions. The video being played takes no deletion: play first "
-         "moves on to a video that stays; when none stays, it is left and the exit status is 3.",
+         "Before anything is sent, files that cannot go are skipped with their reason, and the others go: "
+         "an empty .BIN, a name with characters the fan's code page CP936 lacks (emoji) or that decode "
+         "would refuse (control characters, \"..\"), and a name the fan would store like an earlier "
+         "file's (the same letters in another case, or the same shortened capital form): the first of "
+         "those goes.\n\n"
+         "With --delete, each video the folder lacks is deleted as the list's Delete does, one at a time. "
+         "Each click goes to the row that holds the video's name in the newest list report, and the next "
+         "report tells which name went: a video of DIR that went in its place (the list moved as the "
+         "click went) is uploaded again. The video being played takes no deletion: play first moves on "
+         "to a video that stays; when none stays, it is left and the exit status is 3.\n\n"
+         "A video whose .mp3 companion did not go is deleted again (the list cannot show a missing "
+         "sound), so that the next sync sends both. Names are printed with control characters escaped, "
+         "as status prints them. When several of 1, 3 and 4 apply, the smallest is given.",
          VC::directories,
          runSync},
         {"preview",

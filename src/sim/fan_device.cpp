@@ -3,6 +3,9 @@
 #include "protocol/text_codec.h"
 #include "protocol/wifi_settings.h"
 
+#include <fstream>
+#include <utility>
+
 namespace talveros::sim {
 namespace {
 
@@ -134,6 +137,18 @@ std::string FanDevice::runLetter(std::uint8_t letter, std::size_t count) {
     }
 }
 
+void FanDevice::addBeforeDelete() {
+    {
+        std::lock_guard lock(mutex_);
+        if (config_.faults.addBeforeDelete.empty() || std::exchange(addedBeforeDelete_, true)) {
+            return;
+        }
+    }
+    const std::string name = config_.faults.addBeforeDelete + ".BIN";
+    std::ofstream(card_.folder() / name, std::ios::binary) << "added by another client";
+    log("another client added " + loggable(name) + " (add-before-delete)");
+}
+
 std::vector<Bytes> FanDevice::onCommand(const ControlFrame& frame, std::string_view who) {
     const std::uint8_t letter = frame.typeLetter;
     std::vector<Bytes> answers;
@@ -166,6 +181,9 @@ std::vector<Bytes> FanDevice::onCommand(const ControlFrame& frame, std::string_v
                 what = "picture time " + std::to_string(seconds) + " s refused (5-30)";
             }
         } else {
+            if (letter == 'A') {
+                addBeforeDelete();
+            }
             const std::size_t row = frame.data[0];
             const std::size_t count = listedVideos().size();
             std::lock_guard lock(mutex_);

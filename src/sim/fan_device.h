@@ -58,6 +58,7 @@ private:
     std::vector<CardEntry> listedVideos() const;
     std::uint8_t clampedPlaying(std::size_t count) const;
     std::string runLetter(std::uint8_t letter, std::size_t count);
+    void addBeforeDelete();
 
     SdCard& card_;
     FanConfig config_;
@@ -70,6 +71,7 @@ private:
     bool listLoop_ = true;
     bool paused_ = false;
     int pictureSeconds_ = 10;
+    bool addedBeforeDelete_ = false; // the add-before-delete fault has had its one go
 };
 
 } // namespace talveros::sim

@@ -38,6 +38,7 @@ constexpr CountFault countFaults[] = {
 };
 
 constexpr std::string_view refuseNamePrefix = "refuse-name=";
+constexpr std::string_view addBeforeDeletePrefix = "add-before-delete=";
 
 } // namespace
 
@@ -65,6 +66,16 @@ bool addFault(Faults& faults, std::string_view value) {
         faults.refusedNames.emplace_back(value.substr(refuseNamePrefix.size()));
         return true;
     }
+    if (value.starts_with(addBeforeDeletePrefix)) {
+        // One file name in the card folder, never a path out of it.
+        const std::string_view name = value.substr(addBeforeDeletePrefix.size());
+        if (name.empty() || name.find('/') != std::string_view::npos ||
+            name.find("..") != std::string_view::npos) {
+            return false;
+        }
+        faults.addBeforeDelete = name;
+        return true;
+    }
     return false;
 }
 
@@ -83,6 +94,8 @@ std::string_view faultHelp() {
            "  rights                refuses uploads: no rights (code 4)\n"
            "  refuse-name=NAME      refuses the upload of file NAME only: another device is\n"
            "                        uploading (code 2); repeatable\n"
+           "  add-before-delete=NAME  the first Delete finds NAME.BIN just added to the card, as\n"
+           "                        by another client: the rows the host saw have moved\n"
            "  busy                  refuses uploads: busy (status byte 0x40)\n"
            "  short-name            lists an arriving file under its short capital name\n"
            "  bad-reply             answers the name frame with a reply that fails validation\n";

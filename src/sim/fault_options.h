@@ -25,6 +25,8 @@ struct Faults {
     bool shortName = false;                        // an arriving file is listed under its short capital form
     bool badReply = false;                         // upload reply that fails validation
     std::vector<std::string> refusedNames;         // uploads of these names (UTF-8) get response code 2
+    std::string
+        addBeforeDelete; // a video (UTF-8 name, no extension) another client adds as the first Delete comes
 };
 
 // Adds one `--fault` value ("split", "drop-upload-after=N", ...); false when it is not a fault.

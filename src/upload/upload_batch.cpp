@@ -48,6 +48,7 @@ UploadBatchOutcome runUploadBatch(UploadExchange& exchange, UploadState& state, 
         const std::uint8_t result = exchange.uploadOneFile(host, port, path, name);
         if (result != upload_result::ok) {
             outcome.result = result;
+            outcome.companionResult = exchange.companionFailure();
             // Which file, and what is wrong with it, when the host knows.
             const std::string detail = exchange.failureMessage();
             return finish(UploadBatchOutcome::End::Stopped, detail.empty()

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace talveros {
@@ -16,6 +17,9 @@ struct UploadBatchOutcome {
     End end = End::NothingChosen;
     std::uint8_t result = 0; // the upload result of the file that stopped the batch (Stopped only)
     std::size_t filesUploaded = 0;
+    // Stopped: the file's video went whole and its sound companion failed with this result (the
+    // device's own code when it refused it).
+    std::optional<std::uint8_t> companionResult;
 
     bool allUploaded() const { return end == End::AllUploaded; }
 };

@@ -328,6 +328,7 @@ void UploadExchange::endFile() {
 std::uint8_t UploadExchange::uploadOneFile(const std::string& host, int port, const std::string& fullPath,
                                            const std::string& name) {
     failureMessage_.clear();
+    companionFailure_.reset();
     {
         // A cancel whose request the batch has since discarded (it came as the last one ended) is
         // forgotten; one still requested ends this file before it connects.
@@ -416,6 +417,9 @@ std::uint8_t UploadExchange::uploadOneFile(const std::string& host, int port, co
     ui_.setUploadCaption(upload_text::captionLocked);
     const std::uint8_t sound = sendCompanion(host, port, companionPath, companionOf(name));
     state_.uploadingAudio = false;
+    if (sound != upload_result::ok) {
+        companionFailure_ = companionFailure_.value_or(sound);
+    }
     ui_.setUploadCaption(sound == upload_result::ok ? upload_text::captionAudioDone
                                                     : upload_text::captionAudioFailed);
     return end(sound);
@@ -444,6 +448,7 @@ std::uint8_t UploadExchange::sendCompanion(const std::string& host, int port, co
         return upload_result::cancelled;
     }
     if (replyResult != upload_result::ok) {
+        companionFailure_ = replyResult;
         return replyResult == upload_result::cannotOpenFile ? replyResult : upload_result::connectionLost;
     }
     const UploadSource file(fullPath); // found a moment ago

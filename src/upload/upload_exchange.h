@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 
@@ -76,6 +77,10 @@ public:
     // The message for the user when the last uploadOneFile gave 252 or 251 and the host knows more
     // than that number says (which file, and what is wrong with it); empty otherwise.
     const std::string& failureMessage() const { return failureMessage_; }
+    // When the last uploadOneFile failed over the sound companion of a video that went whole: what
+    // ended the companion, the device's own code when it refused it (the file's result is 251 all
+    // the same). nullopt otherwise.
+    std::optional<std::uint8_t> companionFailure() const { return companionFailure_; }
 
 private:
     class Connection;
@@ -112,6 +117,7 @@ private:
     UploadConnector connector_;
     const WireLog* wire_;
     std::string failureMessage_;
+    std::optional<std::uint8_t> companionFailure_;
     // The one chunk buffer, shared by a file and its companion: no allocation per chunk. Only a
     // stream that cannot send from the file itself (see Stream::sendFileRange) reads into it.
     std::unique_ptr<std::uint8_t[]> chunk_;

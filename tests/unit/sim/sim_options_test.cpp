@@ -42,6 +42,8 @@ TEST(SimOptions, DefaultsAndEveryOption) {
                                           "--fault",
                                           "refuse-name=视频.BIN",
                                           "--fault",
+                                          "add-before-delete=aaa",
+                                          "--fault",
                                           "deaf",
                                           "--max-connections",
                                           "3",
@@ -58,6 +60,7 @@ TEST(SimOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(o.faults.dropUploadAfter, 12u);
     EXPECT_EQ(o.faults.stallUploadAfter, 7u);
     EXPECT_EQ(o.faults.refusedNames, (std::vector<std::string>{"b.BIN", "视频.BIN"}));
+    EXPECT_EQ(o.faults.addBeforeDelete, "aaa");
     EXPECT_TRUE(o.faults.deaf);
     EXPECT_EQ(o.maxConnections, 3u);
     EXPECT_EQ(o.greetingLimit.count(), 250);
@@ -111,6 +114,8 @@ TEST(SimOptions, RefusesWhatItCannotServe) {
         {"--fault", "drop-upload-after=x"},
         {"--fault", "stall-upload-after=-1"},
         {"--fault", "refuse-name="},
+        {"--fault", "add-before-delete="},
+        {"--fault", "add-before-delete=../out"},
         {"--wifi-password", std::string(33, 'p')},
         {"--wifi-name", ""},
         {"--wifi-name", "\xF0\x9F\x98\x80"},
