@@ -266,8 +266,20 @@ Region regionFor(cv::Size frameSize, const RegionSelection& selection, bool prev
 // The preview's reader is gone: the memory its decoding threads held (a few frames of a 4K video,
 // in the heaps of threads that have ended) goes back to the system before the decoding threads take
 // their own, so the job's peak is the decoding's alone, not both.
+// Under AddressSanitizer the memory is the sanitizer's, not glibc's heaps: glibc's malloc may not even
+// be set up yet, and jobs of a batch setting it up at once from several threads crash in it.
+#if defined(__SANITIZE_ADDRESS__)
+#define TALVEROS_GLIBC_HEAP 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TALVEROS_GLIBC_HEAP 0
+#endif
+#endif
+#if !defined(TALVEROS_GLIBC_HEAP) && defined(__GLIBC__)
+#define TALVEROS_GLIBC_HEAP 1
+#endif
 void releaseFreedMemory() {
-#ifdef __GLIBC__
+#if TALVEROS_GLIBC_HEAP
     ::malloc_trim(0);
 #endif
 }
