@@ -413,7 +413,7 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
     }
     // Opened first, before any temporary file is made: a file that is no video is told so at once,
     // and the sound is placed against the pictures the reader finds. The decoding reads from it.
-    VideoFileSource reader(source, settings.budgetShare, readerStop(decodeState));
+    VideoFileSource reader(source, settings.budgetShare, readerStop(decodeState), settings.readerBudget);
     if (!reader.isOpened()) {
         if (decodeState.load() == decode_state::idle) {
             return endStopped(decodeState, ui);

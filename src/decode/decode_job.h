@@ -6,6 +6,7 @@
 #include "decode/device_geometry.h"
 #include "decode/encode_pipeline.h"
 #include "decode/frame_encoder.h"
+#include "decode/frame_source.h"
 #include "decode/media_library.h"
 #include "decode/process_runner.h"
 
@@ -42,6 +43,9 @@ struct DecodeJobSettings {
     // the processors and of the reader's picture budget (frame_source.h), so a batch's readers hold
     // what one job's would.
     int budgetShare = 1;
+    // Bytes of pictures the video reader's decoding threads may hold (frame_source.h), before the
+    // share above; a front end that holds much memory of its own may take less.
+    std::size_t readerBudget = readerPicturesBudget;
 };
 
 enum class DecodeOutcome {

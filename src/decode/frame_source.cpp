@@ -49,7 +49,8 @@ std::string notAVideoFile(const std::filesystem::path& path) {
     return "it is not a regular file";
 }
 
-VideoFileSource::VideoFileSource(const std::filesystem::path& path, int share, std::function<bool()> stop) {
+VideoFileSource::VideoFileSource(const std::filesystem::path& path, int share, std::function<bool()> stop,
+                                 std::size_t budget) {
     std::error_code error;
     const auto absolute = std::filesystem::absolute(path, error);
     const auto name = error ? path : absolute;
@@ -65,7 +66,7 @@ VideoFileSource::VideoFileSource(const std::filesystem::path& path, int share, s
     reader_ = media->newVideoReader();
     share = std::max(share, 1);
     const int processors = std::max(allowedProcessors() / share, 1);
-    const std::size_t budget = readerPicturesBudget / static_cast<std::size_t>(share);
+    budget /= static_cast<std::size_t>(share);
     VideoReaderOptions options;
     options.decoderThreads = [processors, budget](cv::Size size) {
         return readerThreads(size, processors, budget);

@@ -50,8 +50,9 @@ class VideoFileSource final : public FrameSource {
 public:
     // `share`: readers open side by side, this one included; each takes that part of the allowed
     // processors and of readerPicturesBudget. `stop`: true ends any wait of the reader at once.
+    // `budget`: the readerPicturesBudget of a front end that takes less.
     explicit VideoFileSource(const std::filesystem::path& path, int share = 1,
-                             std::function<bool()> stop = {});
+                             std::function<bool()> stop = {}, std::size_t budget = readerPicturesBudget);
     bool isOpened() const { return opened_; }
     // Why the file did not open, in plain words ("the file holds no video picture (only sound)").
     const std::string& openError() const { return openError_; }

@@ -520,9 +520,8 @@ bool HostSession::startDecode(std::optional<std::filesystem::path> source) {
     settings.outputFolder = options_.decodeOutputFolder;
     settings.audio = options_.decodeAudio;
     settings.processRunner = options_.processRunner;
-    // The window holds its own pictures and libraries beside the job: two 4K frames in flight, not
-    // four, keep a 4K decode within what the command line's takes plus the window's own.
-    settings.picturesBudget = windowPicturesBudget;
+    settings.picturesBudget = options_.decodeBudgets.pictures;
+    settings.readerBudget = options_.decodeBudgets.reader;
     decodeUi_->presetSource(std::move(source));
     const bool started = startWorker(WorkerKind::decode, [this, settings](std::stop_token stop) {
         // The job looks at its state at every frame, in the preview and while ffmpeg runs.
@@ -555,6 +554,7 @@ std::unique_ptr<DecodeBatch> HostSession::decodeBatch(DecodeBatchRequest request
             settings.deviceType = device.type;
             settings.geometry = device.geometry;
             settings.processRunner = options_.processRunner;
+            settings.readerBudget = batchReaderBudget;
             return settings;
         },
         [this](bool running) { batchesRunning_ += running ? 1 : -1; });

@@ -46,6 +46,13 @@ struct SessionPorts {
     PortGate& gate;
 };
 
+// Bytes a decode the session runs may hold (decode_job.h): source pictures in flight, and pictures of
+// the video reader's decoding threads.
+struct DecodeBudgets {
+    std::size_t pictures = std::size_t{56} << 20;
+    std::size_t reader = readerPicturesBudget;
+};
+
 struct SessionOptions {
     WireLog wire; // wire dump, off by default
     ConnectionManager::Connector connector = ConnectionManager::tcpConnector();
@@ -57,6 +64,7 @@ struct SessionOptions {
     // False: a job decodes at once (no region preview) the region below, or the default circle.
     bool decodePreview = true;
     std::optional<Region> decodeRegion;
+    DecodeBudgets decodeBudgets;
 };
 
 class HostSession {
@@ -65,8 +73,12 @@ public:
     // return at once, so this is a bound for callers, not a wait.
     static constexpr std::chrono::milliseconds buttonSendLimit{250};
     static constexpr std::chrono::milliseconds closeLimit{2000};
-    // Bytes of source pictures a decode from the window keeps in flight (the CLI's default is 96 MiB).
-    static constexpr std::size_t windowPicturesBudget = std::size_t{56} << 20;
+    // The window holds its own pictures and libraries beside a decode: fewer frames in flight (two 4K
+    // ones, six at 1080p) and two decoding threads less at 4K keep it within the command line's
+    // memory targets.
+    static constexpr DecodeBudgets windowDecodeBudgets{std::size_t{40} << 20, std::size_t{150} << 20};
+    // The reader's budget that the jobs of a batch share: each keeps at least one decoding thread.
+    static constexpr std::size_t batchReaderBudget = std::size_t{80} << 20;
 
     HostSession(HostSettings settings, SessionPorts ports, SessionOptions options = SessionOptions());
     ~HostSession(); // close()

@@ -22,6 +22,7 @@ void WindowSession::build(QWidget& window, DialogService& dialogs, ui::RegionPre
     uploadUi_ = std::make_unique<QtUploadUi>(window, dialogs, gate_);
     decodeUi_ = std::make_unique<QtDecodeUi>(window, dialogs, gate_, preview, progress);
     events_ = std::make_unique<QtSessionEvents>();
+    options.decodeBudgets = HostSession::windowDecodeBudgets;
     session_ = std::make_unique<HostSession>(
         std::move(settings), SessionPorts{*hostUi_, *uploadUi_, *decodeUi_, *gate_}, std::move(options));
     session_->addObserver(*events_);
