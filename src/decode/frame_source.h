@@ -27,8 +27,9 @@ public:
 // channels) a thread: 200 MiB, eight threads for a 4K video (a decode then peaks under 400 MB),
 // readerThreadsAtMost for 1080p.
 inline constexpr std::size_t readerPicturesBudget = std::size_t{200} << 20;
-// FFmpeg's frame threads decode a 1080p H.264 video no faster past a dozen, and each holds pictures.
-inline constexpr int readerThreadsAtMost = 12;
+// FFmpeg's frame threads decode a 1080p H.264 video no faster past ten (each more delays the first
+// picture and holds pictures of its own).
+inline constexpr int readerThreadsAtMost = 10;
 
 // Decoding threads for frames of `frameSize`: one per allowed processor, as many as `budget` holds,
 // at least one and at most readerThreadsAtMost.

@@ -98,8 +98,8 @@ TEST(VideoReader, DecodesWithFewerThreadsTheLargerItsFrames) {
         int threads;
     };
     const Case cases[] = {
-        {{3840, 2160}, 15, 8}, {{1920, 1080}, 15, 12}, {{1920, 1080}, 4, 4}, {{7680, 4320}, 15, 2},
-        {{640, 480}, 1, 1},    {{0, 0}, 6, 6},         {{1, 1}, 64, 12},
+        {{3840, 2160}, 15, 8}, {{1920, 1080}, 15, 10}, {{1920, 1080}, 4, 4}, {{7680, 4320}, 15, 2},
+        {{640, 480}, 1, 1},    {{0, 0}, 6, 6},         {{1, 1}, 64, 10},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(readerThreads(c.size, c.processors), c.threads) << c.size << " " << c.processors;
