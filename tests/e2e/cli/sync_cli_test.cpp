@@ -14,12 +14,29 @@
 #include <algorithm>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace talveros {
 namespace {
 
 using namespace talveros::test;
 namespace fs = std::filesystem;
+
+// A card and a folder in `dir` with the named files, each file holding a text of its own.
+std::pair<fs::path, fs::path> cardAndFolder(const TempDir& dir, const std::vector<std::string>& onCard,
+                                            const std::vector<std::string>& inFolder) {
+    const auto card = dir.path() / "card";
+    const auto folder = dir.path() / "folder";
+    fs::create_directories(card);
+    fs::create_directories(folder);
+    for (const auto& name : onCard) {
+        writeFile(card / name, "on the card: " + name);
+    }
+    for (const auto& name : inFolder) {
+        writeFile(folder / name, "in the folder: " + name);
+    }
+    return {card, folder};
+}
 
 TEST(CliSync, TheCardIsMadeToHoldTheFolder) {
     struct Case {
@@ -71,16 +88,7 @@ TEST(CliSync, TheCardIsMadeToHoldTheFolder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        const auto card = dir.path() / "card";
-        const auto folder = dir.path() / "folder";
-        fs::create_directories(card);
-        fs::create_directories(folder);
-        for (const auto& name : c.card) {
-            writeFile(card / name, "on the card: " + name);
-        }
-        for (const auto& name : c.folder) {
-            writeFile(folder / name, "in the folder: " + name);
-        }
+        const auto [card, folder] = cardAndFolder(dir, c.card, c.folder);
         SimProcess sim({"--card", card.string(), "--report-interval", "50", "--audio"});
         std::vector<std::string> args = {"--host", "127.0.0.1",     "--port", std::to_string(sim.port()),
                                          "sync",   folder.string(), "--quiet"};
@@ -230,16 +238,7 @@ TEST(CliSync, TheDryRunTellsTheRunAndNoFileOrClickSpoilsIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        const auto card = dir.path() / "card";
-        const auto folder = dir.path() / "folder";
-        fs::create_directories(card);
-        fs::create_directories(folder);
-        for (const auto& name : c.card) {
-            writeFile(card / name, "on the card: " + name);
-        }
-        for (const auto& name : c.folder) {
-            writeFile(folder / name, "in the folder: " + name);
-        }
+        const auto [card, folder] = cardAndFolder(dir, c.card, c.folder);
         for (const auto& name : c.empty) {
             writeFile(folder / name, "");
         }
