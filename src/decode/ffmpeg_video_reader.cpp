@@ -176,6 +176,37 @@ bool isFullRangeFormat(AVPixelFormat format) {
     }
 }
 
+// Turns `stored` clockwise by `degrees` (90, 180 or 270) into `out`, in bands of its rows on up to
+// `threads` threads: a portrait phone video turns every kept picture, which on one thread took as long
+// as decoding it.
+void turnUpright(const cv::Mat& stored, int degrees, cv::Mat& out, int threads) {
+    const bool across = degrees != 180;
+    out.create(across ? cv::Size(stored.rows, stored.cols) : stored.size(), stored.type());
+    const int rows = out.rows;
+    const int bands = std::clamp(threads, 1, std::max(1, rows / 16));
+    cv::parallel_for_(
+        cv::Range(0, bands),
+        [&](const cv::Range& range) {
+            for (int band = range.start; band < range.end; ++band) {
+                const int first = rows * band / bands;
+                const int last = rows * (band + 1) / bands;
+                cv::Mat part = out.rowRange(first, last);
+                if (degrees == 90) {
+                    // Row r of the turned picture is column r of the stored one, read from the bottom up.
+                    cv::transpose(stored.colRange(first, last), part);
+                    cv::flip(part, part, 1);
+                } else if (degrees == 270) {
+                    // Row r is column (width - 1 - r), read from the top down.
+                    cv::transpose(stored.colRange(stored.cols - last, stored.cols - first), part);
+                    cv::flip(part, part, 0);
+                } else {
+                    cv::flip(stored.rowRange(stored.rows - last, stored.rows - first), part, -1);
+                }
+            }
+        },
+        bands);
+}
+
 // Blends blue-green-red-alpha over black into blue-green-red: transparent shows as LEDs off.
 void overBlack(const cv::Mat& bgra, cv::Mat& bgr) {
     bgr.create(bgra.size(), CV_8UC3);
@@ -816,10 +847,7 @@ bool FfmpegVideoReader::convert(const AVFrame& picture, cv::Mat& out) {
         overBlack(withAlpha_, turned ? upright_ : out);
     }
     if (turned) {
-        const int code = facts_.rotation == 90    ? cv::ROTATE_90_CLOCKWISE
-                         : facts_.rotation == 180 ? cv::ROTATE_180
-                                                  : cv::ROTATE_90_COUNTERCLOCKWISE;
-        cv::rotate(upright_, out, code);
+        turnUpright(upright_, facts_.rotation, out, std::max(1, options_.conversionThreads));
     }
     return true;
 }
