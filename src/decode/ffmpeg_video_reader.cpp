@@ -207,19 +207,26 @@ void turnUpright(const cv::Mat& stored, int degrees, cv::Mat& out, int threads) 
         bands);
 }
 
-// Blends blue-green-red-alpha over black into blue-green-red: transparent shows as LEDs off.
-void overBlack(const cv::Mat& bgra, cv::Mat& bgr) {
+// Blends blue-green-red-alpha over black into blue-green-red (transparent shows as LEDs off), in bands
+// of rows on up to `threads` threads.
+void overBlack(const cv::Mat& bgra, cv::Mat& bgr, int threads) {
     bgr.create(bgra.size(), CV_8UC3);
-    for (int y = 0; y < bgra.rows; ++y) {
-        const std::uint8_t* in = bgra.ptr<std::uint8_t>(y);
-        std::uint8_t* out = bgr.ptr<std::uint8_t>(y);
-        for (int x = 0; x < bgra.cols; ++x, in += 4, out += 3) {
-            const unsigned alpha = in[3];
-            for (int c = 0; c < 3; ++c) {
-                out[c] = static_cast<std::uint8_t>((in[c] * alpha + 127) / 255);
+    const int bands = std::clamp(threads, 1, std::max(1, bgra.rows / 16));
+    cv::parallel_for_(
+        cv::Range(0, bgra.rows),
+        [&](const cv::Range& rows) {
+            for (int y = rows.start; y < rows.end; ++y) {
+                const std::uint8_t* in = bgra.ptr<std::uint8_t>(y);
+                std::uint8_t* out = bgr.ptr<std::uint8_t>(y);
+                for (int x = 0; x < bgra.cols; ++x, in += 4, out += 3) {
+                    const unsigned alpha = in[3];
+                    for (int c = 0; c < 3; ++c) {
+                        out[c] = static_cast<std::uint8_t>((in[c] * alpha + 127) / 255);
+                    }
+                }
             }
-        }
-    }
+        },
+        bands);
 }
 
 // Seconds a picture may stay on screen over a gap in the timestamps before the gap counts as damaged.
@@ -844,7 +851,7 @@ bool FfmpegVideoReader::convert(const AVFrame& picture, cv::Mat& out) {
         return false;
     }
     if (alpha) {
-        overBlack(withAlpha_, turned ? upright_ : out);
+        overBlack(withAlpha_, turned ? upright_ : out, std::max(1, options_.conversionThreads));
     }
     if (turned) {
         turnUpright(upright_, facts_.rotation, out, std::max(1, options_.conversionThreads));
