@@ -439,15 +439,17 @@ double cpuSeconds(pid_t pid) {
 TEST(SimE2e, OutOfFileDescriptorsItWaitsInsteadOfSpinning) {
     Card card;
     SimProcess sim(card.args({"--report-interval", "500"}));
-    // Room for two more descriptors: the third connection waits in the listen queue, and accept fails.
-    // The limit bounds descriptor numbers, so it goes just past the second number not in use.
+    // Room for two connections, each a socket and the wake descriptor of its stream: the third waits
+    // in the listen queue, and accept fails. (Room for two descriptors only let the first
+    // connection's wake descriptor take the second's place when its thread ran before the second
+    // accept.) The limit bounds descriptor numbers, so it goes just past the fourth number not in use.
     std::set<int> used;
     for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(sim.pid()) + "/fd")) {
         used.insert(std::stoi(entry.path().filename().string()));
     }
     int free = 0;
     rlim_t bound = 0;
-    for (int fd = 0; free < 2; ++fd) {
+    for (int fd = 0; free < 4; ++fd) {
         if (!used.contains(fd)) {
             ++free;
             bound = static_cast<rlim_t>(fd) + 1;
