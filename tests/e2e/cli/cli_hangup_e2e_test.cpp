@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <vector>
 
 namespace talveros {
 namespace {
@@ -39,11 +40,13 @@ protected:
         }
         bin = *found;
         // An ffmpeg that tells its process id and never ends (nor reads what it is sent): the
-        // command cannot finish before the signal, however fast the build.
+        // command cannot finish before the signal, however fast the build. Each one tells it in a
+        // file of its own, put in place whole, as the jobs of a batch start theirs side by side.
         fs::create_directory(dir / "tools");
         const auto fake = dir / "tools" / "ffmpeg";
-        test::writeFile(fake,
-                        "#!/bin/sh\necho $$ > \"" + (dir / "ffmpeg.pid").string() + "\"\nexec sleep 600\n");
+        const std::string pidFile = (dir / "ffmpeg-$$.pid").string();
+        test::writeFile(fake, "#!/bin/sh\necho $$ > \"" + pidFile + ".new\" && mv \"" + pidFile +
+                                  ".new\" \"" + pidFile + "\"\nexec sleep 600\n");
         fs::permissions(fake, fs::perms::owner_all);
     }
 
@@ -61,25 +64,39 @@ protected:
         }
         return false;
     }
-    // The fake ffmpeg's process, once it has started; 0 before.
-    pid_t ffmpegPid() const {
-        const std::string text = test::readFileText(dir / "ffmpeg.pid");
-        return text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
+    // The fake ffmpegs' processes that have started.
+    std::vector<pid_t> ffmpegPids() const {
+        std::vector<pid_t> pids;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("ffmpeg-") && name.ends_with(".pid")) {
+                const std::string text = test::readFileText(entry.path());
+                if (!text.empty()) {
+                    pids.push_back(static_cast<pid_t>(std::stol(text)));
+                }
+            }
+        }
+        return pids;
     }
     // Signals the command once its temporary and its ffmpeg are there, and checks that it ends with
     // 128 + the signal, no temporary, no ffmpeg left running and no output under its final name.
     void stopAndCheck(CliProcess& command, int signal, const fs::path& output) {
-        ASSERT_TRUE(waitUntil([&] { return hasTemporary() && ffmpegPid() > 0; })) << names(dir.path());
-        const pid_t ffmpeg = ffmpegPid();
+        ASSERT_TRUE(waitUntil([&] { return hasTemporary() && !ffmpegPids().empty(); })) << names(dir.path());
         command.signal(signal);
         const auto result = command.finish(endsWithin);
         EXPECT_FALSE(result.signalled) << bin << "\n" << result.err;
         EXPECT_EQ(result.status, 128 + signal) << bin << "\n" << result.err;
         EXPECT_FALSE(hasTemporary()) << names(dir.path());
         EXPECT_FALSE(fs::exists(output));
-        EXPECT_TRUE(waitUntil([&] { return ::kill(ffmpeg, 0) != 0; }))
-            << "ffmpeg " << ffmpeg << " still runs";
-        fs::remove(dir / "ffmpeg.pid");
+        for (const pid_t ffmpeg : ffmpegPids()) {
+            EXPECT_TRUE(waitUntil([&] { return ::kill(ffmpeg, 0) != 0; }))
+                << "ffmpeg " << ffmpeg << " still runs";
+        }
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            if (entry.path().filename().string().starts_with("ffmpeg-")) {
+                fs::remove(entry.path());
+            }
+        }
     }
 
     test::TempDir dir;
