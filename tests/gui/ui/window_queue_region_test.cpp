@@ -154,6 +154,8 @@ void WindowQueueRegionTest::theVideoChosenForIsMadeWithItsCircleTheOthersWithThe
         videos.push_back(work / (names[i] + ".avi"));
         QVERIFY(writeClip(videos.back(), frames[i], 7 * static_cast<int>(i)));
     }
+    // Beta has a sound track, so its job starts the held ffmpeg; the others have none.
+    QVERIFY(test::addSilentSound(videos[1]));
     test::writeFile(work / "beta.BIN", "earlier frames");
     HoldingFfmpeg ffmpeg;
     QueueWindow w(nobody.port(), QueueWindow::holdingBetasSound(ffmpeg));

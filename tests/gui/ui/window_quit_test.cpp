@@ -176,6 +176,7 @@ void WindowQuitTest::theCloseBoxDuringAJobAsksFirst() {
     QVERIFY(test::writeMjpgVideo(video, 24, 24.0, {64, 48}, [](int i) {
         return test::movingPicture({64, 48}, i);
     }));
+    QVERIFY(test::addSilentSound(video)); // the endless ffmpeg then holds the job in its decoding
     const auto before = work.names();
     EndlessFfmpeg ffmpeg;
     QuitWindow w(fan.port(), ffmpeg);
@@ -256,6 +257,7 @@ void WindowQuitTest::closingTheProgressWindowAsksWhetherToStopDecoding() {
     QVERIFY(test::writeMjpgVideo(video, 24, 24.0, {64, 48}, [](int i) {
         return test::movingPicture({64, 48}, i);
     }));
+    QVERIFY(test::addSilentSound(video)); // the endless ffmpeg then holds the job in its decoding
     const auto before = work.names();
     EndlessFfmpeg ffmpeg;
     QuitWindow w(nobody.port(), ffmpeg);
