@@ -508,6 +508,9 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
         // only its header) makes no .BIN: an empty one would replace a good earlier file.
         result.end = EncodePipelineResult::End::ReadFailed;
         result.error = "no frame could be read from the video";
+        if (const std::string why = reader.readError(); !why.empty()) {
+            result.error += " (" + why + ")";
+        }
     }
 
     using End = EncodePipelineResult::End;
@@ -544,6 +547,9 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
     std::string finished(decode_text::finished);
     if (const auto note = endedEarlyNote(counted.read(), announcedFrames)) {
         finished += '\n' + *note;
+        if (const std::string why = reader.readError(); !why.empty()) {
+            finished += " The reader stopped: " + why + ".";
+        }
     }
     return endWith(decodeState, ui, DecodeOutcome::Finished, finished);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
@@ -127,6 +128,27 @@ std::string holdsNoVideo(const AVFormatContext& format) {
     return what;
 }
 
+// Seconds the video stream itself lasts: its own duration, else the one Matroska keeps in its tags
+// ("00:00:03.000000000"), else the file's (which a longer sound track makes longer).
+double videoDuration(const AVStream& stream, double fileDuration) {
+    if (stream.duration > 0 && stream.duration != AV_NOPTS_VALUE) {
+        return seconds(stream.duration, stream.time_base);
+    }
+    if (const AVDictionaryEntry* tag = av_dict_get(stream.metadata, "DURATION", nullptr, 0)) {
+        int hours = 0;
+        int minutes = 0;
+        double secs = 0.0;
+        if (std::sscanf(tag->value, "%d:%d:%lf", &hours, &minutes, &secs) == 3 && hours >= 0 &&
+            minutes >= 0 && secs >= 0.0) {
+            const double total = hours * 3600.0 + minutes * 60.0 + secs;
+            if (total > 0.0 && (!(fileDuration > 0.0) || total <= fileDuration + 1.0)) {
+                return total;
+            }
+        }
+    }
+    return fileDuration;
+}
+
 // The matrix that turns the stream's YUV into RGB: its tag, else BT.709 above 576 lines and BT.601
 // at or below, as players guess.
 int colourMatrix(AVColorSpace space, int height) {
@@ -145,34 +167,6 @@ int colourMatrix(AVColorSpace space, int height) {
         return SWS_CS_BT2020;
     default:
         return height > 576 ? SWS_CS_ITU709 : SWS_CS_ITU601;
-    }
-}
-
-const char* matrixName(int matrix) {
-    switch (matrix) {
-    case SWS_CS_ITU709:
-        return "BT.709";
-    case SWS_CS_SMPTE240M:
-        return "SMPTE 240M";
-    case SWS_CS_FCC:
-        return "FCC";
-    case SWS_CS_BT2020:
-        return "BT.2020";
-    default:
-        return "BT.601";
-    }
-}
-
-bool isFullRangeFormat(AVPixelFormat format) {
-    switch (format) {
-    case AV_PIX_FMT_YUVJ420P:
-    case AV_PIX_FMT_YUVJ422P:
-    case AV_PIX_FMT_YUVJ444P:
-    case AV_PIX_FMT_YUVJ440P:
-    case AV_PIX_FMT_YUVJ411P:
-        return true;
-    default:
-        return false;
     }
 }
 
@@ -463,7 +457,6 @@ bool FfmpegVideoReader::open(const std::string& path, const VideoReaderOptions& 
     timeBase_ = stream.time_base;
 
     facts_ = {};
-    facts_.storedSize = stored;
     facts_.rotation = rotationOf(stream);
     const AVRational aspect = av_guess_sample_aspect_ratio(format_.get(), &stream, nullptr);
     facts_.pixelAspect = aspect.num > 0 && aspect.den > 0 ? av_q2d(aspect) : 1.0;
@@ -476,7 +469,7 @@ bool FfmpegVideoReader::open(const std::string& path, const VideoReaderOptions& 
     if (!(duration > 0.0) && stream.duration > 0) {
         duration = seconds(stream.duration, stream.time_base);
     }
-    facts_.duration = duration;
+    facts_.duration = videoDuration(stream, duration);
     facts_.frameCount = stream.nb_frames > 0
                             ? stream.nb_frames
                             : static_cast<std::int64_t>(std::floor(duration * facts_.frameRate + 0.5));
@@ -492,15 +485,6 @@ bool FfmpegVideoReader::open(const std::string& path, const VideoReaderOptions& 
                                                                : facts_.videoStart;
         facts_.audioSampleRate = sound.codecpar->sample_rate;
     }
-    facts_.codec = decoder->name;
-    const int matrix = colourMatrix(stream.codecpar->color_space, stream.codecpar->height);
-    const bool full = stream.codecpar->color_range == AVCOL_RANGE_JPEG ||
-                      isFullRangeFormat(static_cast<AVPixelFormat>(stream.codecpar->format));
-    const AVPixFmtDescriptor* pixels =
-        av_pix_fmt_desc_get(static_cast<AVPixelFormat>(stream.codecpar->format));
-    facts_.colour = pixels && (pixels->flags & AV_PIX_FMT_FLAG_RGB) != 0
-                        ? "RGB"
-                        : std::string(matrixName(matrix)) + (full ? ", full range" : ", limited range");
 
     // The shape the pictures show in, before the first one is decoded: stretched to the pixel aspect,
     // then turned upright.

@@ -23,19 +23,16 @@ namespace talveros {
 
 // What the reader found in a media file, once it opened.
 struct VideoFacts {
-    cv::Size storedSize;         // the pictures as the stream stores them
     cv::Size displaySize;        // the upright picture in its display shape: what retrieve() gives
     int rotation = 0;            // degrees clockwise applied to the stored pictures: 0, 90, 180, 270
     double pixelAspect = 1.0;    // width of a stored pixel over its height
     double frameRate = 0.0;      // the nominal rate: grab() steps through the video at it
     std::int64_t frameCount = 0; // frames the file announces at that rate, 0 when unknown
     double videoStart = 0.0;     // seconds: presentation time of the first picture
-    double duration = 0.0;       // seconds the video lasts, 0 when unknown
+    double duration = 0.0;       // seconds the video stream lasts (not a longer sound), 0 when unknown
     bool hasAudio = false;       // the file holds a sound track
     double audioStart = 0.0;     // seconds: presentation time of its first sound (when hasAudio)
     int audioSampleRate = 0;     // its samples a second (when hasAudio)
-    std::string codec;           // the video codec's short name ("h264")
-    std::string colour;          // how its colours are converted ("BT.709, limited range")
 };
 
 struct VideoReaderOptions {

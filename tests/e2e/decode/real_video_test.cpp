@@ -536,6 +536,25 @@ TEST(CliDecodeRealVideo, ASoundThatStartsLateStartsAsLateInTheMp3) {
     }
 }
 
+// A sound track longer than the picture is cut to the picture's length: the fan would play it on
+// over the next video.
+TEST(CliDecodeRealVideo, ASoundLongerThanThePictureIsCutToIt) {
+    for (const std::string name : {"long-sound.mkv", "long-sound.mp4"}) {
+        SCOPED_TRACE(name);
+        test::TempDir folder;
+        const auto clip = folder / name;
+        ASSERT_TRUE(
+            ffmpeg({"-f", "lavfi", "-i", "testsrc=size=96x96:rate=12:duration=3", "-f", "lavfi", "-i",
+                    "sine=frequency=1000:duration=5", "-c:v", "libx264", "-c:a", "aac", clip.string()}));
+        ASSERT_NEAR(seconds(decodeSound(clip)), 5.0, 0.1) << "the clip's own sound";
+        const auto run = decode(folder.path(), name, smallType);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::int64_t count = frameCount(folder / "show.BIN", smallType);
+        EXPECT_EQ(count, 36);
+        EXPECT_NEAR(seconds(decodeSound(folder / "show.mp3")), double(count) / 12, 0.1);
+    }
+}
+
 // A file with sound and no picture is no video, and says so.
 TEST(CliDecodeRealVideo, AFileOfSoundAloneIsRefusedWithItsReason) {
     test::TempDir folder;
