@@ -1,5 +1,7 @@
 #include "protocol/tcp_stream.h"
 
+#include "protocol/tcp_acknowledged.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <array>
@@ -252,6 +254,7 @@ long TcpStream::sendSome(ByteView bytes) {
         }
         const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n >= 0) {
+            written_ += static_cast<std::uint64_t>(n);
             return static_cast<long>(n);
         }
         if (errno == EINTR) {
@@ -275,6 +278,7 @@ bool TcpStream::sendAll(ByteView bytes) {
                                  MSG_NOSIGNAL | (bounded ? MSG_DONTWAIT : 0));
         if (n >= 0) {
             sent += static_cast<std::size_t>(n);
+            written_ += static_cast<std::uint64_t>(n);
             stall.sent();
             continue;
         }
@@ -309,6 +313,7 @@ FileSendResult TcpStream::sendFileRange(int fd, off_t offset, std::size_t count,
             const ssize_t n = ::sendfile(fd_, fd, &at, count - result.sent);
             if (n > 0) {
                 result.sent += static_cast<std::size_t>(n);
+                written_ += static_cast<std::uint64_t>(n);
                 stall.sent();
                 continue;
             }
@@ -372,6 +377,7 @@ bool TcpStream::sendAllWithin(ByteView bytes, std::chrono::milliseconds limit) {
             }
             continue;
         }
+        written_ += static_cast<std::uint64_t>(n);
         sent += static_cast<std::size_t>(n);
     }
     return true;
@@ -428,7 +434,10 @@ PeerEnd TcpStream::finishSending(std::chrono::milliseconds limit) {
                 return PeerEnd::Lost;
             }
             if (now <= 0) { // -1: the system cannot tell, and the close has to do
-                return PeerEnd::Confirmed;
+                // A reset after the peer's close drops the send queue too: only the peer's
+                // acknowledgement of every byte tells that it read them.
+                const auto acknowledged = acknowledgedBytes(fd_);
+                return acknowledged && *acknowledged < written_ ? PeerEnd::Lost : PeerEnd::Confirmed;
             }
         }
         if (now >= 0 && queued >= 0 && now < queued) {

@@ -4,6 +4,7 @@
 #include "protocol/stream.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -56,7 +57,8 @@ public:
 
 private:
     int fd_ = -1;
-    int wakeFd_ = -1; // an eventfd that wake() makes readable
+    std::uint64_t written_ = 0; // bytes handed to the system for the peer
+    int wakeFd_ = -1;           // an eventfd that wake() makes readable
     std::atomic<bool> shutDown_{false};
     std::chrono::milliseconds sendStallLimit_{0};
 };

@@ -1,5 +1,7 @@
 #include "sim/fan_connection.h"
 
+#include <limits>
+
 namespace talveros::sim {
 
 FanConnection::FanConnection(FanDevice& device, int id, std::string peer)
@@ -60,6 +62,10 @@ void FanConnection::onClosed(bool orderly) {
     if (upload_) {
         upload_->onClosed(orderly);
     }
+}
+
+std::size_t FanConnection::readLimit() const {
+    return upload_ ? upload_->readLimit() : std::numeric_limits<std::size_t>::max();
 }
 
 } // namespace talveros::sim

@@ -23,6 +23,8 @@ public:
     void onClosed(bool orderly);
 
     Kind kind() const { return kind_; }
+    // The most bytes to read next (UploadSession::readLimit); no limit for other connections.
+    std::size_t readLimit() const;
 
 private:
     FanDevice& device_;

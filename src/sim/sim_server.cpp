@@ -211,7 +211,8 @@ void SimServer::runConnection(std::stop_token stop, int fd, int id, const std::s
         if (!reading) {
             break;
         }
-        const long n = stream.receive(buffer);
+        const long n =
+            stream.receive(std::span(buffer).first(std::min(buffer.size(), connection.readLimit())));
         if (n <= 0) {
             connection.onClosed(n == 0);
             closeSeen = true;

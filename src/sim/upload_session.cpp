@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <limits>
 
 namespace talveros::sim {
 namespace {
@@ -137,6 +138,20 @@ SessionOutput UploadSession::onNameFrame(const std::string& wireName) {
         out.close = true;
     }
     return out;
+}
+
+std::size_t UploadSession::readLimit() const {
+    std::size_t limit = std::numeric_limits<std::size_t>::max();
+    if (stage_ != Stage::Receiving) {
+        return limit;
+    }
+    const Faults& faults = device_.faults();
+    for (const auto& end : {faults.dropUploadAfter, faults.stallUploadAfter}) {
+        if (end && *end > received_) {
+            limit = std::min<std::uint64_t>(limit, *end - received_);
+        }
+    }
+    return limit;
 }
 
 SessionOutput UploadSession::receive(ByteView data) {

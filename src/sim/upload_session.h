@@ -19,6 +19,10 @@ public:
     // Whatever the host sent after the greeting, in any pieces. File bytes are written to the card
     // straight from `bytes` (all but the last 20, which may be the closing greeting).
     SessionOutput onUploadBytes(ByteView bytes);
+    // The most bytes to read next: up to the point where a drop or stall fault ends the reading,
+    // so that what the fan never read stays unread, as on a fan that stops there (its close is then a
+    // reset). No limit otherwise.
+    std::size_t readLimit() const;
 
     // The host closed the connection: `orderly` for a normal close, false for a reset or an error.
     // The file is kept only after an orderly close right behind the closing greeting.

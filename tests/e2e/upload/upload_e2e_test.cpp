@@ -147,6 +147,7 @@ TEST_F(UploadE2e, AFanThatFailsMidwayEndsWithinTheLimits) {
         {"drop-upload-after=1000", 64 << 20},         // more than loopback buffers take, so the drop shows
         {"stall-upload-after=1000", 64 << 20},        // the fan stops reading: the sends stop making progress
         {"drop-upload-after=1000000", 1800000},       // every send succeeds; the fan resets
+        {"drop-upload-after=1799000", 1800000},       // it drops the file just before its end
         {"stall-upload-after=200000", 1800000, true}, // every send succeeds; the fan says nothing
     };
     UploadLimits limits = instantLimits();
