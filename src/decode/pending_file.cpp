@@ -78,6 +78,20 @@ std::optional<PendingFile> PendingFile::create(const OutputFolder& outputFolder,
         error = finalPath.string() + ": " + std::strerror(errno);
         return std::nullopt;
     }
+    // A device, a named pipe or a socket under the final name is no earlier output to replace: the
+    // rename would put a plain file in its place (/dev/null, as root).
+    struct stat existing {};
+    if (::fstatat(folderFd, fileName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (S_ISCHR(existing.st_mode) || S_ISBLK(existing.st_mode) || S_ISFIFO(existing.st_mode) ||
+         S_ISSOCK(existing.st_mode))) {
+        error = finalPath.string() + ": it is " +
+                (S_ISFIFO(existing.st_mode)   ? "a named pipe"
+                 : S_ISSOCK(existing.st_mode) ? "a socket"
+                                              : "a device") +
+                ", not a file to replace";
+        ::close(folderFd);
+        return std::nullopt;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = ".";
         name += finalPath.filename().string();

@@ -14,6 +14,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -179,6 +183,28 @@ TEST_F(PendingFileTest, DiscardedOrAbandonedFilesLeaveTheEarlierFileAlone) {
     }
     EXPECT_EQ(folder.names(), std::set<std::string>{"show.BIN"});
     EXPECT_EQ(test::readFile(final).size(), 7u);
+}
+
+// A named pipe or a socket under the final name is no earlier output: it is refused, not replaced
+// by a plain file, and nothing is made.
+TEST_F(PendingFileTest, ANamedPipeOrSocketUnderTheNameIsRefusedNotReplaced) {
+    ASSERT_EQ(::mkfifo(final.c_str(), 0600), 0);
+    const auto socketPath = folder / "show.mp3";
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    for (const auto& [path, says] : {std::pair{final, "a named pipe"}, std::pair{socketPath, "a socket"}}) {
+        std::string error;
+        EXPECT_FALSE(PendingFile::create(path, error));
+        EXPECT_NE(error.find(says), std::string::npos) << error;
+    }
+    ::close(sock);
+    EXPECT_TRUE(fs::is_fifo(final));
+    EXPECT_TRUE(fs::is_socket(socketPath));
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"show.BIN", "show.mp3"}));
 }
 
 TEST_F(PendingFileTest, AMissingFolderIsReportedAndNothingIsCreated) {
