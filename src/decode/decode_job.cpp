@@ -11,6 +11,7 @@
 #include "decode/region_selection.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,8 +20,10 @@
 #include <malloc.h>
 #endif
 #include <memory>
+#include <sys/statvfs.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 namespace talveros {
 namespace {
@@ -176,9 +179,9 @@ std::string openFailedText(const std::string& why) {
 // chosen and the video decoded.
 class AudioCompanion {
 public:
-    AudioCompanion(ProcessRunner& runner, const std::filesystem::path& source,
+    AudioCompanion(ProcessRunner& runner, const OutputFolder& folder, const std::filesystem::path& source,
                    const SoundAlignment& alignment, PendingFile file, DecodeUi& ui)
-        : file_(std::move(file)), ui_(ui) {
+        : runner_(runner), folder_(folder), length_(alignment.length), file_(std::move(file)), ui_(ui) {
         std::string error;
         child_ = runner.start(audioCompanionCommand(source, file_->temporaryPath(), alignment), error);
         if (!child_) {
@@ -199,31 +202,32 @@ public:
         }
     }
 
-    // Waits for ffmpeg while `keepWaiting` holds; true when the companion is ready to be committed.
-    // Its flush to disk starts at once.
-    template <typename Predicate> bool finish(Predicate keepWaiting) {
-        if (!child_) {
-            return false;
+    enum class Finish { Ready, Missing, DiskFull };
+
+    // Waits for ffmpeg while `keepWaiting` holds; Ready when the companion is to be committed, its
+    // flush to disk started. A sound made longer than the pictures (a video that ended early) is cut
+    // to `picturesSeconds`. DiskFull: the disk filled while ffmpeg wrote (ffmpeg itself then still
+    // ends well, with a cut file).
+    template <typename Predicate> Finish finish(Predicate keepWaiting, double picturesSeconds) {
+        if (!child_ || !wait(*child_, keepWaiting)) {
+            return Finish::Missing;
         }
-        std::optional<ProcessStatus> status;
-        while (!status && keepWaiting()) {
-            status = child_->waitFor(50ms);
-        }
-        if (!status) {
+        if (diskFull(file_->temporaryPath())) {
             stop();
-            return false;
-        }
-        if (!status->succeeded()) {
-            giveUp(status->exited ? "ffmpeg ended with status " + std::to_string(status->code)
-                                  : "ffmpeg was ended by signal " + std::to_string(status->code));
-            return false;
+            return Finish::DiskFull;
         }
         if (file_->size().value_or(0) == 0) {
             giveUp("ffmpeg wrote no sound");
-            return false;
+            return Finish::Missing;
+        }
+        if (length_ > 0.0 && picturesSeconds > 0.0 && length_ - picturesSeconds > 0.1) {
+            const Finish cut = cutTo(picturesSeconds, keepWaiting);
+            if (cut != Finish::Ready) {
+                return cut;
+            }
         }
         file_->startFlush();
-        return true;
+        return Finish::Ready;
     }
 
     void stop() {
@@ -236,12 +240,70 @@ public:
     PendingFile& file() { return *file_; }
 
 private:
+    // Waits for `child` while `keepWaiting` holds; true when it ended well (else it is stopped, or
+    // the front end is told why not).
+    template <typename Predicate> bool wait(ChildProcess& child, Predicate keepWaiting) {
+        std::optional<ProcessStatus> status;
+        while (!status && keepWaiting()) {
+            status = child.waitFor(50ms);
+        }
+        if (!status) {
+            stop();
+            return false;
+        }
+        if (!status->succeeded()) {
+            giveUp(status->exited ? "ffmpeg ended with status " + std::to_string(status->code)
+                                  : "ffmpeg was ended by signal " + std::to_string(status->code));
+            return false;
+        }
+        return true;
+    }
+
+    // The sound cut to `seconds` by a copy of its frames into a new temporary file, which replaces
+    // the first.
+    template <typename Predicate> Finish cutTo(double seconds, Predicate keepWaiting) {
+        std::string error;
+        auto cut = PendingFile::create(folder_, file_->finalPath().filename().string(), error);
+        if (!cut) {
+            giveUp(error);
+            return Finish::Missing;
+        }
+        char length[32];
+        std::snprintf(length, sizeof length, "%.3f", seconds);
+        child_ = runner_.start({"ffmpeg", "-i", file_->temporaryPath().string(), "-c", "copy", "-t", length,
+                                "-f", "mp3", "-y", cut->temporaryPath().string()},
+                               error);
+        if (!child_) {
+            giveUp(error);
+            return Finish::Missing;
+        }
+        if (!wait(*child_, keepWaiting)) {
+            return Finish::Missing;
+        }
+        if (diskFull(cut->temporaryPath())) {
+            stop();
+            return Finish::DiskFull;
+        }
+        file_ = std::move(cut);
+        return Finish::Ready;
+    }
+
+    // Whether the file system of `path` has no block left: ffmpeg's write then failed.
+    static bool diskFull(const std::filesystem::path& path) {
+        struct statvfs space {};
+        return ::statvfs(path.c_str(), &space) == 0 &&
+               (space.f_bfree == 0 || (::geteuid() != 0 && space.f_bavail == 0));
+    }
+
     void giveUp(const std::string& reason) {
         child_.reset();
         file_.reset();
         ui_.audioCompanionMissing(reason);
     }
 
+    ProcessRunner& runner_;
+    const OutputFolder& folder_;
+    double length_; // seconds the sound was made to last
     std::optional<PendingFile> file_;
     std::unique_ptr<ChildProcess> child_;
     std::optional<std::string> startFailure_;
@@ -421,15 +483,16 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
         return endWith(decodeState, ui, DecodeOutcome::OpenFailed, openFailedText(reader.openError()));
     }
     const bool silentVideo = settings.audio && !reader.facts().hasAudio;
+    PosixProcessRunner posixRunner;
+    ProcessRunner& runner = settings.processRunner ? *settings.processRunner : posixRunner;
     std::optional<AudioCompanion> audio;
     if (settings.audio && !silentVideo) {
         auto audioFile = PendingFile::create(*outputFolder, audioPath.filename().string(), error);
         if (!audioFile) {
             return endWith(decodeState, ui, DecodeOutcome::OutputFailed, outputFailed());
         }
-        PosixProcessRunner posixRunner;
-        ProcessRunner& runner = settings.processRunner ? *settings.processRunner : posixRunner;
-        audio.emplace(runner, source, soundAlignmentOf(reader.facts()), std::move(*audioFile), ui);
+        audio.emplace(runner, *outputFolder, source, soundAlignmentOf(reader.facts()), std::move(*audioFile),
+                      ui);
     }
 
     // An end before the frames: ffmpeg is stopped and its file removed before the message shows.
@@ -528,8 +591,14 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
     }
 
     // The companion is complete before "Finished.", and a cancel while waiting for it still cancels.
-    const bool audioReady =
-        audio && audio->finish([&] { return decodeState.load() == decode_state::decoding; });
+    const auto audioEnd = audio ? audio->finish([&] { return decodeState.load() == decode_state::decoding; },
+                                                static_cast<double>(result.framesWritten) / 12.0)
+                                : AudioCompanion::Finish::Missing;
+    const bool audioReady = audioEnd == AudioCompanion::Finish::Ready;
+    if (audioEnd == AudioCompanion::Finish::DiskFull && decodeState.load() == decode_state::decoding) {
+        bin->discard();
+        return endWith(decodeState, ui, DecodeOutcome::OutputFailed, writeFailedText(ENOSPC));
+    }
     if (decodeState.load() != decode_state::decoding) {
         if (audio) {
             audio->stop();

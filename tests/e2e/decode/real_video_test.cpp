@@ -555,6 +555,24 @@ TEST(CliDecodeRealVideo, ASoundLongerThanThePictureIsCutToIt) {
     }
 }
 
+// A video cut short (a download that stopped half-way) ends early: its .mp3 is cut to the pictures
+// too, not padded to the length the file announces.
+TEST(CliDecodeRealVideo, TheSoundOfAVideoThatEndsEarlyEndsWithItsPictures) {
+    test::TempDir folder;
+    const auto whole = folder / "whole.mp4";
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=24:duration=6", "-f", "lavfi", "-i",
+                        "sine=frequency=1000:duration=6", "-c:v", "libx264", "-c:a", "aac", "-movflags",
+                        "+faststart", whole.string()}));
+    const auto bytes = test::readFile(whole);
+    test::writeFile(folder / "cut.mp4", std::string(bytes.begin(), bytes.begin() + bytes.size() / 2));
+    const auto run = decode(folder.path(), "cut.mp4", smallType);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::int64_t count = frameCount(folder / "show.BIN", smallType);
+    ASSERT_GT(count, 0);
+    ASSERT_LT(count, 6 * 12 - 12) << "the video did not end early";
+    EXPECT_NEAR(seconds(decodeSound(folder / "show.mp3")), double(count) / 12, 0.1);
+}
+
 // A file with sound and no picture is no video, and says so.
 TEST(CliDecodeRealVideo, AFileOfSoundAloneIsRefusedWithItsReason) {
     test::TempDir folder;
