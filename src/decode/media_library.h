@@ -109,7 +109,7 @@ protected:
 
 // The library's entry point, and the version of the classes above that both sides must share.
 inline constexpr const char* mediaLibraryEntry = "talveros_media_library";
-inline constexpr int mediaLibraryVersion = 3;
+inline constexpr int mediaLibraryVersion = 4;
 using MediaLibraryEntry = const MediaLibrary* (*)(int version);
 inline constexpr const char* pictureCodecsEntry = "talveros_picture_codecs";
 using PictureCodecsEntry = const PictureCodecs* (*)(int version);
