@@ -8,8 +8,8 @@
 #include "decode/decode_ui.h"
 #include "decode/heap_arenas.h"
 #include "decode/media_library.h"
-#include "ui/ctalverosdlg.h"
 #include "ui/dialog_service.h"
+#include "ui/main_window.h"
 #include "ui/region_preview.h"
 
 #include <QApplication>
@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
     options.settings.uploadPort = options.settings.controlPort;
     options.deviceType = 4;
     options.session.decodeOutputFolder = std::filesystem::path(argv[2]);
-    WindowSession parts; // outlives the window, as the application's does
-    CTALVEROSDlg window(std::move(options), parts, dialogs);
+    WindowParts parts; // outlives the window, as the application's does
+    MainWindow window(std::move(options), parts, dialogs);
     window.show();
     std::fprintf(stderr, "resident size with the window open: %ld MB\n", residentMb());
     window.session().decodeFile(argv[1]);

@@ -1,6 +1,6 @@
 // talveros: the desktop host of the LED fan display.
 #include "app/app_options.h"
-#include "app/ctalverosapp.h"
+#include "app/application.h"
 #include "app/stop_signals.h"
 #include "decode/heap_arenas.h"
 #include "decode/media_library.h"
@@ -51,10 +51,10 @@ int main(int argc, char** argv) {
 
     app::StopSignals stopSignals;
     WidgetDialogService dialogs;
-    app::CTALVEROSApp program(command.options, dialogs);
+    app::Application program(command.options, dialogs);
     QObject::connect(&stopSignals, &app::StopSignals::stopRequested, &program,
-                     &app::CTALVEROSApp::requestStop);
-    QObject::connect(&program, &app::CTALVEROSApp::finished, &application, &QCoreApplication::quit,
+                     &app::Application::requestStop);
+    QObject::connect(&program, &app::Application::finished, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     program.start();
     return QApplication::exec();

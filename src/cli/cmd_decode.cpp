@@ -2,7 +2,7 @@
 #include "cli/cli_host_ui.h"
 #include "cli/commands.h"
 #include "cli/decode_options.h"
-#include "cli/device_session.h"
+#include "cli/fan_link.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
 #include "cli/stop_signals.h"

@@ -2,7 +2,7 @@
 // several jobs at once, a line per finished file and a summary.
 #include "cli/commands.h"
 #include "cli/decode_options.h"
-#include "cli/device_session.h"
+#include "cli/fan_link.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
 #include "cli/stop_signals.h"
@@ -140,7 +140,7 @@ int runDecodeBatch(CliContext& context, const ParsedOptions& options) {
     const bool bar = progressWanted(context.err, options.has("--quiet"));
     BatchReport report(context, request.sources.size(), bar);
     report.setSources(request.sources);
-    DeviceSession device(context);
+    FanLink device(context);
     device.session.setDeviceType(type);
     const auto batch = device.session.decodeBatch(std::move(request));
     // Ctrl-C, SIGTERM and SIGHUP (a closed terminal) stop every job alike: their temporaries go,

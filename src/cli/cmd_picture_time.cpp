@@ -1,5 +1,5 @@
 #include "cli/commands.h"
-#include "cli/device_session.h"
+#include "cli/fan_link.h"
 #include "cli/options.h"
 #include "host/host_texts.h"
 #include "host/remote_commands.h"
@@ -11,7 +11,7 @@ int runPictureTime(CliContext& context, const ParsedOptions& options) {
         throw UsageError("picture-time takes the number of seconds (5 to 30)");
     }
     const std::string& seconds = options.positionals()[0];
-    DeviceSession session(context);
+    FanLink session(context);
     // The range is checked before anything else, whether or not the fan can be reached.
     if (!playTimePayload(seconds)) {
         session.ui.message(text::playTimeRange);

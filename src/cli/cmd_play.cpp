@@ -1,5 +1,5 @@
 #include "cli/commands.h"
-#include "cli/device_session.h"
+#include "cli/fan_link.h"
 #include "cli/options.h"
 
 namespace talveros::cli {
@@ -15,7 +15,7 @@ int runListAction(CliContext& context, const ParsedOptions& options, std::string
         throw UsageError("the video number is the number the list shows (1 for \"01\"), not \"" +
                          options.positionals()[0] + "\"");
     }
-    DeviceSession session(context);
+    FanLink session(context);
     if (!session.connect() || !session.awaitListReport()) {
         return exit_code::unreachable;
     }

@@ -1,5 +1,5 @@
 #include "cli/commands.h"
-#include "cli/device_session.h"
+#include "cli/fan_link.h"
 #include "cli/options.h"
 #include "cli/stop_signals.h"
 #include "host/host_texts.h"
@@ -88,7 +88,7 @@ int runSend(CliContext& context, const ParsedOptions& options) {
     if (command->name == "format" && !formatConfirmed(context, options)) {
         return exit_code::unreachable;
     }
-    DeviceSession session(context);
+    FanLink session(context);
     if (!session.connect()) {
         return exit_code::unreachable;
     }

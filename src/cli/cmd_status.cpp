@@ -1,5 +1,5 @@
 #include "cli/commands.h"
-#include "cli/device_session.h"
+#include "cli/fan_link.h"
 #include "cli/options.h"
 
 #include <mutex>
@@ -16,7 +16,7 @@ int runStatus(CliContext& context, const ParsedOptions& options) {
     // session has stopped it.
     std::mutex mutex;
     std::optional<DeviceView> first;
-    DeviceSession session(context);
+    FanLink session(context);
     // Taken on the connection thread right after the report, before any later one can change it.
     session.onLinkEvent([&](LinkEvent event) {
         if (event == LinkEvent::listReport) {

@@ -3,7 +3,7 @@
 // is made from the folder and the first list report; the dry run prints it, the real run carries it
 // out and checks every click by the names the next reports hold.
 #include "cli/commands.h"
-#include "cli/device_session.h"
+#include "cli/fan_link.h"
 #include "cli/options.h"
 #include "cli/stop_signals.h"
 #include "cli/sync_plan.h"
@@ -133,7 +133,7 @@ public:
     std::optional<ListView> freshList() {
         std::unique_lock lock(mutex_);
         const auto seen = reports_;
-        if (!changed_.wait_for(lock, DeviceSession::waitLimit,
+        if (!changed_.wait_for(lock, FanLink::waitLimit,
                                [&] { return interrupted_ || !connected() || reports_ > seen; }) ||
             interrupted_ || !connected()) {
             return std::nullopt;
@@ -160,7 +160,7 @@ public:
     // Waits for a list that `done` accepts, reading every report within the wait limit; nullopt when
     // none did (or Ctrl-C).
     template <typename Done> std::optional<ListView> awaitList(Done done) {
-        const auto until = std::chrono::steady_clock::now() + DeviceSession::waitLimit;
+        const auto until = std::chrono::steady_clock::now() + FanLink::waitLimit;
         while (std::chrono::steady_clock::now() < until) {
             auto view = freshList();
             if (!view) {
@@ -213,7 +213,7 @@ private:
     ListView latest_;
     bool interrupted_ = false;
     UploadProgressBar bar_;
-    DeviceSession device_;
+    FanLink device_;
     SyncUploadUi uploadUi_;
 };
 

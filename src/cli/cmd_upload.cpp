@@ -1,7 +1,7 @@
 // talveros-cli upload FILE... [--quiet]: the window's upload batch from a terminal. The control
 // connection comes first, as in the window, so the fan's reports mark the file's row while it goes.
 #include "cli/commands.h"
-#include "cli/device_session.h"
+#include "cli/fan_link.h"
 #include "cli/options.h"
 #include "cli/stop_signals.h"
 #include "cli/upload_progress.h"
@@ -126,7 +126,7 @@ int runUpload(CliContext& context, const ParsedOptions& options) {
         }
     }
 
-    DeviceSession session(context);
+    FanLink session(context);
     BatchEnd end;
     // Ctrl-C is the upload button pressed again: a cancel, which ends the file under way at once
     // whatever the fan does, or a refusal while the sound companion goes. SIGTERM and a hang-up end
@@ -145,8 +145,8 @@ int runUpload(CliContext& context, const ParsedOptions& options) {
 
     // Only as long as the window would take to show the fan's list: the first report, then on. A
     // fan that never reports still takes uploads, as in the window.
-    if (session.connect(DeviceSession::Say::nothing)) {
-        session.awaitListReport(DeviceSession::Say::nothing);
+    if (session.connect(FanLink::Say::nothing)) {
+        session.awaitListReport(FanLink::Say::nothing);
     }
     if (stoppedBy != 0) {
         return 128 + stoppedBy;

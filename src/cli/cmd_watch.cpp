@@ -1,5 +1,5 @@
 #include "cli/commands.h"
-#include "cli/device_session.h"
+#include "cli/fan_link.h"
 #include "cli/options.h"
 #include "cli/stop_signals.h"
 
@@ -32,7 +32,7 @@ int runWatch(CliContext& context, const ParsedOptions& options) {
     // The connection thread's own: what the last view was made from. A report like the one before
     // (the fan repeats its report while nothing happens) is dropped before any text is converted.
     std::optional<RawDeviceView> seen;
-    DeviceSession session(context);
+    FanLink session(context);
     session.onLinkEvent([&](LinkEvent event) {
         if (event == LinkEvent::listReport) {
             std::lock_guard lock(mutex);

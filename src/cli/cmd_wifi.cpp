@@ -1,5 +1,5 @@
 #include "cli/commands.h"
-#include "cli/device_session.h"
+#include "cli/fan_link.h"
 #include "cli/options.h"
 #include "cli/secret_prompt.h"
 #include "cli/stop_signals.h"
@@ -109,7 +109,7 @@ int runWifi(CliContext& context, const ParsedOptions& options) {
     std::mutex mutex;
     std::condition_variable done;
     std::optional<LinkEvent> outcome;
-    DeviceSession session(context);
+    FanLink session(context);
     // The dialog, filled in the order a user would type.
     session.ui.setWifiEditor([&](std::string_view currentPassword) -> std::optional<WifiSettings> {
         WifiDialogModel dialog{std::string(currentPassword)};
@@ -137,7 +137,7 @@ int runWifi(CliContext& context, const ParsedOptions& options) {
     }
     std::unique_lock lock(mutex);
     // A slice at a time, so that a stop signal ends the wait (the command then exits 128 + it).
-    const auto until = std::chrono::steady_clock::now() + DeviceSession::waitLimit;
+    const auto until = std::chrono::steady_clock::now() + FanLink::waitLimit;
     while (!outcome && !session.stopped() && std::chrono::steady_clock::now() < until) {
         done.wait_for(lock, std::chrono::milliseconds(50));
     }

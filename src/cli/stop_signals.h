@@ -3,7 +3,7 @@
 // terminal closed, does what SIGTERM does). runCli makes one StopSignals before a command starts any
 // thread, so none dies of them. A command that gives them a meaning of its own (a cancel, an end)
 // holds a Handler while it runs and chooses its exit status; in any other, a signal only ends the
-// waits (DeviceSession's, the password prompt), the command closes its connections and removes its
+// waits (FanLink's, the password prompt), the command closes its connections and removes its
 // temporaries on its way out, and runCli exits with 128 + the signal's number.
 #include "cli/interrupt_watcher.h"
 

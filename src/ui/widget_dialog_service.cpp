@@ -1,9 +1,9 @@
 #include "ui/widget_dialog_service.h"
 
-#include "ui/input_decode_file_name.h"
+#include "ui/decode_name_dialog.h"
 #include "ui/qt_text.h"
-#include "ui/talveros_password_dialog.h"
 #include "ui/ui_texts.h"
+#include "ui/wifi_settings_dialog.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>
@@ -106,7 +106,7 @@ void WidgetDialogService::offerAction(QWidget* parent, const QString& text, cons
 
 void WidgetDialogService::runWifiDialog(QWidget* parent, const std::string& currentPassword,
                                         std::function<void(std::optional<WifiSettings>)> done) {
-    auto* dialog = new Talveros_Password_Dialog(currentPassword, dialogMessages_, parent);
+    auto* dialog = new WifiSettingsDialog(currentPassword, dialogMessages_, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog,
                      [dialog, done = std::move(done)] { done(dialog->wifiSettings()); });
@@ -147,7 +147,7 @@ void WidgetDialogService::editDecodeOptions(QWidget* parent, const DecodeOptions
                                             std::function<void(DecodeOptions)> done) {
     // The dialog edits these in place; they live as long as the dialog's answer can come.
     auto edited = std::make_shared<DecodeOptions>(options);
-    auto* dialog = new Input_Decode_File_Name(*edited, dialogMessages_, parent);
+    auto* dialog = new DecodeNameDialog(*edited, dialogMessages_, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog, [edited, done = std::move(done)] { done(*edited); });
     dialog->open();

@@ -2,13 +2,13 @@
 // with and without the type dialog, and SIGTERM, SIGINT and SIGHUP ending it within two seconds whatever is
 // open. The start-up is run in-process with the test's DialogService; the signals against the real program.
 #include "app/app_options.h"
-#include "app/ctalverosapp.h"
+#include "app/application.h"
 #include "dialog_service_double.h"
 #include "sim_process.h"
 #include "temp_dir.h"
 #include "ui/control_id.h"
-#include "ui/ctalverosdlg.h"
-#include "ui/select_device_type.h"
+#include "ui/device_type_dialog.h"
+#include "ui/main_window.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -145,8 +145,8 @@ void AppTest::acceptedCommandLines() {
 void AppTest::aTypeOnTheCommandLineOpensTheWindowAtOnce() {
     test::RefusingPort nobody;
     test::DialogServiceDouble dialogs;
-    app::CTALVEROSApp program(localFan(nobody.port(), 7), dialogs);
-    QSignalSpy finished(&program, &app::CTALVEROSApp::finished);
+    app::Application program(localFan(nobody.port(), 7), dialogs);
+    QSignalSpy finished(&program, &app::Application::finished);
     program.start();
     QVERIFY(program.typeDialog() == nullptr);
     QVERIFY(program.mainWindow() != nullptr && program.mainWindow()->isVisible());
@@ -159,10 +159,10 @@ void AppTest::aTypeOnTheCommandLineOpensTheWindowAtOnce() {
 void AppTest::theTypeDialogComesFirst() {
     test::RefusingPort nobody;
     test::DialogServiceDouble dialogs;
-    app::CTALVEROSApp program(localFan(nobody.port(), std::nullopt), dialogs);
+    app::Application program(localFan(nobody.port(), std::nullopt), dialogs);
     program.start();
     QVERIFY(program.mainWindow() == nullptr);
-    QPointer<Select_Device_Type> dialog = program.typeDialog();
+    QPointer<DeviceTypeDialog> dialog = program.typeDialog();
     QVERIFY(dialog && dialog->isVisible());
     // The button of type 4 (id 1098) chooses it; the window opens with that model.
     QTest::mouseClick(findControl<QPushButton>(*dialog, 1098), Qt::LeftButton);
@@ -176,8 +176,8 @@ void AppTest::theTypeDialogComesFirst() {
 void AppTest::closingTheTypeDialogEndsTheProgram() {
     test::RefusingPort nobody;
     test::DialogServiceDouble dialogs;
-    app::CTALVEROSApp program(localFan(nobody.port(), std::nullopt), dialogs);
-    QSignalSpy finished(&program, &app::CTALVEROSApp::finished);
+    app::Application program(localFan(nobody.port(), std::nullopt), dialogs);
+    QSignalSpy finished(&program, &app::Application::finished);
     program.start();
     QVERIFY(program.typeDialog() != nullptr);
     program.typeDialog()->close(); // the close box
@@ -235,8 +235,8 @@ void AppTest::aStopRequestDuringAnUploadEndsTheProgramWithoutAsking() {
     std::ofstream(file).close();
     std::filesystem::resize_file(file, std::uintmax_t(64) << 20);
     test::DialogServiceDouble dialogs;
-    app::CTALVEROSApp program(localFan(fan.port(), 0), dialogs);
-    QSignalSpy finished(&program, &app::CTALVEROSApp::finished);
+    app::Application program(localFan(fan.port(), 0), dialogs);
+    QSignalSpy finished(&program, &app::Application::finished);
     program.start();
     HostSession& session = program.mainWindow()->session();
     QTRY_VERIFY_WITH_TIMEOUT(session.state().connected.load(), 10000);

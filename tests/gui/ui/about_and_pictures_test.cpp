@@ -1,5 +1,5 @@
 #include "layout_checks.h"
-#include "ui/about_dlg.h"
+#include "ui/about_dialog.h"
 #include "ui/app_resources.h"
 #include "ui/control_id.h"
 #include "ui/dialog_units.h"
@@ -28,7 +28,7 @@ class AboutAndPicturesTest : public QObject {
 
 private slots:
     void aboutBoxTextsIconAndOk() {
-        CAboutDlg dialog;
+        AboutDialog dialog;
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QString::fromUtf8("关于 TALVEROS"));
         const DialogUnits units(dialogFont(9));

@@ -3,8 +3,8 @@
 #include "layout_checks.h"
 #include "recording_sink.h"
 #include "ui/control_id.h"
+#include "ui/decode_name_dialog.h"
 #include "ui/dialog_units.h"
-#include "ui/input_decode_file_name.h"
 #include "ui/qt_text.h"
 
 #include <QLabel>
@@ -20,7 +20,7 @@ constexpr int nameEdit = 1101;
 struct Fixture {
     DecodeOptions options;
     test::RecordingSink sink;
-    Input_Decode_File_Name dialog{options, sink};
+    DecodeNameDialog dialog{options, sink};
 
     Fixture() { dialog.show(); }
 
@@ -62,7 +62,7 @@ private slots:
         options.setFileName("Names come from the files");
         options.setNameFromFiles(true);
         test::RecordingSink sink;
-        Input_Decode_File_Name dialog{options, sink};
+        DecodeNameDialog dialog{options, sink};
         dialog.show();
         QLineEdit* edit = findControl<QLineEdit>(dialog, nameEdit);
         QVERIFY(edit->isReadOnly());

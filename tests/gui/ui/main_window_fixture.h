@@ -5,9 +5,9 @@
 #include "sim_process.h"
 #include "temp_dir.h"
 #include "ui/control_id.h"
-#include "ui/ctalverosdlg.h"
+#include "ui/main_window.h"
 #include "ui/main_window_layout.h"
-#include "ui/talveros_clistctrl.h"
+#include "ui/video_list_view.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -56,8 +56,8 @@ struct Fan {
 
 struct Window {
     DialogServiceDouble dialogs;
-    WindowSession parts; // outlives the window, as the application's does
-    std::unique_ptr<CTALVEROSDlg> dialog;
+    WindowParts parts; // outlives the window, as the application's does
+    std::unique_ptr<MainWindow> dialog;
 
     explicit Window(int port, SessionOptions session = SessionOptions(),
                     std::chrono::milliseconds silenceLimit = HostSettings().silenceLimit) {
@@ -68,7 +68,7 @@ struct Window {
         options.settings.controlPort = port;
         options.settings.uploadPort = port;
         options.deviceType = 0;
-        dialog = std::make_unique<CTALVEROSDlg>(std::move(options), parts, dialogs);
+        dialog = std::make_unique<MainWindow>(std::move(options), parts, dialogs);
         dialog->show();
     }
     ~Window() {

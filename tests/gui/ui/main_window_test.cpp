@@ -16,14 +16,14 @@
 #include "sim_process.h"
 #include "temp_dir.h"
 #include "ui/control_id.h"
-#include "ui/ctalverosdlg.h"
 #include "ui/dialog_units.h"
+#include "ui/main_window.h"
 #include "ui/main_window_layout.h"
-#include "ui/talveros_clistctrl.h"
-#include "ui/talveros_password_dialog.h"
 #include "ui/ui_texts.h"
 #include "ui/video_list_feed.h"
 #include "ui/video_list_table_model.h"
+#include "ui/video_list_view.h"
+#include "ui/wifi_settings_dialog.h"
 #include "upload/upload_texts.h"
 
 #include <QAbstractItemModel>
@@ -89,7 +89,7 @@ QString captionOf(char letter) {
     return {};
 }
 
-QPoint cellCentre(CTALVEROSDlg& dialog, int row, int column) {
+QPoint cellCentre(MainWindow& dialog, int row, int column) {
     auto& list = dialog.videoList();
     return list.visualRect(list.model()->index(row, column)).center();
 }
@@ -373,7 +373,7 @@ void MainWindowTest::theWifiDialogChecksBeforeAnythingIsSent() {
     QTest::mouseClick(w.control(ControlId::wifiButton), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.wifiRequests.size(), std::size_t{1}, 5000);
     test::RecordingSink refusals;
-    Talveros_Password_Dialog dialog(w.dialogs.wifiRequests.front().currentPassword, refusals, w.dialog.get());
+    WifiSettingsDialog dialog(w.dialogs.wifiRequests.front().currentPassword, refusals, w.dialog.get());
     dialog.show();
     const auto type = [&](int id, const QString& text) {
         auto* edit = findControl<QLineEdit>(dialog, id);
@@ -536,7 +536,7 @@ void MainWindowTest::keysNeverCloseTheWindow() {
     test::RefusingPort nobody;
     Window w(nobody.port());
     w.dialogs.dismissAtOnce = true;
-    QSignalSpy closed(w.dialog.get(), &CTALVEROSDlg::windowClosed);
+    QSignalSpy closed(w.dialog.get(), &MainWindow::windowClosed);
     QWidget* target = w.control<QWidget>(focus);
     target->setFocus();
     QApplication::setActiveWindow(w.dialog.get());

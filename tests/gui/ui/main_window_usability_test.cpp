@@ -24,7 +24,7 @@ using talveros::test::Window;
 
 namespace {
 
-QPoint cellCentre(CTALVEROSDlg& dialog, int row, int column) {
+QPoint cellCentre(MainWindow& dialog, int row, int column) {
     auto& list = dialog.videoList();
     return list.visualRect(list.model()->index(row, column)).center();
 }
@@ -120,7 +120,7 @@ void MainWindowUsabilityTest::theStatusRowSpansTheEmptyColumns() {
     test::RefusingPort nobody;
     Window w(nobody.port());
     QTRY_COMPARE(w.cell(0, 2), QStringLiteral("XX"));
-    Talveros_CListCtrl& list = w.dialog->videoList();
+    VideoListView& list = w.dialog->videoList();
     QTRY_COMPARE(list.columnSpan(0, 3), 3);
     const QString text = qt(text::rowNotConnectedText);
     QCOMPARE(list.model()->index(0, 3).data(Qt::ToolTipRole).toString(), text);
@@ -161,7 +161,7 @@ void MainWindowUsabilityTest::anEmptyCardShowsWhatToDo() {
     Window w(fan.port());
     QTRY_VERIFY_WITH_TIMEOUT(
         w.connected() && w.rows() == 0 && w.dialog->session().state().statusLine().size() > 0, 10000);
-    QVERIFY(Talveros_CListCtrl::emptyListHint().contains(QStringLiteral(".BIN")));
+    QVERIFY(VideoListView::emptyListHint().contains(QStringLiteral(".BIN")));
     QWidget* viewport = w.dialog->videoList().viewport();
     const auto inkInTheMiddle = [&] {
         const QImage picture = viewport->grab().toImage();

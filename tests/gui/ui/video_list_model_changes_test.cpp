@@ -3,9 +3,9 @@
 // and go are inserted and removed as before and every row shows what the list holds.
 #include "host/video_list.h"
 #include "ui/fan_text.h"
-#include "ui/talveros_clistctrl.h"
 #include "ui/video_list_feed.h"
 #include "ui/video_list_table_model.h"
+#include "ui/video_list_view.h"
 
 #include <QPaintEvent>
 
@@ -133,7 +133,7 @@ void VideoListModelChangesTest::onlyChangedRowsAreRepainted() {
         list.writeVideoRow(r, "clip " + std::to_string(r));
     }
     list.markPlayingRow(1);
-    Talveros_CListCtrl view(list);
+    VideoListView view(list);
     view.resize(640, 443);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -5,9 +5,9 @@
 #include "host/video_list.h"
 #include "protocol/text_codec.h"
 #include "ui/fan_text.h"
-#include "ui/talveros_clistctrl.h"
 #include "ui/video_list_feed.h"
 #include "ui/video_list_table_model.h"
+#include "ui/video_list_view.h"
 
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -18,27 +18,27 @@
 #include <thread>
 
 using namespace talveros;
-using talveros::Talveros_CListCtrl;
+using talveros::VideoListView;
 
 namespace {
 
-QString shown(const Talveros_CListCtrl& view, int row, int column) {
+QString shown(const VideoListView& view, int row, int column) {
     return view.model()->index(row, column).data().toString();
 }
 
-std::optional<QColor> background(const Talveros_CListCtrl& view, int row) {
+std::optional<QColor> background(const VideoListView& view, int row) {
     const QVariant brush = view.model()->index(row, 3).data(Qt::BackgroundRole);
     return brush.isValid() ? std::optional<QColor>(brush.value<QBrush>().color()) : std::nullopt;
 }
 
 // The centre of a cell, in the viewport's coordinates.
-QPoint cellCentre(const Talveros_CListCtrl& view, int row, int column) {
+QPoint cellCentre(const VideoListView& view, int row, int column) {
     return view.visualRect(view.model()->index(row, column)).center();
 }
 
 struct ListFixture {
     VideoList list;
-    Talveros_CListCtrl view{list};
+    VideoListView view{list};
 
     explicit ListFixture(std::initializer_list<std::string_view> names) {
         for (std::string_view name : names) {
@@ -126,7 +126,7 @@ void VideoListViewTest::sixColumnsWithoutHeader() {
     QCOMPARE(f.view.columnWidth(4), 40);
     QCOMPARE(f.view.columnWidth(5), 49);
     f.view.resize(200, 300);
-    QTRY_COMPARE(f.view.columnWidth(3), Talveros_CListCtrl::minimumNameWidth);
+    QTRY_COMPARE(f.view.columnWidth(3), VideoListView::minimumNameWidth);
     QCOMPARE(shown(f.view, 0, 2), QStringLiteral("01"));
     QCOMPARE(shown(f.view, 0, 3), QStringLiteral("one"));
 }
@@ -163,7 +163,7 @@ void VideoListViewTest::hoverShowsPlayAndDeleteOnTheRowUnderThePointer() {
 
 void VideoListViewTest::clicksAreForwardedWithRowAndColumn() {
     ListFixture f({"zero", "one", "two", "three"});
-    QSignalSpy clicks(&f.view, &Talveros_CListCtrl::cellClicked);
+    QSignalSpy clicks(&f.view, &VideoListView::cellClicked);
     QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, cellCentre(f.view, 3, 4));
     QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, cellCentre(f.view, 1, 5));
     QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, cellCentre(f.view, 2, 3));

@@ -4,12 +4,12 @@
 #include "gui/temporary_settings.h"
 #include "keyboard.h"
 #include "ui/control_id.h"
-#include "ui/input_decode_file_name.h"
+#include "ui/decode_name_dialog.h"
 #include "ui/qt_decode_ui.h"
 #include "ui/qt_upload_ui.h"
 #include "ui/recent_folders.h"
-#include "ui/talveros_password_dialog.h"
 #include "ui/widget_dialog_service.h"
+#include "ui/wifi_settings_dialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -202,7 +202,7 @@ void WidgetDialogServiceTest::theWifiDialogAnswersItsSettingsOrNothing() {
     std::vector<std::optional<WifiSettings>> answers;
     dialogs.runWifiDialog(&window, "current1",
                           [&](std::optional<WifiSettings> settings) { answers.push_back(settings); });
-    auto* dialog = openChild<Talveros_Password_Dialog>(window);
+    auto* dialog = openChild<WifiSettingsDialog>(window);
     QVERIFY(dialog != nullptr);
     QCOMPARE(dialog->windowModality(), Qt::WindowModal);
     // Apply before typing: the refusal opens over the dialog, and the dialog stays.
@@ -224,7 +224,7 @@ void WidgetDialogServiceTest::theWifiDialogAnswersItsSettingsOrNothing() {
 
     dialogs.runWifiDialog(&window, "current1",
                           [&](std::optional<WifiSettings> settings) { answers.push_back(settings); });
-    QTRY_VERIFY((dialog = openChild<Talveros_Password_Dialog>(window)) != nullptr);
+    QTRY_VERIFY((dialog = openChild<WifiSettingsDialog>(window)) != nullptr);
     QTest::mouseClick(findControl<QPushButton>(*dialog, 2), Qt::LeftButton); // "Cancle"
     QCOMPARE(answers.size(), std::size_t{2});
     QVERIFY(!answers[1]);
@@ -270,7 +270,7 @@ void WidgetDialogServiceTest::theDecodeOptionsDialogAnswersWhatItWasLeftWith() {
     std::vector<DecodeOptions> answers;
     dialogs.editDecodeOptions(&window, DecodeOptions(),
                               [&](DecodeOptions options) { answers.push_back(options); });
-    auto* dialog = openChild<Input_Decode_File_Name>(window);
+    auto* dialog = openChild<DecodeNameDialog>(window);
     QVERIFY(dialog != nullptr);
     // A mode without a name: the refusal opens over the dialog, which stays.
     QTest::mouseClick(findControl<QPushButton>(*dialog, 1067), Qt::LeftButton);
@@ -287,7 +287,7 @@ void WidgetDialogServiceTest::theDecodeOptionsDialogAnswersWhatItWasLeftWith() {
 
     dialogs.editDecodeOptions(&window, DecodeOptions(),
                               [&](DecodeOptions options) { answers.push_back(options); });
-    QTRY_VERIFY((dialog = openChild<Input_Decode_File_Name>(window)) != nullptr);
+    QTRY_VERIFY((dialog = openChild<DecodeNameDialog>(window)) != nullptr);
     dialog->close();
     QCOMPARE(answers.size(), std::size_t{2});
     QVERIFY(!answers[1].colourMode());

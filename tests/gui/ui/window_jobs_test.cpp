@@ -690,7 +690,7 @@ void WindowJobsTest::closingDuringAJobEndsItWithinTwoSeconds() {
     const auto before = work.names();
     DecodeWindow w(fan.port(), slowUploads(std::chrono::milliseconds(25)));
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
-    QSignalSpy closed(w.dialog.get(), &CTALVEROSDlg::windowClosed);
+    QSignalSpy closed(w.dialog.get(), &MainWindow::windowClosed);
     if (job == "uploading") {
         QTest::mouseClick(w.control(ControlId::uploadButton), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);

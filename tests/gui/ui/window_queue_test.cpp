@@ -106,7 +106,7 @@ void WindowQueueTest::threeDroppedClipsAreMadeAsTheCliMakesThemAndUploaded() {
     QVERIFY(box != nullptr);
     QCOMPARE(box->text,
              QStringLiteral("3 of 3 videos decoded.\n\nMade:\n  alpha.BIN\n  beta.BIN\n  gamma.BIN"));
-    QCOMPARE(box->action, CTALVEROSDlg::queueUploadAction());
+    QCOMPARE(box->action, MainWindow::queueUploadAction());
     QVERIFY(!w.queue().isVisible());
     for (int row = 0; row < 3; ++row) {
         QCOMPARE(w.queue().stateText(row), QStringLiteral("Made"));
@@ -202,7 +202,7 @@ void WindowQueueTest::stopInTheMiddleKeepsEarlierFilesAndLeavesNoTemporary() {
     QVERIFY2(
         box->text.startsWith(QStringLiteral("1 of 3 videos decoded.\n\nMade:\n  short.BIN\n\nNot made:\n")),
         qPrintable(box->text));
-    QCOMPARE(box->action, CTALVEROSDlg::queueUploadAction());
+    QCOMPARE(box->action, MainWindow::queueUploadAction());
     QVERIFY(!w.queue().running());
     QCOMPARE(w.queue().stateText(0), QStringLiteral("Made"));
     for (int row = 1; row < 3; ++row) {

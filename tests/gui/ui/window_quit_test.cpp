@@ -181,7 +181,7 @@ void WindowQuitTest::theCloseBoxDuringAJobAsksFirst() {
     EndlessFfmpeg ffmpeg;
     QuitWindow w(fan.port(), ffmpeg);
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
-    QSignalSpy closed(w.dialog.get(), &CTALVEROSDlg::windowClosed);
+    QSignalSpy closed(w.dialog.get(), &MainWindow::windowClosed);
     QString question;
     if (job == "upload") {
         QVERIFY(w.startStalledUpload(fan, work / "Long.BIN"));

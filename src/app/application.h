@@ -5,7 +5,7 @@
 // (SIGTERM, SIGINT, SIGHUP) closes whichever is open at once, stopping every job cleanly; unlike
 // the user's close of the main window it never asks first.
 #include "app/app_options.h"
-#include "ui/select_device_type.h"
+#include "ui/device_type_dialog.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,25 +14,25 @@
 
 namespace talveros {
 class DialogService;
-class CTALVEROSDlg;
-class WindowSession;
+class MainWindow;
+class WindowParts;
 } // namespace talveros
 
 namespace talveros::app {
 
 class WindowCloseFilter;
 
-class CTALVEROSApp final : public QObject {
+class Application final : public QObject {
     Q_OBJECT
 public:
-    CTALVEROSApp(AppOptions options, DialogService& dialogs, QObject* parent = nullptr);
-    ~CTALVEROSApp() override;
+    Application(AppOptions options, DialogService& dialogs, QObject* parent = nullptr);
+    ~Application() override;
 
     // Shows the type dialog, or the main window at once when a type was given.
     void start();
     // The main window once it exists (nullptr before and after).
-    CTALVEROSDlg* mainWindow() const { return window_.get(); }
-    Select_Device_Type* typeDialog() const { return typeDialog_; }
+    MainWindow* mainWindow() const { return window_.get(); }
+    DeviceTypeDialog* typeDialog() const { return typeDialog_; }
 
 public slots:
     void requestStop();
@@ -46,10 +46,10 @@ private:
 
     AppOptions options_;
     DialogService& dialogs_;
-    QPointer<Select_Device_Type> typeDialog_;
+    QPointer<DeviceTypeDialog> typeDialog_;
     // The session and its adapters outlive the window that shows them.
-    std::unique_ptr<WindowSession> windowSession_;
-    std::unique_ptr<CTALVEROSDlg> window_;
+    std::unique_ptr<WindowParts> windowParts_;
+    std::unique_ptr<MainWindow> window_;
     std::unique_ptr<WindowCloseFilter> closeFilter_;
     bool finished_ = false;
 };

@@ -21,7 +21,7 @@ namespace talveros {
 class VideoListFeed;
 class VideoListTableModel;
 
-class Talveros_CListCtrl final : public QTableView {
+class VideoListView final : public QTableView {
     Q_OBJECT
 public:
     static constexpr std::array<int, videoListColumns> columnWidths{0, 75, 35, 405, 40, 49};
@@ -31,8 +31,8 @@ public:
     static constexpr int minimumNameWidth = 120;
 
     // `list` must outlive the control.
-    explicit Talveros_CListCtrl(VideoList& list, QWidget* parent = nullptr);
-    ~Talveros_CListCtrl() override;
+    explicit VideoListView(VideoList& list, QWidget* parent = nullptr);
+    ~VideoListView() override;
 
     VideoListTableModel& tableModel() { return *model_; }
     VideoListFeed& feed() { return *feed_; }

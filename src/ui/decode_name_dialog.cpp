@@ -1,4 +1,4 @@
-#include "ui/input_decode_file_name.h"
+#include "ui/decode_name_dialog.h"
 
 #include "decode/decode_texts.h"
 #include "ui/qt_text.h"
@@ -11,7 +11,7 @@
 
 namespace talveros {
 
-Input_Decode_File_Name::Input_Decode_File_Name(DecodeOptions& options, MessageSink& messages, QWidget* parent)
+DecodeNameDialog::DecodeNameDialog(DecodeOptions& options, MessageSink& messages, QWidget* parent)
     : QDialog(parent), options_(options), messages_(messages) {
     const DialogUnits units =
         setUpTemplateDialog(*this, 8, fromUtf8(decode_text::optionsDialogTitle), 243, 102);
@@ -44,7 +44,7 @@ Input_Decode_File_Name::Input_Decode_File_Name(DecodeOptions& options, MessageSi
     nameEdit_->setFocus();
 }
 
-void Input_Decode_File_Name::keyPressEvent(QKeyEvent* event) {
+void DecodeNameDialog::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
         QDialog::keyPressEvent(event);
@@ -58,7 +58,7 @@ void Input_Decode_File_Name::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void Input_Decode_File_Name::chooseMode(ColourMode mode) {
+void DecodeNameDialog::chooseMode(ColourMode mode) {
     if (const auto refusal = options_.chooseMode(mode)) {
         messages_.message(this, fromUtf8(*refusal));
         return;

@@ -1,4 +1,4 @@
-#include "ui/talveros_clistctrl.h"
+#include "ui/video_list_view.h"
 
 #include "ui/qt_text.h"
 #include "ui/ui_texts.h"
@@ -30,7 +30,7 @@ protected:
 
 } // namespace
 
-Talveros_CListCtrl::Talveros_CListCtrl(VideoList& list, QWidget* parent)
+VideoListView::VideoListView(VideoList& list, QWidget* parent)
     : QTableView(parent), list_(list), model_(new VideoListTableModel(this)) {
     setModel(model_);
     setItemDelegate(new PlainCellDelegate(this));
@@ -72,16 +72,16 @@ Talveros_CListCtrl::Talveros_CListCtrl(VideoList& list, QWidget* parent)
     });
     feed_ = new VideoListFeed(list_, *model_, this);
     for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
-        connect(model_, signal, this, &Talveros_CListCtrl::followStatusRow);
+        connect(model_, signal, this, &VideoListView::followStatusRow);
     }
-    connect(model_, &QAbstractItemModel::dataChanged, this, &Talveros_CListCtrl::followStatusRow);
+    connect(model_, &QAbstractItemModel::dataChanged, this, &VideoListView::followStatusRow);
 }
 
-QString Talveros_CListCtrl::emptyListHint() {
+QString VideoListView::emptyListHint() {
     return fromUtf8(ui_text::emptyListHint);
 }
 
-void Talveros_CListCtrl::followStatusRow() {
+void VideoListView::followStatusRow() {
     // Its text runs on over the empty "Play" and "Delete" columns instead of being cut at its own.
     const bool status = model_->rowCount() == 1 && model_->isStatusRow(0);
     if (status == statusRowSpanned_) {
@@ -95,7 +95,7 @@ void Talveros_CListCtrl::followStatusRow() {
     }
 }
 
-void Talveros_CListCtrl::paintEvent(QPaintEvent* event) {
+void VideoListView::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
     if (model_->rowCount() != 0) {
         return;
@@ -107,12 +107,12 @@ void Talveros_CListCtrl::paintEvent(QPaintEvent* event) {
                      Qt::AlignCenter | Qt::TextWordWrap, emptyListHint());
 }
 
-Talveros_CListCtrl::~Talveros_CListCtrl() {
+VideoListView::~VideoListView() {
     // The feed unsubscribes before the model it fills goes.
     delete feed_;
 }
 
-void Talveros_CListCtrl::resizeEvent(QResizeEvent* event) {
+void VideoListView::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     int others = 0;
     for (int column = 0; column < videoListColumns; ++column) {
@@ -122,7 +122,7 @@ void Talveros_CListCtrl::resizeEvent(QResizeEvent* event) {
     setColumnWidth(column::name, std::clamp(room, minimumNameWidth, columnWidths[column::name]));
 }
 
-void Talveros_CListCtrl::mouseMoveEvent(QMouseEvent* event) {
+void VideoListView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     // The window system also reports a pointer that stayed where it was (the rows under it
     // changed): that is no move.
@@ -136,7 +136,7 @@ void Talveros_CListCtrl::mouseMoveEvent(QMouseEvent* event) {
     QTableView::mouseMoveEvent(event);
 }
 
-void Talveros_CListCtrl::mousePressEvent(QMouseEvent* event) {
+void VideoListView::mousePressEvent(QMouseEvent* event) {
     pressedAt_ = event->position().toPoint();
     // A press elsewhere without a move before it (a touch screen) is a move too.
     if (disarmedAt_ && pressedAt_ != *disarmedAt_) {
@@ -147,7 +147,7 @@ void Talveros_CListCtrl::mousePressEvent(QMouseEvent* event) {
     QTableView::mousePressEvent(event);
 }
 
-void Talveros_CListCtrl::leaveEvent(QEvent* event) {
+void VideoListView::leaveEvent(QEvent* event) {
     // Leaving the control is leaving its rows: no stale "Play" and "Delete" stay behind.
     disarmedAt_.reset();
     list_.onMouseMove(-1, false);

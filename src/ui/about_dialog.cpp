@@ -1,4 +1,4 @@
-#include "ui/about_dlg.h"
+#include "ui/about_dialog.h"
 
 #include "ui/app_resources.h"
 #include "ui/control_id.h"
@@ -13,7 +13,7 @@
 
 namespace talveros {
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     const DialogUnits units = setUpTemplateDialog(*this, 9, fromUtf8(ui_text::aboutCaption), 170, 62);
 
     // The icon's box is the usual 21 x 20 units of an about box; the picture is square inside it.

@@ -8,11 +8,11 @@
 
 namespace talveros {
 
-class Select_Device_Type : public QDialog {
+class DeviceTypeDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit Select_Device_Type(QWidget* parent = nullptr);
+    explicit DeviceTypeDialog(QWidget* parent = nullptr);
 
     // The type of the button clicked, noDeviceType (255) while none was.
     std::uint8_t selectedType() const { return selectedType_; }

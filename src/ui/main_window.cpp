@@ -1,8 +1,8 @@
-#include "ui/ctalverosdlg.h"
+#include "ui/main_window.h"
 
 #include "host/host_texts.h"
 #include "host/remote_commands.h"
-#include "ui/about_dlg.h"
+#include "ui/about_dialog.h"
 #include "ui/app_resources.h"
 #include "ui/button_tips.h"
 #include "ui/close_question.h"
@@ -24,9 +24,9 @@
 #include "ui/qt_upload_ui.h"
 #include "ui/recent_folders.h"
 #include "ui/region_preview.h"
-#include "ui/talveros_clistctrl.h"
 #include "ui/template_controls.h"
 #include "ui/ui_texts.h"
+#include "ui/video_list_view.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -77,8 +77,7 @@ const CommandPlace* commandPlace(char letter) {
 
 } // namespace
 
-CTALVEROSDlg::CTALVEROSDlg(MainWindowOptions options, WindowSession& parts, DialogService& dialogs,
-                           QWidget* parent)
+MainWindow::MainWindow(MainWindowOptions options, WindowParts& parts, DialogService& dialogs, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       dialogs_(dialogs), regionPreview_(new ui::RegionPreview(this)),
@@ -107,11 +106,11 @@ CTALVEROSDlg::CTALVEROSDlg(MainWindowOptions options, WindowSession& parts, Dial
 
 // The session and the adapters belong to the owner and outlive the window: the children go the
 // ordinary way, after the session has stopped every worker.
-CTALVEROSDlg::~CTALVEROSDlg() {
+MainWindow::~MainWindow() {
     shutDown();
 }
 
-QPushButton* CTALVEROSDlg::addButton(ControlId id, const QString& caption, QRect where) {
+QPushButton* MainWindow::addButton(ControlId id, const QString& caption, QRect where) {
     auto* button = newFittedPushButton(caption, *this);
     setControlId(*button, id);
     button->setGeometry(where);
@@ -122,7 +121,7 @@ QPushButton* CTALVEROSDlg::addButton(ControlId id, const QString& caption, QRect
     return button;
 }
 
-void CTALVEROSDlg::buildControls() {
+void MainWindow::buildControls() {
     const DialogUnits units(font());
     setFixedSize(units.size(main_window::widthUnits, main_window::heightUnits));
     const auto rectOf = [&](ControlId id) {
@@ -164,10 +163,10 @@ void CTALVEROSDlg::buildControls() {
     connect(addWindowButton(ControlId::disconnectButton), &QPushButton::clicked, this,
             [this] { session_->onDisconnectButton(); });
 
-    videoList_ = new Talveros_CListCtrl(session_->videoList(), this);
+    videoList_ = new VideoListView(session_->videoList(), this);
     setControlId(*videoList_, ControlId::videoList);
     videoList_->setGeometry(rectOf(ControlId::videoList));
-    connect(videoList_, &Talveros_CListCtrl::cellClicked, this,
+    connect(videoList_, &VideoListView::cellClicked, this,
             [this](int row, int column) { session_->onListClick(row, column); });
 
     addCommand('p');
@@ -201,8 +200,8 @@ void CTALVEROSDlg::buildControls() {
     setControlId(*playTimeEdit_, ControlId::playTimeEdit);
     playTimeEdit_->setAcceptDrops(false); // a file dropped there is for the window
     playTimeEdit_->setGeometry(rectOf(ControlId::playTimeEdit));
-    connect(playTimeEdit_, &QLineEdit::textChanged, this, &CTALVEROSDlg::onPlayTimeChanged);
-    connect(addWindowButton(ControlId::applyButton), &QPushButton::clicked, this, &CTALVEROSDlg::onApply);
+    connect(playTimeEdit_, &QLineEdit::textChanged, this, &MainWindow::onPlayTimeChanged);
+    connect(addWindowButton(ControlId::applyButton), &QPushButton::clicked, this, &MainWindow::onApply);
 
     // Over the list, at its size: the canvas the job draws is as large as the list.
     regionPreview_->hide();
@@ -215,25 +214,25 @@ void CTALVEROSDlg::buildControls() {
 
     windowMenu_ = new QMenu(this);
     connect(windowMenu_->addAction(fromUtf8(ui_text::aboutMenuEntry)), &QAction::triggered, this,
-            &CTALVEROSDlg::showAbout);
+            &MainWindow::showAbout);
     connect(windowMenu_->addAction(tr("Preview on fan...")), &QAction::triggered, this,
-            &CTALVEROSDlg::choosePreviewOnFan);
+            &MainWindow::choosePreviewOnFan);
     // The keys of a window menu, for a window system that has no menu of the application's own:
     // Alt+Space opens it at the window's corner, Shift+F10 (like the Menu key) at the focused control.
     connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this), &QShortcut::activated, this,
             [this] { windowMenu_->popup(mapToGlobal(QPoint(0, 0))); });
     connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this), &QShortcut::activated, this,
-            &CTALVEROSDlg::popUpMenuAtFocus);
+            &MainWindow::popUpMenuAtFocus);
 }
 
-void CTALVEROSDlg::connectPorts() {
-    connect(hostUi_, &QtHostUi::captionChanged, this, &CTALVEROSDlg::onCaption);
+void MainWindow::connectPorts() {
+    connect(hostUi_, &QtHostUi::captionChanged, this, &MainWindow::onCaption);
     connect(hostUi_, &QtHostUi::statusLineChanged, statusLine_, &QLabel::setText);
     connect(uploadUi_, &QtUploadUi::captionChanged, this,
             [this](const QString& caption) { onCaption(ControlId::uploadButton, caption); });
     connect(decodeUi_, &QtDecodeUi::captionChanged, this,
             [this](const QString& caption) { onCaption(ControlId::decodeButton, caption); });
-    connect(events_, &QtSessionEvents::decodeState, this, &CTALVEROSDlg::onDecodeState);
+    connect(events_, &QtSessionEvents::decodeState, this, &MainWindow::onDecodeState);
     connect(events_, &QtSessionEvents::workerFinished, this, [this](int worker) {
         if (worker == static_cast<int>(SessionWorker::decode)) {
             followEndingDecodeJob();
@@ -256,14 +255,14 @@ void CTALVEROSDlg::connectPorts() {
         session_->stopDecode();
         startDecodeQueue(std::move(paths));
     });
-    connect(decodeQueue_, &ui::DecodeQueueView::ended, this, &CTALVEROSDlg::onQueueEnded);
+    connect(decodeQueue_, &ui::DecodeQueueView::ended, this, &MainWindow::onQueueEnded);
     connect(decodeUi_, &QtDecodeUi::previewOnFanRequested, this, [this](const QString& bin, int deviceType) {
         previewOnFan(bin, static_cast<std::uint8_t>(deviceType));
     });
 }
 
 // What was already on its way to the window when it closed is dropped: its other windows are gone.
-void CTALVEROSDlg::onCaption(ControlId controlId, const QString& caption) {
+void MainWindow::onCaption(ControlId controlId, const QString& caption) {
     if (closed_) {
         return;
     }
@@ -272,7 +271,7 @@ void CTALVEROSDlg::onCaption(ControlId controlId, const QString& caption) {
     }
 }
 
-void CTALVEROSDlg::onDecodeState(int state) {
+void MainWindow::onDecodeState(int state) {
     if (closed_) {
         return;
     }
@@ -289,33 +288,33 @@ void CTALVEROSDlg::onDecodeState(int state) {
     }
 }
 
-void CTALVEROSDlg::followEndingDecodeJob() {
+void MainWindow::followEndingDecodeJob() {
     const bool ending =
         !closed_ && session_->decodeState() == decode_state::idle && session_->decodeRunning();
     buttons_.at(ControlId::decodeButton)->setEnabled(!ending && !queueBusy());
 }
 
-void CTALVEROSDlg::onPlayTimeChanged(const QString& text) {
+void MainWindow::onPlayTimeChanged(const QString& text) {
     if (playTimeTooLong(text.toStdString())) {
         playTimeEdit_->clear();
         hostUi_->message(text::playTimeRange);
     }
 }
 
-void CTALVEROSDlg::onApply() {
+void MainWindow::onApply() {
     const PlayTimeResult result = session_->applyPlayTime(playTimeEdit_->text().toStdString());
     if (result != PlayTimeResult::notSent) {
         playTimeEdit_->clear();
     }
 }
 
-void CTALVEROSDlg::askToFormat(const RemoteCommand& format) {
+void MainWindow::askToFormat(const RemoteCommand& format) {
     // Without a connection nothing could be erased: the send says so at once.
     if (!session_->state().connected.load()) {
         session_->sendCommand(format);
         return;
     }
-    QPointer<CTALVEROSDlg> self(this);
+    QPointer<MainWindow> self(this);
     dialogs_.askToConfirm(this, fromUtf8(ui_text::formatQuestion), fromUtf8(ui_text::formatConfirm),
                           [self, &format](bool confirmed) {
                               if (self && !self->closed_ && confirmed) {
@@ -324,25 +323,25 @@ void CTALVEROSDlg::askToFormat(const RemoteCommand& format) {
                           });
 }
 
-void CTALVEROSDlg::showAbout() {
+void MainWindow::showAbout() {
     if (closed_) {
         return;
     }
-    auto* about = new CAboutDlg(this);
+    auto* about = new AboutDialog(this);
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->open();
 }
 
-FileQuestion CTALVEROSDlg::previewFileQuestion() {
+FileQuestion MainWindow::previewFileQuestion() {
     return FileQuestion{tr("Please select the file to be previewed"), qtNameFilters(previewFileFilter), false,
                         recent_folders::folder(recent_folders::Kind::binFiles)};
 }
 
-void CTALVEROSDlg::choosePreviewOnFan() {
+void MainWindow::choosePreviewOnFan() {
     if (closed_) {
         return;
     }
-    QPointer<CTALVEROSDlg> self(this);
+    QPointer<MainWindow> self(this);
     recent_folders::chooseFiles(dialogs_, this, recent_folders::Kind::binFiles, previewFileQuestion(),
                                 [self](std::optional<QStringList> files) {
                                     if (!self || !files || files->isEmpty()) {
@@ -352,11 +351,11 @@ void CTALVEROSDlg::choosePreviewOnFan() {
                                 });
 }
 
-ui::FanViewPlayer* CTALVEROSDlg::fanViewPlayer() const {
+ui::FanViewPlayer* MainWindow::fanViewPlayer() const {
     return fanPlayer_;
 }
 
-void CTALVEROSDlg::previewOnFan(const QString& bin, std::uint8_t deviceType) {
+void MainWindow::previewOnFan(const QString& bin, std::uint8_t deviceType) {
     if (closed_) {
         return;
     }
@@ -375,7 +374,7 @@ void CTALVEROSDlg::previewOnFan(const QString& bin, std::uint8_t deviceType) {
     fanPlayer_->play();
 }
 
-bool CTALVEROSDlg::dropWanted(const DroppedFiles& dropped) const {
+bool MainWindow::dropWanted(const DroppedFiles& dropped) const {
     if (closed_) {
         return false;
     }
@@ -390,13 +389,13 @@ bool CTALVEROSDlg::dropWanted(const DroppedFiles& dropped) const {
     return false;
 }
 
-void CTALVEROSDlg::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (event->mimeData()->hasUrls() && dropWanted(classifyDrop(event->mimeData()->urls()))) {
         event->acceptProposedAction();
     }
 }
 
-void CTALVEROSDlg::dragMoveEvent(QDragMoveEvent* event) {
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
     if (event->mimeData()->hasUrls() && dropWanted(classifyDrop(event->mimeData()->urls()))) {
         event->acceptProposedAction();
     } else {
@@ -404,7 +403,7 @@ void CTALVEROSDlg::dragMoveEvent(QDragMoveEvent* event) {
     }
 }
 
-void CTALVEROSDlg::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
     DroppedFiles dropped =
         event->mimeData()->hasUrls() ? classifyDrop(event->mimeData()->urls()) : DroppedFiles();
     if (!dropWanted(dropped)) {
@@ -421,11 +420,11 @@ void CTALVEROSDlg::dropEvent(QDropEvent* event) {
     }
 }
 
-bool CTALVEROSDlg::queueBusy() const {
+bool MainWindow::queueBusy() const {
     return queueAsking_ || decodeQueue_->running();
 }
 
-void CTALVEROSDlg::startDecodeQueue(std::vector<std::filesystem::path> videos) {
+void MainWindow::startDecodeQueue(std::vector<std::filesystem::path> videos) {
     // The single job that opened the file dialog may still be on its way out: it is idle already.
     if (closed_ || videos.empty() || queueBusy() || session_->decodeState() != decode_state::idle) {
         return;
@@ -435,7 +434,7 @@ void CTALVEROSDlg::startDecodeQueue(std::vector<std::filesystem::path> videos) {
     DecodeOptions options;
     options.setFileName(tr("Names come from the files").toStdString());
     options.setNameFromFiles(true);
-    QPointer<CTALVEROSDlg> self(this);
+    QPointer<MainWindow> self(this);
     dialogs_.editDecodeOptions(this, options, [self, videos = std::move(videos)](DecodeOptions edited) {
         if (!self || self->closed_) {
             return;
@@ -451,7 +450,7 @@ void CTALVEROSDlg::startDecodeQueue(std::vector<std::filesystem::path> videos) {
     });
 }
 
-void CTALVEROSDlg::onQueueEnded(const std::vector<DecodeBatchFile>& files) {
+void MainWindow::onQueueEnded(const std::vector<DecodeBatchFile>& files) {
     followEndingDecodeJob();
     if (closed_) {
         return;
@@ -482,7 +481,7 @@ void CTALVEROSDlg::onQueueEnded(const std::vector<DecodeBatchFile>& files) {
         dialogs_.showMessage(this, text, {});
         return;
     }
-    QPointer<CTALVEROSDlg> self(this);
+    QPointer<MainWindow> self(this);
     dialogs_.offerAction(this, text, queueUploadAction(),
                          [self, made = std::move(made)](bool upload) mutable {
                              if (self && !self->closed_ && upload) {
@@ -491,11 +490,11 @@ void CTALVEROSDlg::onQueueEnded(const std::vector<DecodeBatchFile>& files) {
                          });
 }
 
-QString CTALVEROSDlg::queueUploadAction() {
+QString MainWindow::queueUploadAction() {
     return tr("Upload them");
 }
 
-void CTALVEROSDlg::paintEvent(QPaintEvent*) {
+void MainWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (background_.isNull()) {
         painter.fillRect(rect(), palette().window());
@@ -504,7 +503,7 @@ void CTALVEROSDlg::paintEvent(QPaintEvent*) {
     }
 }
 
-void CTALVEROSDlg::keyPressEvent(QKeyEvent* event) {
+void MainWindow::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const bool plain = event->modifiers() == Qt::NoModifier ||
                        (event->modifiers() == Qt::KeypadModifier && key == Qt::Key_Enter);
@@ -525,9 +524,9 @@ void CTALVEROSDlg::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void CTALVEROSDlg::reject() {}
+void MainWindow::reject() {}
 
-void CTALVEROSDlg::contextMenuEvent(QContextMenuEvent* event) {
+void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     if (event->reason() == QContextMenuEvent::Keyboard) {
         popUpMenuAtFocus();
     } else {
@@ -535,13 +534,13 @@ void CTALVEROSDlg::contextMenuEvent(QContextMenuEvent* event) {
     }
 }
 
-void CTALVEROSDlg::popUpMenuAtFocus() {
+void MainWindow::popUpMenuAtFocus() {
     const QWidget* focus = focusWidget();
     const QWidget& at = focus != nullptr ? *focus : *this;
     windowMenu_->popup(at.mapToGlobal(at.rect().center()));
 }
 
-void CTALVEROSDlg::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (event->spontaneous() && !closed_ && quitQuestion_->holdBack()) {
         event->ignore();
         return;
@@ -550,13 +549,13 @@ void CTALVEROSDlg::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void CTALVEROSDlg::closeAsUser() {
+void MainWindow::closeAsUser() {
     if (closed_ || !quitQuestion_->holdBack()) {
         close();
     }
 }
 
-void CTALVEROSDlg::buildCloseQuestions() {
+void MainWindow::buildCloseQuestions() {
     const auto decoding = [this] { return session_->decodeState() == decode_state::decoding; };
     const auto decodingAny = [this, decoding] { return decoding() || decodeQueue_->running(); };
     quitQuestion_ = std::make_unique<ui::CloseQuestion>(
@@ -576,7 +575,7 @@ void CTALVEROSDlg::buildCloseQuestions() {
     decodeProgress_->setUserCloseCheck([this] { return !stopDecodingQuestion_->holdBack(); });
 }
 
-void CTALVEROSDlg::shutDown() {
+void MainWindow::shutDown() {
     if (closed_) {
         return;
     }

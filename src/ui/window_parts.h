@@ -22,12 +22,12 @@ class QtHostUi;
 class QtSessionEvents;
 class QtUploadUi;
 
-class WindowSession {
+class WindowParts {
 public:
-    WindowSession();
-    ~WindowSession(); // closes the session (if the window has not) before the adapters go
-    WindowSession(const WindowSession&) = delete;
-    WindowSession& operator=(const WindowSession&) = delete;
+    WindowParts();
+    ~WindowParts(); // closes the session (if the window has not) before the adapters go
+    WindowParts(const WindowParts&) = delete;
+    WindowParts& operator=(const WindowParts&) = delete;
 
     // Once, by the window: boxes open over `window`, the decode job draws in `preview` and `progress`.
     void build(QWidget& window, DialogService& dialogs, ui::RegionPreview& preview,

@@ -11,13 +11,13 @@ class QLineEdit;
 
 namespace talveros {
 
-class Input_Decode_File_Name : public QDialog {
+class DecodeNameDialog : public QDialog {
     Q_OBJECT
 
 public:
     // The dialog edits `options` (an empty name and no mode when the job asks). The dialog's result
     // is Accepted exactly when a mode was chosen.
-    explicit Input_Decode_File_Name(DecodeOptions& options, MessageSink& messages, QWidget* parent = nullptr);
+    explicit DecodeNameDialog(DecodeOptions& options, MessageSink& messages, QWidget* parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,12 +1,12 @@
-#include "app/ctalverosapp.h"
+#include "app/application.h"
 
 #include "app/window_close_filter.h"
 
 #include "protocol/device_types.h"
 #include "protocol/wire_log.h"
-#include "ui/ctalverosdlg.h"
-#include "ui/select_device_type.h"
-#include "ui/window_session.h"
+#include "ui/device_type_dialog.h"
+#include "ui/main_window.h"
+#include "ui/window_parts.h"
 
 #include <QCoreApplication>
 
@@ -14,7 +14,7 @@
 
 namespace talveros::app {
 
-CTALVEROSApp::CTALVEROSApp(AppOptions options, DialogService& dialogs, QObject* parent)
+Application::Application(AppOptions options, DialogService& dialogs, QObject* parent)
     : QObject(parent), options_(std::move(options)), dialogs_(dialogs) {
     // Where the settings live (~/.config/talveros/talveros.conf): the folders the file dialogs
     // last chose from.
@@ -22,16 +22,16 @@ CTALVEROSApp::CTALVEROSApp(AppOptions options, DialogService& dialogs, QObject* 
     QCoreApplication::setApplicationName(QStringLiteral("talveros"));
 }
 
-CTALVEROSApp::~CTALVEROSApp() {
+Application::~Application() {
     delete typeDialog_;
 }
 
-void CTALVEROSApp::start() {
+void Application::start() {
     if (options_.deviceType) {
         openMainWindow(*options_.deviceType);
         return;
     }
-    typeDialog_ = new Select_Device_Type();
+    typeDialog_ = new DeviceTypeDialog();
     connect(typeDialog_, &QDialog::finished, this, [this] {
         const std::uint8_t chosen = typeDialog_->selectedType();
         typeDialog_->deleteLater();
@@ -46,16 +46,16 @@ void CTALVEROSApp::start() {
     typeDialog_->open();
 }
 
-void CTALVEROSApp::openMainWindow(std::uint8_t deviceType) {
+void Application::openMainWindow(std::uint8_t deviceType) {
     MainWindowOptions options;
     options.settings = options_.settings;
     options.deviceType = deviceType;
     if (options_.verbose || WireLog::enabledByEnvironment()) {
         options.session.wire = WireLog(&std::cerr);
     }
-    windowSession_ = std::make_unique<WindowSession>();
-    window_ = std::make_unique<CTALVEROSDlg>(std::move(options), *windowSession_, dialogs_);
-    connect(window_.get(), &CTALVEROSDlg::windowClosed, this, [this] {
+    windowParts_ = std::make_unique<WindowParts>();
+    window_ = std::make_unique<MainWindow>(std::move(options), *windowParts_, dialogs_);
+    connect(window_.get(), &MainWindow::windowClosed, this, [this] {
         finished_ = true;
         emit finished();
     });
@@ -65,7 +65,7 @@ void CTALVEROSApp::openMainWindow(std::uint8_t deviceType) {
     qApp->installNativeEventFilter(closeFilter_.get());
 }
 
-void CTALVEROSApp::requestStop() {
+void Application::requestStop() {
     if (window_) {
         window_->close();
     } else if (typeDialog_) {

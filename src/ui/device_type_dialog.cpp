@@ -1,4 +1,4 @@
-#include "ui/select_device_type.h"
+#include "ui/device_type_dialog.h"
 
 #include "protocol/device_types.h"
 #include "ui/qt_text.h"
@@ -34,7 +34,7 @@ const DeviceTypeInfo* typeOfButton(int id) {
 
 } // namespace
 
-Select_Device_Type::Select_Device_Type(QWidget* parent) : QDialog(parent), selectedType_(noDeviceType) {
+DeviceTypeDialog::DeviceTypeDialog(QWidget* parent) : QDialog(parent), selectedType_(noDeviceType) {
     const DialogUnits units = setUpTemplateDialog(*this, 8, fromUtf8(ui_text::deviceTypeTitle), 367, 164);
     addStaticText(*this, units, 1095, {159, 20, 66, 8}, fromUtf8(ui_text::deviceTypesLabel));
     for (const ButtonPlace& place : buttonPlaces) {
@@ -49,7 +49,7 @@ Select_Device_Type::Select_Device_Type(QWidget* parent) : QDialog(parent), selec
     }
 }
 
-void Select_Device_Type::choose(std::uint8_t type) {
+void DeviceTypeDialog::choose(std::uint8_t type) {
     selectedType_ = type;
     accept();
 }

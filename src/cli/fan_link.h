@@ -92,12 +92,12 @@ private:
 };
 
 // A HostSession with the terminal's ports, and the waits a command needs.
-class DeviceSession {
+class FanLink {
 public:
     static constexpr std::chrono::seconds waitLimit{5};
 
-    explicit DeviceSession(CliContext& context);
-    ~DeviceSession();
+    explicit FanLink(CliContext& context);
+    ~FanLink();
 
     // Follows the link on the connection thread (after the state is updated). Set before connect().
     void onLinkEvent(std::function<void(LinkEvent)> handler) { linkHandler_ = std::move(handler); }

@@ -1,8 +1,8 @@
 #include "layout_checks.h"
 #include "protocol/device_types.h"
 #include "ui/control_id.h"
+#include "ui/device_type_dialog.h"
 #include "ui/dialog_units.h"
-#include "ui/select_device_type.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -15,7 +15,7 @@ class SelectDeviceTypeTest : public QObject {
 
 private slots:
     void tenButtonsAtTheirPlacesWithTheModelsCaptions() {
-        Select_Device_Type dialog;
+        DeviceTypeDialog dialog;
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Please select the device type"));
         const DialogUnits units(dialogFont(8));
@@ -55,7 +55,7 @@ private slots:
     void aClickChoosesItsType() {
         QFETCH(int, buttonId);
         QFETCH(int, type);
-        Select_Device_Type dialog;
+        DeviceTypeDialog dialog;
         QCOMPARE(int(dialog.selectedType()), int(noDeviceType));
         dialog.show();
         QTest::mouseClick(findControl<QPushButton>(dialog, buttonId), Qt::LeftButton);
@@ -65,7 +65,7 @@ private slots:
     }
 
     void enterOnAFocusedButtonChoosesIt() {
-        Select_Device_Type dialog;
+        DeviceTypeDialog dialog;
         dialog.show();
         auto* button = findControl<QPushButton>(dialog, 1103);
         button->setFocus();
@@ -75,7 +75,7 @@ private slots:
 
     void closingWithoutAChoiceLeavesNone() {
         for (const bool escape : {true, false}) {
-            Select_Device_Type dialog;
+            DeviceTypeDialog dialog;
             dialog.show();
             if (escape) {
                 QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -92,4 +92,4 @@ private slots:
 } // namespace talveros
 
 QTEST_MAIN(talveros::SelectDeviceTypeTest)
-#include "select_device_type_test.moc"
+#include "device_type_dialog_test.moc"

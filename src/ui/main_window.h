@@ -8,7 +8,7 @@
 // Escape) closes the session first, which releases and joins every worker, then the widgets.
 #include "session/host_session.h"
 #include "ui/dialog_service.h"
-#include "ui/window_session.h"
+#include "ui/window_parts.h"
 
 #include <QDialog>
 #include <QPixmap>
@@ -44,7 +44,7 @@ class QtDecodeUi;
 class QtHostUi;
 class QtSessionEvents;
 class QtUploadUi;
-class Talveros_CListCtrl;
+class VideoListView;
 
 struct MainWindowOptions {
     HostSettings settings = HostSettings::fromEnvironment();
@@ -52,18 +52,18 @@ struct MainWindowOptions {
     SessionOptions session;
 };
 
-class CTALVEROSDlg final : public QDialog {
+class MainWindow final : public QDialog {
     Q_OBJECT
 public:
     // Builds the window and `parts` (which must outlive the window) and starts the session (the
     // connection thread starts connecting at once). `dialogs` shows the boxes and dialogs and must
     // outlive the window too.
-    CTALVEROSDlg(MainWindowOptions options, WindowSession& parts, DialogService& dialogs,
-                 QWidget* parent = nullptr);
-    ~CTALVEROSDlg() override;
+    MainWindow(MainWindowOptions options, WindowParts& parts, DialogService& dialogs,
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     HostSession& session() { return *session_; }
-    Talveros_CListCtrl& videoList() { return *videoList_; }
+    VideoListView& videoList() { return *videoList_; }
     // The decode job's region preview (over the list) and its progress window.
     ui::RegionPreview& regionPreview() { return *regionPreview_; }
     ui::DecodeProgressWindow& decodeProgressWindow() { return *decodeProgress_; }
@@ -144,7 +144,7 @@ private:
     ui::DecodeProgressWindow* decodeProgress_;
     ui::DecodeQueueView* decodeQueue_;
     bool queueAsking_ = false; // its options dialog is open
-    // Parts of the owner's WindowSession, which outlives the window.
+    // Parts of the owner's WindowParts, which outlives the window.
     QtHostUi* hostUi_;
     QtUploadUi* uploadUi_;
     QtDecodeUi* decodeUi_;
@@ -153,7 +153,7 @@ private:
 
     QPixmap background_;
     QLabel* statusLine_ = nullptr;
-    Talveros_CListCtrl* videoList_ = nullptr;
+    VideoListView* videoList_ = nullptr;
     std::map<ControlId, QPushButton*> buttons_;
     QGroupBox* playTimeGroup_ = nullptr;
     QLineEdit* playTimeEdit_ = nullptr;

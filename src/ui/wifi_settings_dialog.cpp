@@ -1,4 +1,4 @@
-#include "ui/talveros_password_dialog.h"
+#include "ui/wifi_settings_dialog.h"
 
 #include "ui/control_id.h"
 #include "ui/cp936_validator.h"
@@ -33,8 +33,7 @@ std::string fanText(const QLineEdit& edit) {
 
 } // namespace
 
-Talveros_Password_Dialog::Talveros_Password_Dialog(std::string currentPassword, MessageSink& messages,
-                                                   QWidget* parent)
+WifiSettingsDialog::WifiSettingsDialog(std::string currentPassword, MessageSink& messages, QWidget* parent)
     : QDialog(parent), model_(std::move(currentPassword)), messages_(messages) {
     const DialogUnits units = setUpTemplateDialog(*this, 8, fromUtf8(ui_text::wifiTitle), 309, 176);
 
@@ -77,13 +76,12 @@ Talveros_Password_Dialog::Talveros_Password_Dialog(std::string currentPassword, 
     // The cursor starts where the user types first, though the tab order begins at "Apply".
     currentPasswordEdit_->setFocus();
 
-    connect(currentPasswordEdit_, &QLineEdit::textChanged, this,
-            &Talveros_Password_Dialog::currentPasswordChanged);
-    connect(newNameEdit_, &QLineEdit::textChanged, this, &Talveros_Password_Dialog::newNameChanged);
-    connect(newPasswordEdit_, &QLineEdit::textChanged, this, &Talveros_Password_Dialog::newPasswordChanged);
-    connect(confirmationEdit_, &QLineEdit::textChanged, this, &Talveros_Password_Dialog::confirmationChanged);
-    connect(showPasswords_, &QCheckBox::toggled, this, &Talveros_Password_Dialog::showPasswords);
-    connect(applyButton, &QPushButton::clicked, this, &Talveros_Password_Dialog::apply);
+    connect(currentPasswordEdit_, &QLineEdit::textChanged, this, &WifiSettingsDialog::currentPasswordChanged);
+    connect(newNameEdit_, &QLineEdit::textChanged, this, &WifiSettingsDialog::newNameChanged);
+    connect(newPasswordEdit_, &QLineEdit::textChanged, this, &WifiSettingsDialog::newPasswordChanged);
+    connect(confirmationEdit_, &QLineEdit::textChanged, this, &WifiSettingsDialog::confirmationChanged);
+    connect(showPasswords_, &QCheckBox::toggled, this, &WifiSettingsDialog::showPasswords);
+    connect(applyButton, &QPushButton::clicked, this, &WifiSettingsDialog::apply);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     // The state labels start as the template has them, which is what the checks say of empty edits.
@@ -93,35 +91,35 @@ Talveros_Password_Dialog::Talveros_Password_Dialog(std::string currentPassword, 
     confirmationState_->setText(fromUtf8(model_.confirmationLabel()));
 }
 
-std::optional<WifiSettings> Talveros_Password_Dialog::wifiSettings() const {
+std::optional<WifiSettings> WifiSettingsDialog::wifiSettings() const {
     if (!model_.accepted()) {
         return std::nullopt;
     }
     return model_.settings();
 }
 
-void Talveros_Password_Dialog::currentPasswordChanged() {
+void WifiSettingsDialog::currentPasswordChanged() {
     model_.currentPasswordChanged(fanText(*currentPasswordEdit_));
     passwordState_->setText(fromUtf8(model_.passwordLabel()));
 }
 
-void Talveros_Password_Dialog::newNameChanged() {
+void WifiSettingsDialog::newNameChanged() {
     model_.newNameChanged(fanText(*newNameEdit_));
     nameState_->setText(fromUtf8(model_.nameLabel()));
 }
 
-void Talveros_Password_Dialog::newPasswordChanged() {
+void WifiSettingsDialog::newPasswordChanged() {
     model_.newPasswordChanged(fanText(*newPasswordEdit_), fanText(*confirmationEdit_));
     newPasswordState_->setText(fromUtf8(model_.newPasswordLabel()));
     confirmationState_->setText(fromUtf8(model_.confirmationLabel()));
 }
 
-void Talveros_Password_Dialog::confirmationChanged() {
+void WifiSettingsDialog::confirmationChanged() {
     model_.confirmationChanged(fanText(*newPasswordEdit_), fanText(*confirmationEdit_));
     confirmationState_->setText(fromUtf8(model_.confirmationLabel()));
 }
 
-void Talveros_Password_Dialog::apply() {
+void WifiSettingsDialog::apply() {
     if (const auto refusal = model_.apply()) {
         messages_.message(this, fromUtf8(*refusal));
         return;
@@ -129,7 +127,7 @@ void Talveros_Password_Dialog::apply() {
     accept();
 }
 
-void Talveros_Password_Dialog::showPasswords(bool shown) {
+void WifiSettingsDialog::showPasswords(bool shown) {
     const auto mode = shown ? QLineEdit::Normal : QLineEdit::Password;
     for (QLineEdit* edit : {currentPasswordEdit_, newPasswordEdit_, confirmationEdit_}) {
         edit->setEchoMode(mode);

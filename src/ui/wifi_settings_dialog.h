@@ -16,13 +16,13 @@ class QLineEdit;
 
 namespace talveros {
 
-class Talveros_Password_Dialog : public QDialog {
+class WifiSettingsDialog : public QDialog {
     Q_OBJECT
 
 public:
     // `currentPassword`: the password the fan reported, CP936 bytes.
-    explicit Talveros_Password_Dialog(std::string currentPassword, MessageSink& messages,
-                                      QWidget* parent = nullptr);
+    explicit WifiSettingsDialog(std::string currentPassword, MessageSink& messages,
+                                QWidget* parent = nullptr);
 
     // True once the dialog was closed through a successful "Apply" (QDialog::accepted is a signal).
     bool applied() const { return model_.accepted(); }

@@ -1,4 +1,4 @@
-#include "ui/window_session.h"
+#include "ui/window_parts.h"
 
 #include "ui/qt_decode_ui.h"
 #include "ui/qt_host_ui.h"
@@ -7,17 +7,17 @@
 
 namespace talveros {
 
-WindowSession::WindowSession() : gate_(std::make_shared<PortGate>()) {}
+WindowParts::WindowParts() : gate_(std::make_shared<PortGate>()) {}
 
-WindowSession::~WindowSession() {
+WindowParts::~WindowParts() {
     if (session_) {
         session_->close();
         session_->removeObserver(*events_);
     }
 }
 
-void WindowSession::build(QWidget& window, DialogService& dialogs, ui::RegionPreview& preview,
-                          ui::DecodeProgressWindow& progress, HostSettings settings, SessionOptions options) {
+void WindowParts::build(QWidget& window, DialogService& dialogs, ui::RegionPreview& preview,
+                        ui::DecodeProgressWindow& progress, HostSettings settings, SessionOptions options) {
     hostUi_ = std::make_unique<QtHostUi>(window, dialogs, gate_);
     uploadUi_ = std::make_unique<QtUploadUi>(window, dialogs, gate_);
     decodeUi_ = std::make_unique<QtDecodeUi>(window, dialogs, gate_, preview, progress);

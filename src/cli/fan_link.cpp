@@ -1,4 +1,4 @@
-#include "cli/device_session.h"
+#include "cli/fan_link.h"
 
 #include "cli/stop_signals.h"
 #include "host/host_texts.h"
@@ -147,14 +147,14 @@ SessionOptions optionsFor(const CliContext& context) {
 
 } // namespace
 
-DeviceSession::DeviceSession(CliContext& context)
+FanLink::FanLink(CliContext& context)
     : ui(context.err), stop_(context.stop), workerUi_(ui),
       session(context.settings, SessionPorts{ui, workerUi_, workerUi_, gate_}, optionsFor(context)),
       state(session.state()) {
     session.addObserver(linkObserver_);
 }
 
-DeviceSession::~DeviceSession() {
+FanLink::~FanLink() {
     if (!stopped()) {
         session.waitUntilSent(waitLimit); // a command's last frame is not dropped by the close
     }
@@ -162,11 +162,11 @@ DeviceSession::~DeviceSession() {
     session.removeObserver(linkObserver_);
 }
 
-bool DeviceSession::stopped() const {
+bool FanLink::stopped() const {
     return stop_ != nullptr && stop_->signal() != 0;
 }
 
-template <typename Wait> bool DeviceSession::untilStopped(Wait wait) {
+template <typename Wait> bool FanLink::untilStopped(Wait wait) {
     constexpr std::chrono::milliseconds slice{50};
     const auto until = std::chrono::steady_clock::now() + waitLimit;
     while (!stopped()) {
@@ -182,7 +182,7 @@ template <typename Wait> bool DeviceSession::untilStopped(Wait wait) {
     return false;
 }
 
-bool DeviceSession::connect(Say say) {
+bool FanLink::connect(Say say) {
     session.start();
     if (!untilStopped([&](auto limit) { return session.waitForConnection(limit); })) {
         if (!stopped() && say == Say::failures) {
@@ -193,7 +193,7 @@ bool DeviceSession::connect(Say say) {
     return true;
 }
 
-bool DeviceSession::flushed() {
+bool FanLink::flushed() {
     // Not in slices: a frame the connection dropped would count as gone in the next one. The wait
     // ends within waitLimit all the same.
     if (!session.waitUntilSent(waitLimit)) {
@@ -205,7 +205,7 @@ bool DeviceSession::flushed() {
     return true;
 }
 
-bool DeviceSession::awaitListReport(Say say) {
+bool FanLink::awaitListReport(Say say) {
     if (!untilStopped([&](auto limit) { return session.waitForListReport(limit); })) {
         if (!stopped() && say == Say::failures) {
             ui.message(state.connected ? text::failedToGetConfig : text::notConnected);

@@ -4,7 +4,7 @@
 #include "recording_sink.h"
 #include "ui/control_id.h"
 #include "ui/dialog_units.h"
-#include "ui/talveros_password_dialog.h"
+#include "ui/wifi_settings_dialog.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -23,7 +23,7 @@ constexpr int confirmEdit = 1059;
 // The dialog of a fan whose password is "current1", shown as the program shows it.
 struct Fixture {
     test::RecordingSink sink;
-    Talveros_Password_Dialog dialog{"current1", sink};
+    WifiSettingsDialog dialog{"current1", sink};
 
     Fixture() { dialog.show(); }
 
@@ -263,4 +263,4 @@ private slots:
 } // namespace talveros
 
 QTEST_MAIN(talveros::PasswordDialogTest)
-#include "password_dialog_test.moc"
+#include "wifi_settings_dialog_test.moc"
