@@ -114,9 +114,9 @@ public:
 
     // Shows the not-connected row and starts the connection thread.
     void start();
-    // Releases every port call (gate), stops the decode job, the upload batch and the connection,
-    // joins their threads; returns within closeLimit. Safe to call twice and from any thread but a
-    // worker's.
+    // Releases every port call (gate), stops the decode job, the window's queue, the upload batch and
+    // the connection, joins their threads; returns within closeLimit. Safe to call twice and from any thread
+    // but a worker's.
     void close();
     bool closed() const { return closed_; }
 
