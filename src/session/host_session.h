@@ -146,8 +146,8 @@ public:
     };
     // A click in the list (the model's click rule): sends 'B'/'A' and the row, or nothing.
     ListClick onListClick(int row, int column);
-    // The Wi-Fi button: asks the fan for its password report; the connection thread then runs the
-    // dialog (HostUi::editWifi). False when it could not be sent ("not connected" shown).
+    // The Wi-Fi button: asks the fan for its password report; the connection's serving helper thread
+    // then runs the dialog (HostUi::editWifi). False when it could not be sent ("not connected" shown).
     bool requestWifiSettings();
 
     // The upload button's four-way rule. Starting a batch asks UploadUi::chooseFiles for the files.

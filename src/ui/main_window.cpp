@@ -233,7 +233,7 @@ void MainWindow::connectPorts() {
             [this](const QString& caption) { onCaption(ControlId::decodeButton, caption); });
     connect(events_, &QtSessionEvents::decodeState, this, &MainWindow::onDecodeState);
     connect(events_, &QtSessionEvents::workerFinished, this, [this](SessionWorker worker) {
-        if (worker == SessionWorker::decode) {
+        if (worker == SessionWorker::decode || worker == SessionWorker::decodeBatch) {
             followEndingDecodeJob();
         }
     });
