@@ -34,9 +34,6 @@ class QuietUi : public HostUi {
 public:
     void message(std::string_view) override {}
     std::optional<WifiSettings> editWifi(std::string_view) override { return std::nullopt; }
-    void setCaption(ControlId, std::string_view) override {}
-    void setStatusLine(std::string_view) override {}
-    void deviceTypeChanged(std::uint8_t) override {}
 };
 
 // A fan on 127.0.0.1 that takes connections and reads all they send, or reads nothing at all.

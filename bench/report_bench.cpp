@@ -23,9 +23,6 @@ class QuietUi : public HostUi {
 public:
     void message(std::string_view) override {}
     std::optional<WifiSettings> editWifi(std::string_view) override { return std::nullopt; }
-    void setCaption(ControlId, std::string_view) override {}
-    void setStatusLine(std::string_view) override {}
-    void deviceTypeChanged(std::uint8_t) override {}
 };
 
 Bytes reportFrame(const std::string& prefix, std::uint8_t playing) {

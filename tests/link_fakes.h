@@ -59,10 +59,6 @@ public:
         wifiPasswordsShown_.emplace_back(currentPassword);
         return wifiAnswer_;
     }
-    void setCaption(ControlId id, std::string_view text) override {
-        std::lock_guard lock(mutex_);
-        captions_[id] = text;
-    }
     void withdrawNotice(std::string_view text) override {
         std::lock_guard lock(mutex_);
         withdrawn_.emplace_back(text);
@@ -70,21 +66,6 @@ public:
     std::vector<std::string> withdrawn() const {
         std::lock_guard lock(mutex_);
         return withdrawn_;
-    }
-    void setStatusLine(std::string_view text) override {
-        {
-            std::lock_guard lock(mutex_);
-            statusLine_ = text;
-        }
-        if (onStatusLine) {
-            onStatusLine(text);
-        }
-    }
-    // Called on the caller's thread after each status line; set it before the manager starts.
-    std::function<void(std::string_view)> onStatusLine;
-    void deviceTypeChanged(std::uint8_t deviceType) override {
-        std::lock_guard lock(mutex_);
-        deviceTypes_.push_back(deviceType);
     }
 
     void answerWifi(std::optional<WifiSettings> answer) {
@@ -98,19 +79,6 @@ public:
     std::vector<std::string> wifiPasswordsShown() const {
         std::lock_guard lock(mutex_);
         return wifiPasswordsShown_;
-    }
-    std::string caption(ControlId id) const {
-        std::lock_guard lock(mutex_);
-        const auto it = captions_.find(id);
-        return it == captions_.end() ? std::string() : it->second;
-    }
-    std::string statusLine() const {
-        std::lock_guard lock(mutex_);
-        return statusLine_;
-    }
-    std::vector<std::uint8_t> deviceTypes() const {
-        std::lock_guard lock(mutex_);
-        return deviceTypes_;
     }
     // Waits (generously) until `text` has been shown `times` times in all.
     bool waitForMessage(std::string_view text, std::size_t times = 1,
@@ -127,9 +95,6 @@ private:
     std::vector<std::string> messages_;
     std::vector<std::string> withdrawn_; // notices taken back
     std::vector<std::string> wifiPasswordsShown_;
-    std::map<ControlId, std::string> captions_;
-    std::string statusLine_;
-    std::vector<std::uint8_t> deviceTypes_;
     std::optional<WifiSettings> wifiAnswer_;
     std::optional<std::string> held_;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // The host's user interface on a terminal: messages go to stderr as single lines and never block,
-// captions and the status line are not shown as they change (commands print the state themselves),
-// and the Wi-Fi dialog is handed to whatever the running command set.
+// and the Wi-Fi dialog is handed to whatever the running command set. Commands print the state
+// themselves.
 #include "host/host_ui.h"
 
 #include <functional>
@@ -22,10 +22,6 @@ public:
     void message(std::string_view text) override;
     // Without an editor the exchange is cancelled: nothing is sent.
     std::optional<WifiSettings> editWifi(std::string_view currentPassword) override;
-    void setCaption(ControlId, std::string_view) override {}
-    void setStatusLine(std::string_view) override {}
-    // The session puts the new model in force itself; the terminal shows nothing for it.
-    void deviceTypeChanged(std::uint8_t) override {}
 
 private:
     std::ostream& err_;

@@ -11,24 +11,23 @@ int runPictureTime(CliContext& context, const ParsedOptions& options) {
         throw UsageError("picture-time takes the number of seconds (5 to 30)");
     }
     const std::string& seconds = options.positionals()[0];
-    FanLink session(context);
+    DeviceCommand command(context);
     // The range is checked before anything else, whether or not the fan can be reached.
     if (!playTimePayload(seconds)) {
-        session.ui.message(text::playTimeRange);
+        command.link.ui.message(text::playTimeRange);
         return exit_code::usage;
     }
-    if (!session.connect()) {
+    return command.run(DeviceCommand::Wait::connection, [&](FanLink& link) {
+        switch (link.session.applyPlayTime(seconds)) {
+        case PlayTimeResult::sent:
+            return exit_code::ok;
+        case PlayTimeResult::refused:
+            return exit_code::usage;
+        case PlayTimeResult::notSent:
+            break;
+        }
         return exit_code::unreachable;
-    }
-    switch (session.session.applyPlayTime(seconds)) {
-    case PlayTimeResult::sent:
-        return session.flushed() ? exit_code::ok : exit_code::unreachable;
-    case PlayTimeResult::refused:
-        return exit_code::usage;
-    case PlayTimeResult::notSent:
-        break;
-    }
-    return exit_code::unreachable;
+    });
 }
 
 } // namespace talveros::cli

@@ -15,26 +15,27 @@ int runListAction(CliContext& context, const ParsedOptions& options, std::string
         throw UsageError("the video number is the number the list shows (1 for \"01\"), not \"" +
                          options.positionals()[0] + "\"");
     }
-    FanLink session(context);
-    if (!session.connect() || !session.awaitListReport()) {
-        return exit_code::unreachable;
-    }
-    const int row = static_cast<int>(*number) - 1;
-    const int rows = session.state.videoList.rowCount();
-    if (row >= rows) {
-        context.err << "talveros-cli " << name << ": there is no video " << *number << "; the fan lists "
-                    << rows << '\n';
-        return exit_code::usage;
-    }
-    const auto payload = session.session.videoList().onClick(row, column, session.state.connected);
-    if (!payload) {
+    return DeviceCommand(context).run(DeviceCommand::Wait::listReport, [&](FanLink& link) {
+        const int row = static_cast<int>(*number) - 1;
+        const int rows = link.state.videoList.rowCount();
+        if (row >= rows) {
+            context.err << "talveros-cli " << name << ": there is no video " << *number << "; the fan lists "
+                        << rows << '\n';
+            return exit_code::usage;
+        }
+        switch (link.session.onListClick(row, column)) {
+        case HostSession::ListClick::sent:
+            return exit_code::ok;
+        case HostSession::ListClick::notSent:
+            return exit_code::unreachable;
+        case HostSession::ListClick::nothing:
+            break;
+        }
         // The list never sends these for the row being played or uploaded.
         context.err << "talveros-cli " << name << ": video " << *number
                     << " is being played or uploaded; the list takes no command for it\n";
         return exit_code::usage;
-    }
-    return session.session.sendControlFrame(*payload) && session.flushed() ? exit_code::ok
-                                                                           : exit_code::unreachable;
+    });
 }
 
 } // namespace

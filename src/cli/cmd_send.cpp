@@ -46,24 +46,29 @@ std::optional<std::string> typedLine(const CliContext& context) {
     }
 }
 
-// Format erases the card: the window asks first, and so does this, on a terminal (typing Format, in
-// any case, sends it); elsewhere only --yes lets it go. True when it may be sent.
-bool formatConfirmed(CliContext& context, const ParsedOptions& options) {
-    if (options.has("--yes")) {
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return lower;
+}
+
+// A command that asks first (format erases the card): the window asks, and so does this, on a
+// terminal (typing its confirm word, in any case, sends it); elsewhere only --yes lets it go. True
+// when it may be sent.
+bool confirmed(CliContext& context, const ParsedOptions& options, const RemoteCommand& command) {
+    if (!command.asksFirst() || options.has("--yes")) {
         return true;
     }
     if (::isatty(STDIN_FILENO) != 1) {
-        throw UsageError("send format erases the fan's card: give --yes to send it without being asked");
+        throw UsageError("send " + std::string(command.name) +
+                         " erases the fan's card: give --yes to send it without being asked");
     }
-    context.err << text::formatQuestion << "\n"
-                << text::formatConfirm << " or " << text::questionCancel << "? " << std::flush;
-    auto answer = typedLine(context);
-    if (answer) {
-        std::transform(answer->begin(), answer->end(), answer->begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-        if (*answer == "format") {
-            return true;
-        }
+    context.err << command.question << "\n"
+                << command.confirm << " or " << text::questionCancel << "? " << std::flush;
+    const auto answer = typedLine(context);
+    if (answer && lowerCase(*answer) == lowerCase(command.confirm)) {
+        return true;
     }
     if (answer) {
         context.err << "Nothing was sent.\n";
@@ -85,16 +90,12 @@ int runSend(CliContext& context, const ParsedOptions& options) {
         }
         throw UsageError("unknown command name \"" + options.positionals()[0] + "\"; one of: " + names);
     }
-    if (command->name == "format" && !formatConfirmed(context, options)) {
+    if (!confirmed(context, options, *command)) {
         return exit_code::unreachable;
     }
-    FanLink session(context);
-    if (!session.connect()) {
-        return exit_code::unreachable;
-    }
-    const Bytes payload{static_cast<std::uint8_t>(command->letter)};
-    return session.session.sendControlFrame(payload) && session.flushed() ? exit_code::ok
-                                                                          : exit_code::unreachable;
+    return DeviceCommand(context).run(DeviceCommand::Wait::connection, [&](FanLink& link) {
+        return DeviceCommand::sent(link.session.sendCommand(*command));
+    });
 }
 
 } // namespace talveros::cli

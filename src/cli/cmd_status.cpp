@@ -12,24 +12,25 @@ int runStatus(CliContext& context, const ParsedOptions& options) {
     if (!options.positionals().empty()) {
         throw UsageError("status takes no arguments");
     }
-    // Declared before the session: the connection thread may still call the observer until the
+    // Declared before the link: the connection thread may still call the observer until the
     // session has stopped it.
     std::mutex mutex;
     std::optional<DeviceView> first;
-    FanLink session(context);
+    DeviceCommand command(context);
+    FanLink& link = command.link;
     // Taken on the connection thread right after the report, before any later one can change it.
-    session.onLinkEvent([&](LinkEvent event) {
+    link.onLinkEvent([&](LinkEvent event) {
         if (event == LinkEvent::listReport) {
             std::lock_guard lock(mutex);
             if (!first) {
-                first = DeviceView::of(session.state);
+                first = DeviceView::of(link.session);
             }
         }
     });
-    if (!session.connect() || !session.awaitListReport()) {
+    if (!command.reach(DeviceCommand::Wait::listReport)) {
         return exit_code::unreachable;
     }
-    session.session.close();
+    link.session.close();
     context.out << (options.has("--json") ? toJson(*first) + '\n' : toText(*first)) << std::flush;
     return exit_code::ok;
 }

@@ -13,6 +13,7 @@
 #include "protocol/upload_name.h"
 #include "protocol/upload_reply.h"
 #include "upload/upload_texts.h"
+#include "upload/video_file.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -200,8 +201,7 @@ public:
     // The list's click on a row's cell, as the window sends it; false when the list takes none or the
     // send failed.
     bool click(int row, int cell) {
-        const auto payload = device_.state.videoList.onClick(row, cell, device_.state.connected);
-        return payload && device_.session.sendControlFrame(*payload);
+        return device_.session.onListClick(row, cell) == HostSession::ListClick::sent;
     }
 
 private:
@@ -352,7 +352,7 @@ private:
         // The video is on the card without its sound, and the list cannot show that: a later sync
         // would take it as there and never send the sound. It goes again, so the next sync sends both.
         const std::uint8_t cause = *outcome->companionResult;
-        const std::string companion = fs::path(file.path).replace_extension(".mp3").filename().string();
+        const std::string companion = fs::path(soundCompanionOf(file.path.string())).filename().string();
         const bool byFan = cause != upload_result::ok && cause < upload_result::connectionLost;
         complain("the sound of " + shownPath(file.path) + " (" + visibleText(companion) + ") did not go: " +
                  (byFan ? "the fan refused it (code " + std::to_string(cause) + "): " : std::string()) +

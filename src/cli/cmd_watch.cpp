@@ -38,10 +38,10 @@ int runWatch(CliContext& context, const ParsedOptions& options) {
             std::lock_guard lock(mutex);
             sinceReport.clear();
         }
-        if (seen && seen->sameAs(session.state)) {
+        if (seen && seen->sameAs(session.session)) {
             return;
         }
-        auto raw = RawDeviceView::of(session.state);
+        auto raw = RawDeviceView::of(session.session);
         auto view = DeviceView::of(raw);
         seen = std::move(raw);
         std::lock_guard lock(mutex);
@@ -53,7 +53,7 @@ int runWatch(CliContext& context, const ParsedOptions& options) {
     std::unique_lock lock(mutex);
     // Under the lock: the connection thread may already be storing a view of its own.
     if (!latest) {
-        latest = DeviceView::of(session.state);
+        latest = DeviceView::of(session.session);
     }
     const auto isNews = [&] {
         return latest && latest != printed &&

@@ -109,22 +109,23 @@ int runWifi(CliContext& context, const ParsedOptions& options) {
     std::mutex mutex;
     std::condition_variable done;
     std::optional<LinkEvent> outcome;
-    FanLink session(context);
+    DeviceCommand command(context);
+    FanLink& link = command.link;
     // The dialog, filled in the order a user would type.
-    session.ui.setWifiEditor([&](std::string_view currentPassword) -> std::optional<WifiSettings> {
+    link.ui.setWifiEditor([&](std::string_view currentPassword) -> std::optional<WifiSettings> {
         WifiDialogModel dialog{std::string(currentPassword)};
         dialog.currentPasswordChanged(typedPassword);
         dialog.newNameChanged(newName);
         dialog.newPasswordChanged(newPassword, confirmation);
         dialog.confirmationChanged(newPassword, confirmation);
         if (const auto refusal = dialog.apply()) {
-            session.ui.message(*refusal);
+            link.ui.message(*refusal);
             checkFailed = true;
             return std::nullopt;
         }
         return dialog.settings();
     });
-    session.onLinkEvent([&](LinkEvent event) {
+    link.onLinkEvent([&](LinkEvent event) {
         if (event == LinkEvent::wifiApplied || event == LinkEvent::wifiCancelled ||
             event == LinkEvent::wifiSendFailed) {
             std::lock_guard lock(mutex);
@@ -132,31 +133,32 @@ int runWifi(CliContext& context, const ParsedOptions& options) {
             done.notify_all();
         }
     });
-    if (!session.connect() || !session.session.requestWifiSettings()) {
-        return exit_code::unreachable;
-    }
-    std::unique_lock lock(mutex);
-    // A slice at a time, so that a stop signal ends the wait (the command then exits 128 + it).
-    const auto until = std::chrono::steady_clock::now() + FanLink::waitLimit;
-    while (!outcome && !session.stopped() && std::chrono::steady_clock::now() < until) {
-        done.wait_for(lock, std::chrono::milliseconds(50));
-    }
-    if (!outcome) {
-        lock.unlock();
-        if (!session.stopped()) {
-            session.ui.message("The fan did not answer the request for its Wi-Fi settings.");
+    return command.run(DeviceCommand::Wait::connection, [&](FanLink&) {
+        if (!link.session.requestWifiSettings()) {
+            return exit_code::unreachable;
         }
-        return exit_code::unreachable;
-    }
-    switch (*outcome) {
-    case LinkEvent::wifiApplied:
-        lock.unlock();
-        return session.flushed() ? exit_code::ok : exit_code::unreachable;
-    case LinkEvent::wifiCancelled:
-        return checkFailed ? exit_code::wifiCheck : exit_code::unreachable;
-    default:
-        return exit_code::unreachable;
-    }
+        std::unique_lock lock(mutex);
+        // A slice at a time, so that a stop signal ends the wait (the command then exits 128 + it).
+        const auto until = std::chrono::steady_clock::now() + FanLink::waitLimit;
+        while (!outcome && !link.stopped() && std::chrono::steady_clock::now() < until) {
+            done.wait_for(lock, std::chrono::milliseconds(50));
+        }
+        if (!outcome) {
+            lock.unlock();
+            if (!link.stopped()) {
+                link.ui.message("The fan did not answer the request for its Wi-Fi settings.");
+            }
+            return exit_code::unreachable;
+        }
+        switch (*outcome) {
+        case LinkEvent::wifiApplied:
+            return exit_code::ok; // the settings' frame has gone once run() returns ok
+        case LinkEvent::wifiCancelled:
+            return checkFailed ? exit_code::wifiCheck : exit_code::unreachable;
+        default:
+            return exit_code::unreachable;
+        }
+    });
 }
 
 } // namespace talveros::cli

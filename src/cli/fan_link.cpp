@@ -71,10 +71,11 @@ std::string padded(std::string_view text, std::size_t width) {
 
 } // namespace
 
-RawDeviceView RawDeviceView::of(const HostState& state) {
+RawDeviceView RawDeviceView::of(const HostSession& session) {
+    const HostState& state = session.state();
     RawDeviceView raw;
     raw.statusLine = state.statusLine();
-    raw.deviceType = state.deviceType;
+    raw.deviceType = session.device().type;
     auto snapshot = state.videoList.snapshot();
     raw.rows.reserve(snapshot.rows.size());
     for (auto& row : snapshot.rows) {
@@ -83,8 +84,9 @@ RawDeviceView RawDeviceView::of(const HostState& state) {
     return raw;
 }
 
-bool RawDeviceView::sameAs(const HostState& state) const {
-    return deviceType == state.deviceType && statusLine == state.statusLine() &&
+bool RawDeviceView::sameAs(const HostSession& session) const {
+    const HostState& state = session.state();
+    return deviceType == session.device().type && statusLine == state.statusLine() &&
            state.videoList.holdsCells(rows);
 }
 
@@ -213,6 +215,21 @@ bool FanLink::awaitListReport(Say say) {
         return false;
     }
     return true;
+}
+
+bool DeviceCommand::reach(Wait wait) {
+    return link.connect() && (wait == Wait::connection || link.awaitListReport());
+}
+
+int DeviceCommand::run(Wait wait, const std::function<int(FanLink&)>& step) {
+    if (!reach(wait)) {
+        return exit_code::unreachable;
+    }
+    const int status = step(link);
+    if (status == exit_code::ok && !link.flushed()) {
+        return exit_code::unreachable;
+    }
+    return status;
 }
 
 } // namespace talveros::cli

@@ -14,17 +14,17 @@
 
 namespace talveros::cli {
 
-// The status line, the device type and the six cells of every row as the host holds them (the
-// cells in the fan's CP936): cheap to take and to compare, so a report that changed nothing is
+// The status line, the fan model in force and the six cells of every row as the session holds them
+// (the cells in the fan's CP936): cheap to take and to compare, so a report that changed nothing is
 // known before any text is converted.
 struct RawDeviceView {
     std::string statusLine;
     int deviceType = noDeviceType;
     std::vector<std::array<std::string, videoListColumns>> rows;
 
-    static RawDeviceView of(const HostState& state);
-    // Whether `state` holds just this, found without copying its list.
-    bool sameAs(const HostState& state) const;
+    static RawDeviceView of(const HostSession& session);
+    // Whether `session` holds just this, found without copying its list.
+    bool sameAs(const HostSession& session) const;
 };
 
 // What the window would show: the status line, the device type and the six cells of every row, in
@@ -34,7 +34,7 @@ struct DeviceView {
     int deviceType = noDeviceType;
     std::vector<std::array<std::string, videoListColumns>> rows;
 
-    static DeviceView of(const HostState& state) { return of(RawDeviceView::of(state)); }
+    static DeviceView of(const HostSession& session) { return of(RawDeviceView::of(session)); }
     static DeviceView of(const RawDeviceView& raw);
     bool operator==(const DeviceView&) const = default;
 };
@@ -139,6 +139,26 @@ private:
 public:
     HostSession session;
     const HostState& state;
+};
+
+// The step of every command that drives the fan: the link, connected (and, when asked, with the
+// fan's first list report), then the command's own part, then the wait until what it sent has gone.
+class DeviceCommand {
+public:
+    enum class Wait { connection, listReport };
+
+    explicit DeviceCommand(CliContext& context) : link(context) {}
+
+    // Connects and waits as asked; false (the message shown, none after a stop signal) when the fan
+    // could not be reached in time.
+    bool reach(Wait wait);
+    // reach(), then `step` with the link; an ok from it stands once what it sent has gone out.
+    // unreachable when the fan could not be reached or what was sent did not go.
+    int run(Wait wait, const std::function<int(FanLink&)>& step);
+    // The exit status of a send: ok when it was queued (run() waits for it), unreachable when not.
+    static int sent(bool queued) { return queued ? exit_code::ok : exit_code::unreachable; }
+
+    FanLink link;
 };
 
 } // namespace talveros::cli

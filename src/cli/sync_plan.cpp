@@ -5,6 +5,7 @@
 #include "protocol/text_codec.h"
 #include "protocol/upload_name.h"
 #include "upload/upload_source.h"
+#include "upload/video_file.h"
 
 #include <algorithm>
 

@@ -39,9 +39,6 @@ public:
     }
     void notice(std::string_view text) override { manager_.ui_.notice(text); }
     void withdrawNotice(std::string_view text) override { manager_.ui_.withdrawNotice(text); }
-    void setCaption(ControlId id, std::string_view text) override { manager_.ui_.setCaption(id, text); }
-    void setStatusLine(std::string_view text) override { manager_.ui_.setStatusLine(text); }
-    void deviceTypeChanged(std::uint8_t deviceType) override { manager_.ui_.deviceTypeChanged(deviceType); }
 
 private:
     ConnectionManager& manager_;
@@ -110,7 +107,6 @@ void ConnectionManager::connectionThreadMain(std::stop_token stop) {
     while (!stop.stop_requested()) {
         if (state_.connectWanted) {
             if (state_.connected) {
-                ui_.setCaption(ControlId::connectButton, text::captionConnected);
                 receiveReports(stop);
                 continue;
             }
@@ -143,7 +139,6 @@ void ConnectionManager::connectionThreadMain(std::stop_token stop) {
                 showConnected();
             } else {
                 stream.reset();
-                ui_.setCaption(ControlId::connectButton, text::captionUnconnected);
                 nextAttempt_ = std::chrono::steady_clock::now() + retryPause_.next();
             }
         }
@@ -158,9 +153,7 @@ void ConnectionManager::showConnected() {
     reader_.reset();
     state_.lastReport.clear();
     state_.setStatusLine(std::string(text::askingForConfig));
-    ui_.setStatusLine(text::askingForConfig);
     state_.videoList.showStatusRow(text::rowWaitingNumber, text::rowWaitingText);
-    ui_.setCaption(ControlId::connectButton, text::captionConnected);
     report(LinkEvent::connected);
     {
         std::lock_guard lock(progressMutex_);
@@ -338,7 +331,7 @@ void ConnectionManager::handleFrame(const ControlFrame& frame) {
         }
     }
     if (frame.typeLetter == listReportLetter) {
-        if (!handleListReport(state_, *servingUi_, frame.data)) {
+        if (!handleListReport(state_, *servingUi_, frame.data, modelReported_)) {
             return; // a rejected report is no report: nobody waiting for one may take it as one
         }
         // The fan is back: a "Lost connection!" still on screen goes by itself.
@@ -388,9 +381,7 @@ void ConnectionManager::handleLoss(std::stop_token stop, std::chrono::steady_clo
     if (stop.stop_requested()) {
         return; // the program is ending, nobody is left to tell
     }
-    ui_.setCaption(ControlId::connectButton, text::captionUnconnected);
     state_.setStatusLine(std::string(text::failedToGetConfig));
-    ui_.setStatusLine(text::failedToGetConfig);
     state_.videoList.showStatusRow(text::rowNotConnectedNumber, text::rowNotConnectedText);
     report(LinkEvent::lost);
     // Told once: a fan that takes each connection and drops it again is one loss until it reports.
@@ -429,7 +420,6 @@ void ConnectionManager::onDisconnectButton() {
         }
     }
     if (wasConnected) {
-        ui_.setCaption(ControlId::connectButton, text::captionUnconnected);
         ui_.message(text::lostConnection);
     } else {
         ui_.message(text::unconnectedMessage);

@@ -57,6 +57,8 @@ public:
 
     // Set before start().
     void setObserver(Observer observer) { observer_ = std::move(observer); }
+    // Who keeps the fan model: told of the model each list report names (device_reports.h).
+    void setModelReported(ModelReported modelReported) { modelReported_ = std::move(modelReported); }
 
     // Shows the not-connected row on an empty list and starts the connection thread; stop() (or the
     // destructor) ends and joins it. Stopping while connected closes the connection without a "Lost
@@ -110,6 +112,7 @@ private:
     WireLog wire_;
     Connector connector_;
     Observer observer_;
+    ModelReported modelReported_;
     ControlFrameReader reader_; // connection thread only
     std::unique_ptr<ServingUi> servingUi_;
     Stream* serving_ = nullptr; // connection thread only: the stream receiveReports serves

@@ -16,7 +16,7 @@ std::string uploadRowLabel(const UploadState& upload) {
     return label;
 }
 
-bool handleListReport(HostState& state, HostUi& ui, ByteView data) {
+bool handleListReport(HostState& state, HostUi& ui, ByteView data, const ModelReported& modelReported) {
     const auto report = parseListReport(data);
     if (!report) {
         return false;
@@ -43,17 +43,12 @@ bool handleListReport(HostState& state, HostUi& ui, ByteView data) {
     if (!uploading) {
         list.markPlayingRow(report->playingIndex);
     }
-    const std::uint8_t previousType = state.deviceType.exchange(report->deviceType);
-    if (previousType != report->deviceType) {
-        ui.deviceTypeChanged(report->deviceType);
-        // With no type chosen yet (a front end that does not ask) there is nothing to contradict.
-        if (previousType != noDeviceType) {
-            ui.message(text::deviceTypeSwitched);
-        }
+    const std::uint8_t previousType = modelReported ? modelReported(report->deviceType) : report->deviceType;
+    // With no type chosen yet (a front end that does not ask) there is nothing to contradict.
+    if (previousType != report->deviceType && previousType != noDeviceType) {
+        ui.message(text::deviceTypeSwitched);
     }
-    std::string status = statusLineText(*report);
-    ui.setStatusLine(status);
-    state.setStatusLine(std::move(status));
+    state.setStatusLine(statusLineText(*report));
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the host does with the fan's reports: a list report keeps the video list, the playing mark,
-// the device type and the status line in step with the fan; a Wi-Fi password report runs the Wi-Fi
+// the fan model and the status line in step with the fan; a Wi-Fi password report runs the Wi-Fi
 // settings exchange. Both run on the connection thread.
 #include "host/host_state.h"
 #include "host/host_ui.h"
@@ -9,9 +9,14 @@
 
 namespace talveros {
 
+// Puts the fan model a report names in force and gives the type that was in force before it. The
+// record of the model is its owner's (HostSession's DeviceSnapshot); nothing here keeps one.
+using ModelReported = std::function<std::uint8_t(std::uint8_t reportedType)>;
+
 // The data of an 'i' frame (after the type letter). Data shorter than the status block is no report:
-// it is ignored and gives false.
-bool handleListReport(HostState& state, HostUi& ui, ByteView data);
+// it is ignored and gives false. A report naming another model than the one in force (`modelReported`
+// puts it in force) shows the switch message; without `modelReported` the model is not followed.
+bool handleListReport(HostState& state, HostUi& ui, ByteView data, const ModelReported& modelReported = {});
 
 enum class WifiExchange { cancelled, applied, sendFailed };
 

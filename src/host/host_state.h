@@ -1,6 +1,6 @@
 #pragma once
 // The one object that holds what the front end shows and the workers share: the connection flags,
-// the upload flags, the chosen device type, the status line, the last list report and the video
+// the upload flags, the status line, the last list report and the video
 // list. The main window owns one and shows it; the CLI owns one too.
 #include "host/host_settings.h"
 #include "host/upload_state.h"
@@ -25,7 +25,6 @@ public:
 
     std::atomic<bool> connected{false};    // the control connection is up
     std::atomic<bool> connectWanted{true}; // the user wants a connection (so the host connects at start)
-    std::atomic<std::uint8_t> deviceType{noDeviceType};
 
     UploadState upload;
     VideoList videoList;

@@ -17,10 +17,6 @@ inline constexpr std::string_view formatQuestion =
 inline constexpr std::string_view formatConfirm = "Format";
 inline constexpr std::string_view questionCancel = "Cancel";
 
-// Caption of the connect button.
-inline constexpr std::string_view captionConnected = "Connected";
-inline constexpr std::string_view captionUnconnected = "Unconnected";
-
 // Status line while no list report has been shown.
 inline constexpr std::string_view askingForConfig = "Asking for device config";
 inline constexpr std::string_view failedToGetConfig = "Filed to get device config";

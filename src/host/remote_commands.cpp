@@ -22,7 +22,7 @@ constexpr std::array<RemoteCommand, 12> commands = {{
     {"brightness-up", "Brightness+", 'm'},
     {"brightness-down", "Brightness-", 'l'},
     {"clear-cache", "Clear Cache", 'k'},
-    {"format", "Format Disk", 'j'},
+    {"format", "Format Disk", 'j', text::formatQuestion, text::formatConfirm},
 }};
 
 bool isSpace(char c) {

@@ -16,6 +16,13 @@ struct RemoteCommand {
     std::string_view name;    // the CLI's name: "on-off", "next", ...
     std::string_view caption; // the button's caption
     char letter;
+    // A command that erases what the fan's card holds is sent only once the user has said yes to
+    // this question, by its confirm button (the window) or word (the terminal; --yes off one).
+    // Empty for the others.
+    std::string_view question = {};
+    std::string_view confirm = {};
+
+    bool asksFirst() const { return !question.empty(); }
 };
 
 // The twelve letter commands, in the order of the panel.

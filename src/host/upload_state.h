@@ -14,7 +14,7 @@ public:
     std::atomic<bool> sendingFiles{false};          // its files are chosen and not all sent yet
     std::atomic<bool> uploadCancelRequested{false}; // set by the user; UploadExchange::cancel acts on it
     std::atomic<bool> uploadingAudio{false};        // the sound companion is being sent
-    std::atomic<bool> uploadIsVideo{false};         // the file's path contains ".BIN"
+    std::atomic<bool> uploadIsVideo{false};         // a video: a .BIN, in any letter case
     std::atomic<bool> deviceTakesAudio{false};      // bit 7 of the latest non-zero reply status
 
     // Bare name of the file being uploaded, as the fan will list it (CP936 bytes); empty when none.

@@ -80,6 +80,10 @@ public:
                                        std::uint8_t /*deviceType*/, ColourMode /*mode*/) {}
     virtual void showRegionFanView(std::size_t /*index*/, const cv::Mat& /*frame*/,
                                    const Region& /*region*/) {}
+
+    // A batch run by HostSession::startDecodeBatch has returned from run(): every source's end, in
+    // the order given.
+    virtual void batchEnded(const std::vector<DecodeBatchFile>& /*files*/) {}
 };
 
 class DecodeBatch {

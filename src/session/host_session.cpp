@@ -7,208 +7,11 @@
 
 namespace talveros {
 
-// The session's side of each port: every call goes to the front end until close(); from then on it
-// returns at once with "no answer", so no worker can wait on a window that is going away.
-class HostSession::GatedHostUi final : public HostUi {
-public:
-    GatedHostUi(HostSession& session, HostUi& ui, PortGate& gate) : session_(session), ui_(ui), gate_(gate) {}
-
-    void message(std::string_view text) override {
-        if (!gate_.closed()) {
-            ui_.message(text);
-        }
-    }
-    void notice(std::string_view text) override {
-        if (!gate_.closed()) {
-            ui_.notice(text);
-        }
-    }
-    void withdrawNotice(std::string_view text) override {
-        if (!gate_.closed()) {
-            ui_.withdrawNotice(text);
-        }
-    }
-    std::optional<WifiSettings> editWifi(std::string_view currentPassword) override {
-        if (gate_.closed()) {
-            return std::nullopt;
-        }
-        auto settings = ui_.editWifi(currentPassword);
-        return gate_.closed() ? std::nullopt : settings;
-    }
-    void setCaption(ControlId id, std::string_view text) override {
-        if (!gate_.closed()) {
-            ui_.setCaption(id, text);
-        }
-    }
-    void setStatusLine(std::string_view text) override {
-        if (!gate_.closed()) {
-            ui_.setStatusLine(text);
-        }
-    }
-    void deviceTypeChanged(std::uint8_t deviceType) override {
-        session_.onDeviceTypeReported(deviceType);
-        if (!gate_.closed()) {
-            ui_.deviceTypeChanged(deviceType);
-        }
-    }
-
-private:
-    HostSession& session_;
-    HostUi& ui_;
-    PortGate& gate_;
-};
-
-class HostSession::GatedUploadUi final : public UploadUi {
-public:
-    GatedUploadUi(UploadUi& ui, PortGate& gate) : ui_(ui), gate_(gate) {}
-
-    // The files of the next batch, instead of asking (a drop on the window).
-    void presetFiles(std::optional<std::vector<std::string>> files) { preset_ = std::move(files); }
-
-    void setUploadCaption(std::string_view caption) override {
-        if (!gate_.closed()) {
-            ui_.setUploadCaption(caption);
-        }
-    }
-    void message(std::string_view text) override {
-        if (!gate_.closed()) {
-            ui_.message(text);
-        }
-    }
-    void warning(std::string_view text) override {
-        if (!gate_.closed()) {
-            ui_.warning(text);
-        }
-    }
-    std::optional<std::vector<std::string>> chooseFiles() override {
-        if (gate_.closed()) {
-            return std::nullopt;
-        }
-        if (preset_) {
-            return std::exchange(preset_, std::nullopt);
-        }
-        auto files = ui_.chooseFiles();
-        return gate_.closed() ? std::nullopt : files;
-    }
-    void onProgress(std::string_view name, std::int64_t sent, std::int64_t total) override {
-        if (!gate_.closed()) {
-            ui_.onProgress(name, sent, total);
-        }
-    }
-
-private:
-    UploadUi& ui_;
-    PortGate& gate_;
-    std::optional<std::vector<std::string>> preset_; // upload thread only, once the batch runs
-};
-
-class HostSession::GatedDecodeUi final : public DecodeUi {
-public:
-    GatedDecodeUi(HostSession& session, DecodeUi& ui, PortGate& gate)
-        : session_(session), ui_(ui), gate_(gate) {}
-
-    void presetSource(std::optional<std::filesystem::path> source) { preset_ = std::move(source); }
-
-    std::optional<std::filesystem::path> chooseSourceFile() override {
-        if (gate_.closed()) {
-            return std::nullopt;
-        }
-        if (preset_) {
-            return std::exchange(preset_, std::nullopt);
-        }
-        auto file = ui_.chooseSourceFile();
-        return gate_.closed() ? std::nullopt : file;
-    }
-    void editDecodeOptions(DecodeOptions& options) override {
-        if (gate_.closed()) {
-            return; // no mode chosen: the job ends as cancelled
-        }
-        DecodeOptions edited = options;
-        ui_.editDecodeOptions(edited);
-        if (!gate_.closed()) {
-            options = edited;
-        }
-    }
-    // The job and the button set the caption right after each change of the decode state.
-    void setDecodeButtonCaption(std::string_view caption) override {
-        if (!gate_.closed()) {
-            ui_.setDecodeButtonCaption(caption);
-        }
-        session_.onDecodeCaption();
-    }
-    void message(std::string_view text) override {
-        if (!gate_.closed()) {
-            ui_.message(text);
-        }
-    }
-    cv::Size previewCanvasSize() override { return ui_.previewCanvasSize(); }
-    void showPreview(const cv::Mat& canvas) override {
-        if (!gate_.closed()) {
-            ui_.showPreview(canvas);
-        }
-    }
-    std::vector<PreviewMouseEvent> takePreviewMouseEvents() override {
-        if (gate_.closed()) {
-            return {};
-        }
-        return ui_.takePreviewMouseEvents();
-    }
-    void previewEncoding(const DeviceGeometry& geometry, std::uint8_t deviceType, ColourMode mode) override {
-        if (!gate_.closed()) {
-            ui_.previewEncoding(geometry, deviceType, mode);
-        }
-    }
-    void showFanView(const cv::Mat& frame, const Region& region) override {
-        if (!gate_.closed()) {
-            ui_.showFanView(frame, region);
-        }
-    }
-    void showProgress(const cv::Mat& keptFrame, std::int64_t framesDone,
-                      std::int64_t expectedTotal) override {
-        if (!gate_.closed()) {
-            ui_.showProgress(keptFrame, framesDone, expectedTotal);
-        }
-    }
-    void audioCompanionMissing(std::string_view reason) override {
-        if (!gate_.closed()) {
-            ui_.audioCompanionMissing(reason);
-        }
-    }
-    void videoHasNoSound() override {
-        if (!gate_.closed()) {
-            ui_.videoHasNoSound();
-        }
-    }
-    // Passed on as they are: a front end may tell them its own way (the base class would turn the
-    // first into a message box of its own).
-    void earlierAudioCompanionKept(const std::filesystem::path& earlier,
-                                   const std::filesystem::path& keptAs) override {
-        if (!gate_.closed()) {
-            ui_.earlierAudioCompanionKept(earlier, keptAs);
-        }
-    }
-    void binReady(const std::filesystem::path& bin, std::uint8_t deviceType) override {
-        bin_ = bin;
-        if (!gate_.closed()) {
-            ui_.binReady(bin, deviceType);
-        }
-    }
-    // The file the job made, once (decode thread).
-    std::optional<std::filesystem::path> takeBin() { return std::exchange(bin_, std::nullopt); }
-
-private:
-    HostSession& session_;
-    DecodeUi& ui_;
-    std::optional<std::filesystem::path> bin_;
-    PortGate& gate_;
-    std::optional<std::filesystem::path> preset_; // decode thread only, once the job runs
-};
-
 HostSession::HostSession(HostSettings settings, SessionPorts ports, SessionOptions options)
     : ports_(ports), options_(std::move(options)), state_(std::move(settings)),
-      hostUi_(std::make_unique<GatedHostUi>(*this, ports.host, ports.gate)),
+      hostUi_(std::make_unique<GatedHostUi>(ports.host, ports.gate)),
       uploadUi_(std::make_unique<GatedUploadUi>(ports.upload, ports.gate)),
-      decodeUi_(std::make_unique<GatedDecodeUi>(*this, ports.decode, ports.gate)),
+      decodeUi_(std::make_unique<GatedDecodeUi>(ports.decode, ports.gate, [this] { onDecodeCaption(); })),
       connection_(state_, *hostUi_, options_.wire, options_.connector), uploadRow_(state_.videoList),
       exchange_(std::make_unique<UploadExchange>(state_.upload, uploadRow_, *uploadUi_, options_.uploadLimits,
                                                  options_.uploadConnector,
@@ -220,6 +23,7 @@ HostSession::HostSession(HostSettings settings, SessionPorts ports, SessionOptio
             notify([event](SessionObserver& observer) { observer.linkChanged(event); });
         }
     });
+    connection_.setModelReported([this](std::uint8_t type) { return onDeviceTypeReported(type); });
 }
 
 HostSession::~HostSession() {
@@ -232,15 +36,27 @@ void HostSession::addObserver(SessionObserver& observer) {
 }
 
 void HostSession::removeObserver(SessionObserver& observer) {
-    std::lock_guard lock(observerMutex_);
+    std::unique_lock lock(observerMutex_);
     std::erase(observers_, &observer);
+    // A call that took the list before the removal may still be on its way to it.
+    observersIdle_.wait(lock, [this] { return notifying_ == 0; });
 }
 
 void HostSession::notify(const std::function<void(SessionObserver&)>& call) {
-    std::lock_guard lock(observerMutex_);
-    for (SessionObserver* observer : observers_) {
+    std::vector<SessionObserver*> observers;
+    {
+        std::lock_guard lock(observerMutex_);
+        observers = observers_;
+        ++notifying_;
+    }
+    for (SessionObserver* observer : observers) {
         call(*observer);
     }
+    {
+        std::lock_guard lock(observerMutex_);
+        --notifying_;
+    }
+    observersIdle_.notify_all();
 }
 
 bool HostSession::setDeviceType(std::uint8_t type) {
@@ -252,25 +68,31 @@ bool HostSession::setDeviceType(std::uint8_t type) {
     {
         std::lock_guard lock(deviceMutex_);
         device_ = snapshot;
-        state_.deviceType = type;
     }
     notify([&](SessionObserver& observer) { observer.deviceChanged(snapshot); });
     return true;
 }
 
-void HostSession::onDeviceTypeReported(std::uint8_t type) {
+std::uint8_t HostSession::onDeviceTypeReported(std::uint8_t type) {
     // A running job keeps the snapshot it took when it started; the next job and the preview's
-    // canvas follow the fan. An unlisted type leaves the model in force as it was.
-    const auto geometry = geometryForType(type);
-    if (!geometry) {
-        return;
-    }
-    const DeviceSnapshot snapshot{type, *geometry};
+    // canvas follow the fan. An unlisted type is the fan's all the same (the upload's frame check and
+    // the status follow it), while the geometry stays that of the last listed type.
+    DeviceSnapshot snapshot;
+    std::uint8_t before = noDeviceType;
     {
         std::lock_guard lock(deviceMutex_);
-        device_ = snapshot;
+        before = device_.type;
+        if (before == type) {
+            return before;
+        }
+        device_.type = type;
+        if (const auto geometry = geometryForType(type)) {
+            device_.geometry = *geometry;
+        }
+        snapshot = device_;
     }
     notify([&](SessionObserver& observer) { observer.deviceChanged(snapshot); });
+    return before;
 }
 
 DeviceSnapshot HostSession::device() const {
@@ -355,10 +177,12 @@ PlayTimeResult HostSession::applyPlayTime(std::string_view text) {
     return talveros::applyPlayTime(text, connection_, *hostUi_);
 }
 
-void HostSession::onListClick(int row, int column) {
-    if (const auto payload = state_.videoList.onClick(row, column, state_.connected)) {
-        sendControlFrame(*payload);
+HostSession::ListClick HostSession::onListClick(int row, int column) {
+    const auto payload = state_.videoList.onClick(row, column, state_.connected);
+    if (!payload) {
+        return ListClick::nothing;
     }
+    return sendControlFrame(*payload) ? ListClick::sent : ListClick::notSent;
 }
 
 void HostSession::reapWorkersLocked() {
@@ -384,8 +208,9 @@ bool HostSession::startWorker(WorkerKind kind, std::function<void(std::stop_toke
         finished = std::move(reaped_);
         reaped_.clear();
         auto done = std::make_shared<std::atomic<bool>>(false);
-        const SessionWorker which =
-            kind == WorkerKind::upload ? SessionWorker::upload : SessionWorker::decode;
+        const SessionWorker which = kind == WorkerKind::upload   ? SessionWorker::upload
+                                    : kind == WorkerKind::decode ? SessionWorker::decode
+                                                                 : SessionWorker::decodeBatch;
         workers_.push_back(Worker{
             kind, done, std::jthread([this, body = std::move(body), done, which](std::stop_token stop) {
                 body(stop);
@@ -454,7 +279,7 @@ void HostSession::startUploadBatch(std::optional<std::vector<std::string>> files
         const std::stop_callback abortOnStop(stop, [this] { exchange_->abort(); });
         const UploadBatchOutcome outcome = runUploadBatch(
             *exchange_, state_.upload, *uploadUi_, state_.settings.deviceHost, state_.settings.uploadPort,
-            [this] { return state_.connected.load(); }, [this] { return state_.deviceType.load(); });
+            [this] { return state_.connected.load(); }, [this] { return device().type; });
         notify([&](SessionObserver& observer) { observer.uploadEnded(outcome); });
     });
     if (!started) {
@@ -467,7 +292,7 @@ bool HostSession::pressDecodeButton() {
 }
 
 bool HostSession::decodeFile(std::filesystem::path source) {
-    if (decodeState_ != decode_state::idle || batchesRunning_ > 0) {
+    if (!canDecode()) {
         return false; // a drop while a job runs is not a press of the button
     }
     return startDecode(std::move(source));
@@ -478,7 +303,7 @@ bool HostSession::decodeRunning() const {
 }
 
 bool HostSession::canDecode() const {
-    return !closed_ && decodeState_ == decode_state::idle && !decodeRunning() && batchesRunning_ == 0;
+    return !closed_ && decodeState_ == decode_state::idle && !decodeRunning() && !decodeBatchRunning();
 }
 
 void HostSession::stopDecode() {
@@ -498,7 +323,7 @@ bool HostSession::startDecode(std::optional<std::filesystem::path> source) {
         return false;
     }
     // A batch's jobs run beside the session's own: no single job starts until it has ended.
-    if (decodeState_ == decode_state::idle && batchesRunning_ > 0) {
+    if (decodeState_ == decode_state::idle && decodeBatchRunning()) {
         return false;
     }
     const auto press = talveros::pressDecodeButton(decodeState_);
@@ -558,6 +383,63 @@ std::unique_ptr<DecodeBatch> HostSession::decodeBatch(DecodeBatchRequest request
             return settings;
         },
         [this](bool running) { batchesRunning_ += running ? 1 : -1; });
+}
+
+bool HostSession::startDecodeBatch(DecodeBatchRequest request,
+                                   std::shared_ptr<DecodeBatchObserver> observer) {
+    if (closed_ || !observer || decodeState_ != decode_state::idle) {
+        return false;
+    }
+    std::shared_ptr<DecodeBatch> batch;
+    {
+        std::lock_guard lock(batchMutex_);
+        if (batch_ || batchesRunning_ > 0) {
+            return false;
+        }
+        batch = decodeBatch(std::move(request));
+        batch_ = batch;
+    }
+    const bool started = startWorker(WorkerKind::decodeBatch, [this, batch, observer](std::stop_token stop) {
+        // close() ends every job at its next frame; their temporaries go, earlier files stay.
+        const std::stop_callback stopOnClose(stop, [&batch] { batch->stop(); });
+        std::vector<DecodeBatchFile> files = batch->run(*observer);
+        {
+            std::lock_guard lock(batchMutex_);
+            batch_.reset();
+        }
+        observer->batchEnded(files);
+    });
+    if (!started) {
+        std::lock_guard lock(batchMutex_);
+        batch_.reset();
+    }
+    return started;
+}
+
+std::shared_ptr<DecodeBatch> HostSession::runningBatch() const {
+    std::lock_guard lock(batchMutex_);
+    return batch_;
+}
+
+bool HostSession::decodeBatchRunning() const {
+    std::lock_guard lock(batchMutex_);
+    return batch_ != nullptr || batchesRunning_ > 0;
+}
+
+void HostSession::stopDecodeBatch() {
+    if (const auto batch = runningBatch()) {
+        batch->stop();
+    }
+}
+
+bool HostSession::chooseBatchRegion(std::size_t index) {
+    const auto batch = runningBatch();
+    return batch && batch->chooseRegion(index);
+}
+
+bool HostSession::confirmBatchRegion() {
+    const auto batch = runningBatch();
+    return batch && batch->confirmRegion();
 }
 
 } // namespace talveros

@@ -4,11 +4,18 @@
 // the CLI drive the fan only through it, learn what changed from its observers (SessionObserver),
 // and close() stops everything it started, whatever it was doing, within two seconds.
 //
+// The rules of who may do what live here, so every front end asks instead of working them out: a
+// decode may start (canDecode) only while no job and no batch runs, an upload (canUpload) while no
+// batch is under way; a click in the list says what it did; commands that erase the card ask first
+// (RemoteCommand::asksFirst, which the front end honours before sendCommand).
+//
 // Threads. The "button" calls (onConnectButton ... pressDecodeButton, setDeviceType, the getters) are
 // made from the front end's UI thread (the CLI: its main thread; stopDecode and pressUploadButton
-// also from a signal watcher). The workers call the ports: HostUi from the connection thread and
-// from the calling thread of onConnectButton, sendControlFrame and applyPlayTime; UploadUi and
-// UploadRow from the upload thread; DecodeUi from the decode thread. Observers hear from all of them.
+// also from a signal watcher). The workers call the ports: HostUi's messages and the Wi-Fi dialog
+// from the connection thread's serving helper (the connection thread itself goes on writing
+// meanwhile), its notices from the connection thread, and its messages from the calling thread of
+// onConnectButton, sendControlFrame and applyPlayTime; UploadUi and UploadRow from the upload thread;
+// DecodeUi from the decode thread. Observers hear from all of them, outside every lock of the session.
 #include "decode/decode_job.h"
 #include "decode/device_geometry.h"
 #include "host/connection_manager.h"
@@ -17,6 +24,7 @@
 #include "host/remote_commands.h"
 #include "host/video_list_upload_row.h"
 #include "session/decode_batch.h"
+#include "session/gated_ports.h"
 #include "session/port_gate.h"
 #include "session/session_observer.h"
 #include "upload/upload_exchange.h"
@@ -24,6 +32,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -89,23 +98,25 @@ public:
     // The list the window's list view draws and hovers (its rows are the connection thread's).
     VideoList& videoList() { return state_.videoList; }
 
-    // Observers are told of every change from then on; remove one before it goes. Not from inside
-    // an observer's call.
+    // Observers are told of every change from then on; remove one before it goes (once
+    // removeObserver() has returned it is called no more). Not from inside an observer's call.
     void addObserver(SessionObserver& observer);
     void removeObserver(SessionObserver& observer);
 
     // The user's model choice (the type dialog, --type): applies its geometry. Call before start().
     // False for an unlisted type (nothing changes).
     bool setDeviceType(std::uint8_t type);
-    // The model in force and its geometry, one copy (the fan may switch it from the connection thread).
+    // The model in force and its geometry, one copy (the fan may switch it from the connection thread):
+    // the one record of the fan's model. A report of an unlisted type puts that type in force with
+    // the geometry of the last listed one.
     DeviceSnapshot device() const;
     DeviceGeometry geometry() const { return device().geometry; }
 
     // Shows the not-connected row and starts the connection thread.
     void start();
-    // Releases every port call (gate), stops the decode job, the upload batch and the connection,
-    // joins their threads; returns within closeLimit. Safe to call twice and from any thread but a
-    // worker's.
+    // Releases every port call (gate), stops the decode job, the window's queue, the upload batch and
+    // the connection, joins their threads; returns within closeLimit. Safe to call twice and from any thread
+    // but a worker's.
     void close();
     bool closed() const { return closed_; }
 
@@ -123,12 +134,20 @@ public:
     // One control frame, queued for the connection thread; refused ("not connected") without a
     // connection or with the queue full.
     bool sendControlFrame(ByteView payload);
+    // The command's letter. A command that asks first (asksFirst()) is sent only once the user has
+    // confirmed its question: the front end asks, then calls this.
     bool sendCommand(const RemoteCommand& command);
     PlayTimeResult applyPlayTime(std::string_view text);
+    // What a click in the list did.
+    enum class ListClick {
+        nothing, // the cell takes no click now (the row played or uploaded, an empty cell)
+        sent,    // its 'B' (play) or 'A' (delete) and the row were queued
+        notSent, // refused: no connection or the queue is full ("not connected" shown)
+    };
     // A click in the list (the model's click rule): sends 'B'/'A' and the row, or nothing.
-    void onListClick(int row, int column);
-    // The Wi-Fi button: asks the fan for its password report; the connection thread then runs the
-    // dialog (HostUi::editWifi). False when it could not be sent ("not connected" shown).
+    ListClick onListClick(int row, int column);
+    // The Wi-Fi button: asks the fan for its password report; the connection's serving helper thread
+    // then runs the dialog (HostUi::editWifi). False when it could not be sent ("not connected" shown).
     bool requestWifiSettings();
 
     // The upload button's four-way rule. Starting a batch asks UploadUi::chooseFiles for the files.
@@ -137,7 +156,8 @@ public:
     // ignored (false) while one does.
     bool uploadFiles(std::vector<std::string> files);
     bool uploadRunning() const;
-    // Whether uploadFiles() would take a batch now (a drop is welcome).
+    // Whether uploadFiles() would take a batch now (a drop is welcome): not once closed, nor while a
+    // batch is under way.
     bool canUpload() const;
 
     // The decode button (pressDecodeButton's three states). False when nothing happened: a job that
@@ -147,28 +167,39 @@ public:
     bool decodeFile(std::filesystem::path source);
     int decodeState() const { return decodeState_.load(); }
     bool decodeRunning() const;
-    // Whether decodeFile() would start a job now: not while a batch of decodeBatch() runs.
+    // Whether decodeFile() or a press of the idle decode button would start a job now: not while a
+    // job runs or is on its way out, nor while a batch (decodeBatch(), startDecodeBatch()) runs.
     bool canDecode() const;
     // Stops a job that chooses its region or decodes (it ends as cancelled); nothing when none runs.
     void stopDecode();
-    // A batch of decodes with one set of options, for the caller to run (decode_batch.h); each job
-    // takes the device type and geometry in force as it starts. While it runs, no single decode
-    // starts (the button, decodeFile). It must not outlive the session.
+    // A batch of decodes with one set of options, for the caller to run on its own thread
+    // (decode_batch.h); each job takes the device type and geometry in force as it starts. While it
+    // runs, no single decode starts (the button, decodeFile). It must not outlive the session.
     std::unique_ptr<DecodeBatch> decodeBatch(DecodeBatchRequest request);
 
-private:
-    class GatedHostUi;
-    class GatedUploadUi;
-    class GatedDecodeUi;
+    // The window's queue: a batch of decodeBatch()'s run on a worker of the session's, which close()
+    // stops and joins. `observer` hears the batch from its threads and, once run() has returned,
+    // batchEnded(); it must stay until then (or until close()). False (nothing started) once closed,
+    // while a job chooses its region or decodes, and while another batch runs; a single job that is
+    // idle already and only on its way out does not hold it back.
+    bool startDecodeBatch(DecodeBatchRequest request, std::shared_ptr<DecodeBatchObserver> observer);
+    bool decodeBatchRunning() const;
+    // The running batch's controls (DecodeBatch's stop, chooseRegion, confirmRegion); nothing, or
+    // false, when none runs.
+    void stopDecodeBatch();
+    bool chooseBatchRegion(std::size_t index);
+    bool confirmBatchRegion();
 
-    enum class WorkerKind { upload, decode };
+private:
+    enum class WorkerKind { upload, decode, decodeBatch };
     struct Worker {
         WorkerKind kind;
         std::shared_ptr<std::atomic<bool>> done; // set as the thread's last step
         std::jthread thread;
     };
 
-    void onDeviceTypeReported(std::uint8_t type);
+    // The connection thread's report of the fan's model; gives the type in force before.
+    std::uint8_t onDeviceTypeReported(std::uint8_t type);
     void onDecodeCaption();
     void notify(const std::function<void(SessionObserver&)>& call);
     void startUploadBatch(std::optional<std::vector<std::string>> files);
@@ -176,6 +207,7 @@ private:
     // Runs `body` on a worker thread of its own, with the thread's stop token; false once closed.
     bool startWorker(WorkerKind kind, std::function<void(std::stop_token)> body);
     bool workerRunning(WorkerKind kind) const;
+    std::shared_ptr<DecodeBatch> runningBatch() const;
     void reapWorkersLocked();
 
     SessionPorts ports_;
@@ -191,8 +223,15 @@ private:
     mutable std::mutex deviceMutex_;
     DeviceSnapshot device_;
 
-    std::mutex observerMutex_; // held while observers are called, so one that is removed is done
+    // Observers are called on a copy of the list, outside the lock: a slow one on one thread holds
+    // up no other thread's events. removeObserver() waits until no call is under way.
+    std::mutex observerMutex_;
+    std::condition_variable observersIdle_;
     std::vector<SessionObserver*> observers_;
+    int notifying_ = 0; // calls under way, guarded by observerMutex_
+
+    mutable std::mutex batchMutex_;
+    std::shared_ptr<DecodeBatch> batch_; // startDecodeBatch()'s, from its start until run() returned
 
     std::atomic<int> decodeState_{decode_state::idle};
     std::atomic<int> batchesRunning_{0}; // decodeBatch()'s batches in their run()

@@ -1,9 +1,10 @@
 #pragma once
 // What a front end hears from its HostSession: the link, the list, the fan model, the decode state
 // and the end of each job with its outcome. The session calls these from its own threads (the
-// connection thread, the workers, the caller of a button), one call at a time; an observer must
-// return quickly and must not add or remove observers from inside a call. A front end that has to
-// act on its own thread carries each call there (the window's Qt adapter queues them).
+// connection thread, the workers, the caller of a button), outside its locks, so calls from two
+// threads may come at once (each thread's own come in order); an observer locks what it shares,
+// must return quickly and must not add or remove observers from inside a call. A front end that has
+// to act on its own thread carries each call there (the window's Qt adapter queues them).
 #include "decode/decode_job.h"
 #include "decode/device_geometry.h"
 #include "host/connection_manager.h"
@@ -32,7 +33,7 @@ struct DecodeJobEnd {
     std::uint8_t deviceType = noDeviceType;
 };
 
-enum class SessionWorker { upload, decode };
+enum class SessionWorker { upload, decode, decodeBatch };
 
 class SessionObserver {
 public:
@@ -40,7 +41,7 @@ public:
 
     // The control connection came up, was lost, or finished a Wi-Fi exchange (not for list reports).
     virtual void linkChanged(LinkEvent) {}
-    // A list report has been handled: the list, the status line and the device type are updated.
+    // A list report has been handled: the list, the status line and the fan model are updated.
     virtual void listChanged() {}
     // The fan (or the user's choice) put another model in force.
     virtual void deviceChanged(const DeviceSnapshot&) {}

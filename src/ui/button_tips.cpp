@@ -69,7 +69,7 @@ QStringList buttonCaptions(ControlId controlId) {
     std::vector<std::string_view> captions;
     switch (controlId) {
     case ControlId::connectButton:
-        captions = {text::captionConnected};
+        captions = {ui_text::captionConnected};
         break;
     case ControlId::decodeButton:
         captions = {decode_text::buttonIdle, decode_text::buttonSelectingRegion, decode_text::buttonDecoding};

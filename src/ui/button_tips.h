@@ -1,7 +1,7 @@
 #pragma once
 // What each push button of the main window does, in a sentence (its tooltip), and every caption a
 // button can show in turn.
-#include "host/host_ui.h"
+#include "ui/control_id.h"
 
 #include <QString>
 #include <QStringList>

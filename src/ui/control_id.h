@@ -1,11 +1,38 @@
 #pragma once
 // The control ids of the dialog templates, kept on the widgets that stand for the controls, so that
 // code and tests find a control by the id the templates give it.
-#include "host/host_ui.h"
-
 #include <QWidget>
 
 namespace talveros {
+
+// The main window's controls, by the ids of its dialog template: the window is laid out and its
+// controls are found by these values.
+enum class ControlId : int {
+    statusLine = -1, // the only unnamed label of the window
+    decodeButton = 1000,
+    connectButton = 1001,
+    uploadButton = 1014,
+    disconnectButton = 1021,
+    videoList = 1023,
+    wifiButton = 1057,
+    playTimeEdit = 1084,
+    applyButton = 1085,
+    playTimeGroup = 1087,
+    playTimeLabel = 1089,
+    // The command buttons, each sending one letter.
+    listLoopButton = 1052,
+    lastOneButton = 1008,
+    nextOneButton = 1009,
+    playPauseButton = 1051,
+    singleLoopButton = 1079,
+    cwAdjustButton = 1069,
+    ccwAdjustButton = 1070,
+    onOffButton = 1066,
+    brightnessUpButton = 1054,
+    brightnessDownButton = 1053,
+    clearCacheButton = 1037,
+    formatDiskButton = 1038,
+};
 
 // Marks `widget` as control `id` (its "controlId" property; its object name becomes "control<id>",
 // "control-1" for the unnamed labels).

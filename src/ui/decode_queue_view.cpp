@@ -1,6 +1,7 @@
 #include "ui/decode_queue_view.h"
 
 #include "decode/decode_texts.h"
+#include "session/host_session.h"
 #include "ui/qt_text.h"
 #include "ui/region_preview.h"
 
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <mutex>
 
 namespace talveros::ui {
 namespace {
@@ -37,13 +39,18 @@ QString oneLine(const std::string& text) {
 // has gone. The preview of a video choosing its region takes its canvases and gives its mouse events
 // straight on the job's thread, once the view has made it ready for that video (cleared, showing,
 // with the fan view's encoding): before that the job draws nothing, so its circle is fitted to the
-// canvas it will keep.
+// canvas it will keep. Once the view goes (detach()) the preview is not touched again.
 class DecodeQueueView::Reports final : public DecodeBatchObserver {
 public:
-    Reports(DecodeQueueView& view, RegionPreview& preview) : view_(&view), preview_(preview) {}
+    Reports(DecodeQueueView& view, RegionPreview& preview) : view_(&view), preview_(&preview) {}
 
     // UI thread: the preview is ready for this file, or (noFile) for none.
     void previewReadyFor(std::size_t index) { readyFor_.store(index); }
+    // UI thread, as the view goes.
+    void detach() {
+        std::lock_guard lock(previewMutex_);
+        preview_ = nullptr;
+    }
 
     void fileChoosingRegion(std::size_t index) override {
         post([index](DecodeQueueView& view) { view.onChoosingRegion(index); });
@@ -55,19 +62,23 @@ public:
         });
     }
     cv::Size regionCanvasSize(std::size_t index) override {
-        return ready(index) ? preview_.canvasSize() : cv::Size();
+        std::lock_guard lock(previewMutex_);
+        return ready(index) ? preview_->canvasSize() : cv::Size();
     }
     void showRegionPreview(std::size_t index, const cv::Mat& canvas) override {
+        std::lock_guard lock(previewMutex_);
         if (ready(index)) {
-            preview_.showCanvas(canvas);
+            preview_->showCanvas(canvas);
         }
     }
     std::vector<PreviewMouseEvent> takeRegionMouseEvents(std::size_t index) override {
-        return ready(index) ? preview_.takePreviewMouseEvents() : std::vector<PreviewMouseEvent>{};
+        std::lock_guard lock(previewMutex_);
+        return ready(index) ? preview_->takePreviewMouseEvents() : std::vector<PreviewMouseEvent>{};
     }
     void showRegionFanView(std::size_t index, const cv::Mat& frame, const Region& region) override {
+        std::lock_guard lock(previewMutex_);
         if (ready(index)) {
-            preview_.showFanView(frame, region);
+            preview_->showFanView(frame, region);
         }
     }
 
@@ -77,14 +88,13 @@ public:
     void fileEnded(std::size_t index, const DecodeBatchFile& file) override {
         post([index, file](DecodeQueueView& view) { view.onFileEnded(index, file); });
     }
-    void batchEnded(std::vector<DecodeBatchFile> files) {
-        post([files = std::move(files)](DecodeQueueView& view) mutable {
-            view.onBatchEnded(std::move(files));
-        });
+    void batchEnded(const std::vector<DecodeBatchFile>& files) override {
+        post([files](DecodeQueueView& view) mutable { view.onBatchEnded(std::move(files)); });
     }
 
 private:
-    bool ready(std::size_t index) const { return readyFor_.load() == index; }
+    // Under previewMutex_.
+    bool ready(std::size_t index) const { return preview_ != nullptr && readyFor_.load() == index; }
 
     template <typename Call> void post(Call call) {
         QPointer<DecodeQueueView> view = view_;
@@ -99,7 +109,8 @@ private:
     }
 
     QPointer<DecodeQueueView> view_;
-    RegionPreview& preview_;
+    std::mutex previewMutex_;
+    RegionPreview* preview_;
     std::atomic<std::size_t> readyFor_{noFile};
 };
 
@@ -154,16 +165,38 @@ DecodeQueueView::DecodeQueueView(QWidget* parent)
 }
 
 DecodeQueueView::~DecodeQueueView() {
-    abandon();
+    if (reports_) {
+        reports_->detach();
+    }
+    if (session_ != nullptr) {
+        session_->stopDecodeBatch();
+    }
 }
 
 void DecodeQueueView::placeOver(const QWidget* list) {
     setGeometry(list->geometry());
 }
 
-void DecodeQueueView::run(std::unique_ptr<DecodeBatch> batch,
-                          const std::vector<std::filesystem::path>& sources) {
-    abandon();
+bool DecodeQueueView::run(HostSession& session, DecodeBatchRequest request) {
+    if (session_ != nullptr) {
+        return false; // the rows still show a batch, whose end is on its way
+    }
+    const std::vector<std::filesystem::path> sources = request.sources;
+    auto reports = std::make_shared<Reports>(*this, *preview_);
+    if (!session.startDecodeBatch(std::move(request), reports)) {
+        return false;
+    }
+    // The batch's first reports are queued calls: they find the rows made here.
+    if (reports_) {
+        reports_->detach();
+    }
+    reports_ = std::move(reports);
+    session_ = &session;
+    showRows(sources);
+    return true;
+}
+
+void DecodeQueueView::showRows(const std::vector<std::filesystem::path>& sources) {
     endRegionChoice();
     table_->setRowCount(static_cast<int>(sources.size()));
     bars_.clear();
@@ -199,18 +232,15 @@ void DecodeQueueView::run(std::unique_ptr<DecodeBatch> batch,
     updateSummary();
     show();
     raise();
+}
 
-    batch_ = std::move(batch);
-    reports_ = std::make_unique<Reports>(*this, *preview_);
-    thread_ = std::thread([batch = batch_.get(), reports = reports_.get()] {
-        std::vector<DecodeBatchFile> files = batch->run(*reports);
-        reports->batchEnded(std::move(files));
-    });
+bool DecodeQueueView::running() const {
+    return session_ != nullptr && session_->decodeBatchRunning();
 }
 
 void DecodeQueueView::stop() {
-    if (batch_) {
-        batch_->stop();
+    if (session_ != nullptr) {
+        session_->stopDecodeBatch();
         endRegionChoice();
         for (QPushButton* choose : chooseButtons_) {
             choose->setEnabled(false);
@@ -218,17 +248,6 @@ void DecodeQueueView::stop() {
         stopButton_->setEnabled(false);
         summary_->setText(tr("Stopping..."));
     }
-}
-
-void DecodeQueueView::abandon() {
-    if (batch_) {
-        batch_->stop();
-    }
-    if (thread_.joinable()) {
-        thread_.join();
-    }
-    batch_.reset();
-    reports_.reset();
 }
 
 QString DecodeQueueView::chooseRegionText() {
@@ -242,11 +261,11 @@ QPushButton* DecodeQueueView::chooseRegionButton(int row) const {
 }
 
 bool DecodeQueueView::chooseRegion(int row) {
-    if (!batch_ || row < 0 || static_cast<std::size_t>(row) >= rows_.size()) {
+    if (session_ == nullptr || row < 0 || static_cast<std::size_t>(row) >= rows_.size()) {
         return false;
     }
     const auto index = static_cast<std::size_t>(row);
-    if (!batch_->chooseRegion(index)) {
+    if (!session_->chooseBatchRegion(index)) {
         return false;
     }
     // A decoding row starts again from its first frame once its region is chosen.
@@ -265,7 +284,7 @@ QString DecodeQueueView::titleText() const {
 }
 
 void DecodeQueueView::onChoosingRegion(std::size_t index) {
-    if (!batch_ || index >= rows_.size()) {
+    if (session_ == nullptr || index >= rows_.size()) {
         return;
     }
     setRowState(index, RowState::choosingRegion, tr("Choosing its region"));
@@ -289,11 +308,11 @@ void DecodeQueueView::onRegionEncoding(std::size_t index, const DeviceGeometry& 
 }
 
 void DecodeQueueView::confirmRegion() {
-    if (!choosing_ || !batch_) {
+    if (!choosing_ || session_ == nullptr) {
         return;
     }
     const std::size_t index = *choosing_;
-    if (batch_->confirmRegion()) {
+    if (session_->confirmBatchRegion()) {
         setRowState(index, RowState::decodingChosenRegion, tr("Decoding"));
     }
     // The job still takes the mouse events given before the press, as a single decode does; the
@@ -320,7 +339,8 @@ void DecodeQueueView::setRowState(std::size_t index, RowState state, const QStri
     rows_[index] = state;
     table_->item(static_cast<int>(index), stateColumn)->setText(text);
     // A row may take a choice while it waits or decodes with the default circle.
-    chooseButtons_[index]->setEnabled(batch_ && (state == RowState::waiting || state == RowState::decoding));
+    chooseButtons_[index]->setEnabled(session_ != nullptr &&
+                                      (state == RowState::waiting || state == RowState::decoding));
 }
 
 int DecodeQueueView::rowCount() const {
@@ -398,7 +418,7 @@ void DecodeQueueView::onFileEnded(std::size_t index, const DecodeBatchFile& file
 }
 
 void DecodeQueueView::onBatchEnded(std::vector<DecodeBatchFile> files) {
-    abandon();
+    session_ = nullptr;
     endRegionChoice();
     hide();
     emit ended(files);

@@ -2,8 +2,9 @@
 // The window's queue of decodes: several videos with one set of options, each named after its file
 // and cut with the default circle unless the user asks to choose the region of one. It lies over
 // the video list while the queue runs, a row per video with its state, its progress and a button
-// that asks for its region to be chosen, and a Stop button; it runs the batch on a thread of its own
-// and the rows follow the batch's reports on the UI thread. While a video chooses its region, a
+// that asks for its region to be chosen, and a Stop button. The session runs the batch on a worker of
+// its own (HostSession::startDecodeBatch, stopped and joined by its close()); the rows follow the
+// batch's reports on the UI thread. While a video chooses its region, a
 // region preview of the view's own lies over the rows (the others go on underneath) with a "Start
 // decoding" button that confirms the circle. When the batch has ended it hides and says `ended`
 // with every file's end, in the order given.
@@ -15,13 +16,16 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
+
+namespace talveros {
+class HostSession;
+}
 
 namespace talveros::ui {
 
@@ -35,13 +39,13 @@ public:
 
     // Over `list`, at its size.
     void placeOver(const QWidget* list);
-    // Shows a row for each source and runs `batch` (made for these sources) until it ends.
-    void run(std::unique_ptr<DecodeBatch> batch, const std::vector<std::filesystem::path>& sources);
-    bool running() const { return batch_ != nullptr; }
+    // Has `session` run the batch of `request` and shows a row for each source until it ends; false
+    // (nothing shown) when the session refuses it. The session must be closed before the view goes.
+    bool run(HostSession& session, DecodeBatchRequest request);
+    // While the session runs the batch (close() ends it).
+    bool running() const;
     // Ends every job at its next frame; `ended` follows once they have.
     void stop();
-    // Stops the batch and waits for its thread; `ended` does not follow. For the window's close.
-    void abandon();
 
     // What the rows show, for the keyboard and tests.
     int rowCount() const;
@@ -74,6 +78,8 @@ private:
     void onProgress(std::size_t index, std::int64_t done, std::int64_t expected);
     void onFileEnded(std::size_t index, const DecodeBatchFile& file);
     void onBatchEnded(std::vector<DecodeBatchFile> files);
+    // The rows of the sources, each waiting.
+    void showRows(const std::vector<std::filesystem::path>& sources);
     void onChoosingRegion(std::size_t index);
     void onRegionEncoding(std::size_t index, const DeviceGeometry& geometry, std::uint8_t deviceType,
                           ColourMode mode);
@@ -98,9 +104,8 @@ private:
     std::optional<std::size_t> choosing_;
     std::vector<QProgressBar*> bars_;
     std::size_t endedCount_ = 0;
-    std::unique_ptr<Reports> reports_;
-    std::unique_ptr<DecodeBatch> batch_;
-    std::thread thread_;
+    std::shared_ptr<Reports> reports_; // shared with the session's worker while the batch runs
+    HostSession* session_ = nullptr;   // while the batch runs
 };
 
 } // namespace talveros::ui

@@ -1,5 +1,7 @@
 #include "ui/dropped_files.h"
 
+#include "upload/video_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -16,11 +18,10 @@ DroppedFiles classifyDrop(const QList<QUrl>& urls) {
         if (!file.isFile()) {
             return {};
         }
-        const QString suffix = file.suffix();
         const std::string path = QFile::encodeName(file.absoluteFilePath()).toStdString();
-        if (suffix.compare(QStringLiteral("bin"), Qt::CaseInsensitive) == 0) {
+        if (isVideoFileName(path)) {
             bins.push_back(path);
-        } else if (suffix.compare(QStringLiteral("mp3"), Qt::CaseInsensitive) != 0) {
+        } else if (!isSoundFileName(path)) {
             others.push_back(path);
         }
     }

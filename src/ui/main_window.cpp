@@ -60,9 +60,6 @@ const ControlPlace& place(ControlId id) {
     return mainWindowControls.front();
 }
 
-// The command that erases the fan's whole card.
-constexpr char formatLetter = 'j';
-
 // .BIN files first: they are what a user previews.
 constexpr std::string_view previewFileFilter = "Fan videos(*.BIN)|*.BIN|All files(*.*)|*.*|";
 
@@ -137,8 +134,8 @@ void MainWindow::buildControls() {
             QPushButton* button =
                 addButton(at->id, fromUtf8(command.caption), units.rect(at->x, at->y, at->width, at->height));
             connect(button, &QPushButton::clicked, this, [this, &command] {
-                if (command.letter == formatLetter) {
-                    askToFormat(command);
+                if (command.asksFirst()) {
+                    askFirst(command);
                 } else {
                     session_->sendCommand(command);
                 }
@@ -160,8 +157,10 @@ void MainWindow::buildControls() {
 
     connect(addWindowButton(ControlId::connectButton), &QPushButton::clicked, this,
             [this] { session_->onConnectButton(); });
-    connect(addWindowButton(ControlId::disconnectButton), &QPushButton::clicked, this,
-            [this] { session_->onDisconnectButton(); });
+    connect(addWindowButton(ControlId::disconnectButton), &QPushButton::clicked, this, [this] {
+        session_->onDisconnectButton();
+        showLink(); // not connected from now on: the caption says so at once
+    });
 
     videoList_ = new VideoListView(session_->videoList(), this);
     setControlId(*videoList_, ControlId::videoList);
@@ -226,15 +225,15 @@ void MainWindow::buildControls() {
 }
 
 void MainWindow::connectPorts() {
-    connect(hostUi_, &QtHostUi::captionChanged, this, &MainWindow::onCaption);
-    connect(hostUi_, &QtHostUi::statusLineChanged, statusLine_, &QLabel::setText);
+    connect(events_, &QtSessionEvents::linkEvent, this, &MainWindow::showLink);
+    connect(events_, &QtSessionEvents::listReport, this, &MainWindow::showLink);
     connect(uploadUi_, &QtUploadUi::captionChanged, this,
             [this](const QString& caption) { onCaption(ControlId::uploadButton, caption); });
     connect(decodeUi_, &QtDecodeUi::captionChanged, this,
             [this](const QString& caption) { onCaption(ControlId::decodeButton, caption); });
     connect(events_, &QtSessionEvents::decodeState, this, &MainWindow::onDecodeState);
-    connect(events_, &QtSessionEvents::workerFinished, this, [this](int worker) {
-        if (worker == static_cast<int>(SessionWorker::decode)) {
+    connect(events_, &QtSessionEvents::workerFinished, this, [this](SessionWorker worker) {
+        if (worker == SessionWorker::decode || worker == SessionWorker::decodeBatch) {
             followEndingDecodeJob();
         }
     });
@@ -271,6 +270,16 @@ void MainWindow::onCaption(ControlId controlId, const QString& caption) {
     }
 }
 
+void MainWindow::showLink() {
+    if (closed_) {
+        return;
+    }
+    const HostState& state = session_->state();
+    onCaption(ControlId::connectButton,
+              fromUtf8(state.connected ? ui_text::captionConnected : ui_text::captionUnconnected));
+    statusLine_->setText(captionText(state.statusLine()));
+}
+
 void MainWindow::onDecodeState(int state) {
     if (closed_) {
         return;
@@ -289,9 +298,10 @@ void MainWindow::onDecodeState(int state) {
 }
 
 void MainWindow::followEndingDecodeJob() {
-    const bool ending =
-        !closed_ && session_->decodeState() == decode_state::idle && session_->decodeRunning();
-    buttons_.at(ControlId::decodeButton)->setEnabled(!ending && !queueBusy());
+    // A press stops a job that runs, or starts one when the session would take it.
+    const bool pressable =
+        !closed_ && (session_->decodeState() != decode_state::idle || session_->canDecode());
+    buttons_.at(ControlId::decodeButton)->setEnabled(pressable && !queueAsking_);
 }
 
 void MainWindow::onPlayTimeChanged(const QString& text) {
@@ -308,17 +318,17 @@ void MainWindow::onApply() {
     }
 }
 
-void MainWindow::askToFormat(const RemoteCommand& format) {
+void MainWindow::askFirst(const RemoteCommand& command) {
     // Without a connection nothing could be erased: the send says so at once.
     if (!session_->state().connected.load()) {
-        session_->sendCommand(format);
+        session_->sendCommand(command);
         return;
     }
     QPointer<MainWindow> self(this);
-    dialogs_.askToConfirm(this, fromUtf8(ui_text::formatQuestion), fromUtf8(ui_text::formatConfirm),
-                          [self, &format](bool confirmed) {
+    dialogs_.askToConfirm(this, fromUtf8(command.question), fromUtf8(command.confirm),
+                          [self, &command](bool confirmed) {
                               if (self && !self->closed_ && confirmed) {
-                                  self->session_->sendCommand(format);
+                                  self->session_->sendCommand(command);
                               }
                           });
 }
@@ -382,7 +392,7 @@ bool MainWindow::dropWanted(const DroppedFiles& dropped) const {
     case DroppedFiles::Action::upload:
         return session_->canUpload();
     case DroppedFiles::Action::decode:
-        return session_->canDecode() && !queueBusy();
+        return session_->canDecode() && !queueAsking_;
     case DroppedFiles::Action::none:
         break;
     }
@@ -420,13 +430,10 @@ void MainWindow::dropEvent(QDropEvent* event) {
     }
 }
 
-bool MainWindow::queueBusy() const {
-    return queueAsking_ || decodeQueue_->running();
-}
-
 void MainWindow::startDecodeQueue(std::vector<std::filesystem::path> videos) {
     // The single job that opened the file dialog may still be on its way out: it is idle already.
-    if (closed_ || videos.empty() || queueBusy() || session_->decodeState() != decode_state::idle) {
+    if (closed_ || videos.empty() || queueAsking_ || session_->decodeBatchRunning() ||
+        session_->decodeState() != decode_state::idle) {
         return;
     }
     queueAsking_ = true;
@@ -444,7 +451,7 @@ void MainWindow::startDecodeQueue(std::vector<std::filesystem::path> videos) {
             DecodeBatchRequest request;
             request.sources = videos;
             request.mode = *mode;
-            self->decodeQueue_->run(self->session_->decodeBatch(std::move(request)), videos);
+            self->decodeQueue_->run(*self->session_, std::move(request));
         }
         self->followEndingDecodeJob();
     });
@@ -557,7 +564,7 @@ void MainWindow::closeAsUser() {
 
 void MainWindow::buildCloseQuestions() {
     const auto decoding = [this] { return session_->decodeState() == decode_state::decoding; };
-    const auto decodingAny = [this, decoding] { return decoding() || decodeQueue_->running(); };
+    const auto decodingAny = [this, decoding] { return decoding() || session_->decodeBatchRunning(); };
     quitQuestion_ = std::make_unique<ui::CloseQuestion>(
         *this, dialogs_,
         [this, decodingAny] {
@@ -580,10 +587,9 @@ void MainWindow::shutDown() {
         return;
     }
     closed_ = true;
-    // The queue is the window's own: its jobs end (their temporaries go) before the session closes.
-    decodeQueue_->abandon();
-    // First the session: it releases every worker waiting on a box or a dialog and joins them all,
-    // so nothing is left that could wait on the window. Then the windows that were open for them.
+    // First the session: it releases every worker waiting on a box or a dialog, stops the queue's
+    // jobs (their temporaries go) and joins them all, so nothing is left that could wait on the
+    // window or draw in it. Then the windows that were open for them.
     session_->close();
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->isWindow()) {

@@ -7,6 +7,7 @@
 // fan-view player. Closing it (close box, Alt+F4, the window manager; never a key such as Enter or
 // Escape) closes the session first, which releases and joins every worker, then the widgets.
 #include "session/host_session.h"
+#include "ui/control_id.h"
 #include "ui/dialog_service.h"
 #include "ui/window_parts.h"
 
@@ -119,18 +120,19 @@ private:
     QPushButton* addButton(ControlId id, const QString& caption, QRect place);
     void connectPorts();
     void onCaption(ControlId controlId, const QString& caption);
+    // The connect button's caption and the status line, as the session has them now.
+    void showLink();
     void onDecodeState(int state);
     // The decode button stays disabled from a job's end until its thread is gone (its last message
     // dismissed), since no new job can start before: it never looks pressed without effect.
     void followEndingDecodeJob();
     // Whether a drop of these files would start something now.
     bool dropWanted(const DroppedFiles& dropped) const;
-    // Whether the queue asks for its options or runs.
-    bool queueBusy() const;
     // The queue's closing box: what was made and what was not, with an offer to upload what was made.
     void onQueueEnded(const std::vector<DecodeBatchFile>& files);
-    // "Format Disk" erases every file on the card: sent only once the user confirms.
-    void askToFormat(const RemoteCommand& format);
+    // A command that asks first ("Format Disk" erases every file on the card): sent only once the
+    // user confirms its question.
+    void askFirst(const RemoteCommand& command);
     void onPlayTimeChanged(const QString& text);
     void popUpMenuAtFocus();
     void onApply();

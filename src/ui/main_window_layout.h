@@ -3,7 +3,8 @@
 // first caption: the one table the window is built from and its tests check against.
 #include "decode/decode_texts.h"
 #include "host/host_texts.h"
-#include "host/host_ui.h"
+#include "ui/control_id.h"
+#include "ui/ui_texts.h"
 #include "upload/upload_texts.h"
 
 #include <array>
@@ -27,7 +28,7 @@ inline constexpr std::string_view caption = "  ";
 // The window's own controls (not the twelve command buttons).
 inline constexpr std::array<ControlPlace, 11> mainWindowControls{{
     {ControlId::statusLine, "", 28, 7, 348, 10},
-    {ControlId::connectButton, text::captionUnconnected, 389, 46, 50, 14},
+    {ControlId::connectButton, ui_text::captionUnconnected, 389, 46, 50, 14},
     {ControlId::disconnectButton, "Disconnect", 447, 46, 50, 14},
     {ControlId::videoList, "", 29, 47, 345, 236},
     {ControlId::decodeButton, decode_text::buttonFirst, 389, 106, 50, 14},

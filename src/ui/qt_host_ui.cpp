@@ -58,12 +58,4 @@ std::optional<WifiSettings> QtHostUi::editWifi(std::string_view currentPassword)
     return settings ? std::move(*settings) : std::nullopt;
 }
 
-void QtHostUi::setCaption(ControlId id, std::string_view text) {
-    emit captionChanged(id, captionText(text));
-}
-
-void QtHostUi::setStatusLine(std::string_view text) {
-    emit statusLineChanged(captionText(text));
-}
-
 } // namespace talveros

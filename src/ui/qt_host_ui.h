@@ -1,7 +1,9 @@
 #pragma once
-// The main window's side of HostUi: the connection thread's messages, the Wi-Fi dialog, the connect
-// button's caption and the status line, each carried to the UI thread. Messages and the dialog are
-// shown through the DialogService; the worker waits for its own answer only (see ui_thread_call.h).
+// The main window's side of HostUi: the messages and the Wi-Fi dialog the connection's serving
+// helper thread asks for (and the notices of the connection thread), each carried to the UI thread.
+// Messages and the dialog are shown through the DialogService; the worker waits for its own answer
+// only (see ui_thread_call.h). The connect button's caption and the status line follow the
+// session's events (QtSessionEvents).
 #include "host/host_ui.h"
 #include "session/port_gate.h"
 #include "ui/dialog_service.h"
@@ -21,24 +23,15 @@ public:
     // Boxes and dialogs open over `window`. Lives on the UI thread.
     QtHostUi(QWidget& window, DialogService& dialogs, std::shared_ptr<PortGate> gate);
 
-    // From a worker: waits until the box is dismissed (or the gate closes). From the UI thread: shows
-    // the box and returns at once, since the UI thread never waits.
+    // From a worker (the serving helper thread): waits until the box is dismissed (or the gate
+    // closes). From the UI thread: shows the box and returns at once, since the UI thread never waits.
     void message(std::string_view text) override;
     // From any thread: shows the box and returns at once; withdrawNotice() closes it again.
     void notice(std::string_view text) override;
     void withdrawNotice(std::string_view text) override;
-    // From the connection thread: runs the dialog and waits for its answer. The UI thread never asks
-    // (nullopt).
+    // From the serving helper thread: runs the dialog and waits for its answer. The UI thread never
+    // asks (nullopt).
     std::optional<WifiSettings> editWifi(std::string_view currentPassword) override;
-    void setCaption(ControlId id, std::string_view text) override;
-    void setStatusLine(std::string_view text) override;
-    // The session tells the window of a new model through its events; the status line shows it.
-    void deviceTypeChanged(std::uint8_t) override {}
-
-signals:
-    // Delivered on the UI thread.
-    void captionChanged(ControlId controlId, const QString& caption);
-    void statusLineChanged(const QString& text);
 
 private:
     QPointer<QWidget> window_;

@@ -1,12 +1,21 @@
 #include "ui/qt_session_events.h"
 
-#include <QFile>
-
 namespace talveros {
 
-void QtSessionEvents::decodeEnded(const DecodeJobEnd& end) {
-    const QString bin = end.bin ? QFile::decodeName(end.bin->c_str()) : QString();
-    emit decodeFinished(static_cast<int>(end.outcome), bin, end.deviceType);
+void QtSessionEvents::linkChanged(LinkEvent event) {
+    emit linkEvent(event);
+}
+
+void QtSessionEvents::listChanged() {
+    emit listReport();
+}
+
+void QtSessionEvents::decodeStateChanged(int state) {
+    emit decodeState(state);
+}
+
+void QtSessionEvents::workerEnded(SessionWorker worker) {
+    emit workerFinished(worker);
 }
 
 } // namespace talveros

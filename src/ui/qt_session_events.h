@@ -1,10 +1,11 @@
 #pragma once
-// The window's side of SessionObserver: each event of the session becomes a signal delivered on the
-// UI thread (queued from the session's threads, direct from the UI thread itself).
+// The window's side of SessionObserver: each event of the session the window follows becomes a
+// signal delivered on the UI thread (queued from the session's threads, direct from the UI thread
+// itself). The window reads what changed from the session (its state, device()) when the signal
+// arrives, so an event that is late shows the newest state, never an older one.
 #include "session/session_observer.h"
 
 #include <QObject>
-#include <QString>
 
 namespace talveros {
 
@@ -13,26 +14,20 @@ class QtSessionEvents final : public QObject, public SessionObserver {
 public:
     using QObject::QObject;
 
-    void linkChanged(LinkEvent event) override { emit linkEvent(static_cast<int>(event)); }
-    void listChanged() override { emit listReport(); }
-    void deviceChanged(const DeviceSnapshot& device) override { emit deviceTypeChanged(device.type); }
-    void decodeStateChanged(int state) override { emit decodeState(state); }
-    void decodeEnded(const DecodeJobEnd& end) override;
-    void uploadEnded(const UploadBatchOutcome& outcome) override {
-        emit uploadFinished(outcome.allUploaded(), static_cast<int>(outcome.filesUploaded));
-    }
-    void workerEnded(SessionWorker worker) override { emit workerFinished(static_cast<int>(worker)); }
+    void linkChanged(LinkEvent event) override;
+    void listChanged() override;
+    void decodeStateChanged(int state) override;
+    void workerEnded(SessionWorker worker) override;
 
 signals:
-    void linkEvent(int event);
+    // The link came up or was lost (the connect button's caption, the status line), or a Wi-Fi
+    // exchange ended.
+    void linkEvent(talveros::LinkEvent event);
+    // A list report was handled: the list and the status line changed.
     void listReport();
-    void deviceTypeChanged(int deviceType);
+    // decode_state::idle, selectingRegion or decoding.
     void decodeState(int state);
-    // `outcome` is a DecodeOutcome; `bin` the file made (Finished only, else empty).
-    void decodeFinished(int outcome, const QString& bin, int deviceType);
-    void uploadFinished(bool allUploaded, int filesUploaded);
-    // A SessionWorker.
-    void workerFinished(int worker);
+    void workerFinished(talveros::SessionWorker worker);
 };
 
 } // namespace talveros

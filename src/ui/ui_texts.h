@@ -15,6 +15,10 @@ inline constexpr std::string_view aboutCaption = "关于 TALVEROS";      // Abou
 inline constexpr std::string_view aboutVersion = "TALVEROS，版本 1.0"; // TALVEROS, version 1.0
 inline constexpr std::string_view aboutOk = "确定";                    // OK
 
+// The connect button's caption, which says whether the fan is connected.
+inline constexpr std::string_view captionConnected = "Connected";
+inline constexpr std::string_view captionUnconnected = "Unconnected";
+
 // What a connected fan's empty list shows.
 inline constexpr std::string_view emptyListHint =
     "No video on the fan yet.\n\nDecode a video with the decode button, or drop .BIN files here to "

@@ -6,6 +6,7 @@
 #include "protocol/upload_reply.h"
 #include "upload/upload_source.h"
 #include "upload/upload_texts.h"
+#include "upload/video_file.h"
 
 #include <algorithm>
 #include <array>
@@ -23,11 +24,6 @@ using Clock = std::chrono::steady_clock;
 std::int64_t currentLength(int fd, std::int64_t fallback) {
     struct stat info {};
     return ::fstat(fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : fallback;
-}
-
-// The same folder and base name with the extension ".mp3", as the decoder writes it beside a video.
-std::string companionOf(const std::string& path) {
-    return std::filesystem::path(path).replace_extension(".mp3").string();
 }
 
 } // namespace
@@ -344,7 +340,7 @@ std::uint8_t UploadExchange::uploadOneFile(const std::string& host, int port, co
     // Local names are UTF-8; the fan lists and stores names in its code page, CP936.
     const auto fanName = utf8ToCp936(name);
     state_.setUploadFileName(fanName.value_or(std::string()));
-    state_.uploadIsVideo = fullPath.find(".BIN") != std::string::npos;
+    state_.uploadIsVideo = isVideoFileName(fullPath);
     // From here every way out ends the file. After an abort the result is the cancel's, whatever
     // the interrupted step made of it; so is a failure a cancel brought about (it shut the
     // connection), while a file that got through whole before the cancel came stays uploaded.
@@ -396,7 +392,7 @@ std::uint8_t UploadExchange::uploadOneFile(const std::string& host, int port, co
     // No companion beside the video is no sound, as the decoder leaves it for a silent clip; one
     // that is there but cannot be read (a folder, a named pipe, a device, no permission) stops the
     // batch rather than going unnoticed.
-    const std::string companionPath = companionOf(fullPath);
+    const std::string companionPath = soundCompanionOf(fullPath);
     if (const UploadSource companion(companionPath); !companion) {
         if (companion.problem() == UploadSource::Problem::Missing) {
             return end(upload_result::ok);
@@ -415,7 +411,7 @@ std::uint8_t UploadExchange::uploadOneFile(const std::string& host, int port, co
         return end(upload_result::cancelled);
     }
     ui_.setUploadCaption(upload_text::captionLocked);
-    const std::uint8_t sound = sendCompanion(host, port, companionPath, companionOf(name));
+    const std::uint8_t sound = sendCompanion(host, port, companionPath, soundCompanionOf(name));
     state_.uploadingAudio = false;
     if (sound != upload_result::ok) {
         companionFailure_ = companionFailure_.value_or(sound);

@@ -2,6 +2,7 @@
 
 #include "protocol/device_types.h"
 #include "upload/upload_texts.h"
+#include "upload/video_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -114,13 +115,6 @@ std::optional<std::int64_t> regularFileLength(const std::string& path) {
 }
 
 } // namespace
-
-bool isVideoFileName(const std::string& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return extension == ".BIN";
-}
 
 std::optional<std::string> emptyVideoRefusal(const std::string& path) {
     if (!isVideoFileName(path) || regularFileLength(path) != std::int64_t{0}) {

@@ -36,9 +36,6 @@ private:
     int error_ = 0; // errno of a failed open (CannotOpen)
 };
 
-// Whether `path` names a video for the fan: a .BIN file (any case of the extension).
-bool isVideoFileName(const std::string& path);
-
 // A 0-byte .BIN holds no video (the fan would list a file it cannot play): the message that refuses
 // it before anything is sent. nullopt for any other file, and for one that cannot be looked at
 // (the upload then says why).

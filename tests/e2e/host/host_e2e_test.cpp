@@ -110,7 +110,7 @@ TEST_F(LinkE2e, DisconnectTellsTwiceAndStaysIdleUntilConnect) {
     connection.onDisconnectButton();
     ASSERT_TRUE(ui.waitForMessage(text::lostConnection, 2));
     EXPECT_FALSE(connection.waitForConnection(300ms)); // no attempt while not wanted
-    EXPECT_EQ(ui.caption(ControlId::connectButton), text::captionUnconnected);
+    EXPECT_FALSE(state.connected);
 
     connection.onConnectButton();
     ASSERT_TRUE(connection.waitForListReport(20s));

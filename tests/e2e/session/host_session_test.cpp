@@ -38,9 +38,6 @@ public:
         gate_.wait([] { return false; });
         return std::nullopt;
     }
-    void setCaption(ControlId, std::string_view) override {}
-    void setStatusLine(std::string_view) override {}
-    void deviceTypeChanged(std::uint8_t) override {}
 
     void setUploadCaption(std::string_view) override {}
     std::optional<std::vector<std::string>> chooseFiles() override { return files; }

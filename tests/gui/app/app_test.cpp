@@ -150,7 +150,7 @@ void AppTest::aTypeOnTheCommandLineOpensTheWindowAtOnce() {
     program.start();
     QVERIFY(program.typeDialog() == nullptr);
     QVERIFY(program.mainWindow() != nullptr && program.mainWindow()->isVisible());
-    QCOMPARE(program.mainWindow()->session().state().deviceType.load(), std::uint8_t{7});
+    QCOMPARE(program.mainWindow()->session().device().type, std::uint8_t{7});
     program.requestStop();
     QCOMPARE(finished.size(), 1);
     QVERIFY(program.mainWindow()->closed());
@@ -167,7 +167,7 @@ void AppTest::theTypeDialogComesFirst() {
     // The button of type 4 (id 1098) chooses it; the window opens with that model.
     QTest::mouseClick(findControl<QPushButton>(*dialog, 1098), Qt::LeftButton);
     QTRY_VERIFY(program.mainWindow() != nullptr);
-    QCOMPARE(program.mainWindow()->session().state().deviceType.load(), std::uint8_t{4});
+    QCOMPARE(program.mainWindow()->session().device().type, std::uint8_t{4});
     QCOMPARE(program.mainWindow()->session().geometry().pixelsPerLine, 256);
     QTRY_VERIFY(dialog.isNull());
     program.requestStop();

@@ -7,6 +7,7 @@
 #include "ui/decode_progress_window.h"
 #include "ui/qt_decode_ui.h"
 #include "ui/qt_host_ui.h"
+#include "ui/qt_session_events.h"
 #include "ui/qt_upload_ui.h"
 #include "ui/region_preview.h"
 
@@ -19,6 +20,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using namespace talveros;
@@ -119,31 +121,31 @@ void PortAdaptersTest::aMessageOnTheUiThreadDoesNotWait() {
 
 void PortAdaptersTest::captionsAndStatusFromAWorkerArriveOnTheUiThread() {
     Fixture f;
+    QtSessionEvents events;
     QThread* uiThread = QThread::currentThread();
-    QThread* captionThread = nullptr;
-    QString caption;
-    QString status;
+    QThread* linkThread = nullptr;
+    std::optional<LinkEvent> link;
+    bool listReport = false;
     QString uploadCaption;
-    QObject::connect(&f.host, &QtHostUi::captionChanged, &f.window, [&](ControlId id, const QString& text) {
-        QCOMPARE(templateId(id), 1001);
-        captionThread = QThread::currentThread();
-        caption = text;
+    QObject::connect(&events, &QtSessionEvents::linkEvent, &f.window, [&](LinkEvent event) {
+        linkThread = QThread::currentThread();
+        link = event;
     });
-    QObject::connect(&f.host, &QtHostUi::statusLineChanged, &f.window,
-                     [&](const QString& text) { status = text; });
+    QObject::connect(&events, &QtSessionEvents::listReport, &f.window, [&] { listReport = true; });
     QObject::connect(&f.upload, &QtUploadUi::captionChanged, &f.window,
                      [&](const QString& text) { uploadCaption = text; });
     {
         Worker worker(f.gate, [&] {
-            f.host.setCaption(ControlId::connectButton, "Connected");
-            f.host.setStatusLine("Asking for device config");
+            static_cast<SessionObserver&>(events).linkChanged(LinkEvent::connected);
+            static_cast<SessionObserver&>(events).listChanged();
             f.upload.setUploadCaption("传输锁定");
         });
         QTRY_VERIFY(worker.returned()); // none of these waits for the UI thread
     }
-    QTRY_COMPARE(caption, QStringLiteral("Connected"));
-    QCOMPARE(captionThread, uiThread);
-    QCOMPARE(status, QStringLiteral("Asking for device config"));
+    QTRY_VERIFY(link.has_value());
+    QCOMPARE(*link, LinkEvent::connected);
+    QCOMPARE(linkThread, uiThread);
+    QTRY_VERIFY(listReport);
     QCOMPARE(uploadCaption, QString::fromUtf8("传输锁定"));
 }
 

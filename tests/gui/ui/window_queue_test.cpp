@@ -216,8 +216,8 @@ void WindowQueueTest::stopInTheMiddleKeepsEarlierFilesAndLeavesNoTemporary() {
     QVERIFY(fs::file_size(work / "short.BIN") > 0);
 }
 
-// The queue is the window's own, not the session's: closing the window stops its jobs, and nothing
-// of theirs is left.
+// The session runs the queue: closing the window closes the session, which stops its jobs, and
+// nothing of theirs is left.
 void WindowQueueTest::closingDuringTheQueueEndsItWithinTwoSeconds() {
     test::RefusingPort nobody;
     TempDir work;

@@ -101,7 +101,7 @@ TEST_F(Connection, GreetsTheFanAndShowsWhileWaitingForTheList) {
     ASSERT_TRUE(eventually([&] { return stream->sent().size() == controlGreetingSize; }));
     EXPECT_EQ(asText(stream->sent()), "A7F35E91C04DD6B2E8A4C3F1");
     EXPECT_EQ(state.statusLine(), text::askingForConfig);
-    EXPECT_EQ(ui.caption(ControlId::connectButton), text::captionConnected);
+    EXPECT_TRUE(state.connected);
     EXPECT_EQ(state.videoList.cellText(0, column::number), "..");
     EXPECT_EQ(state.videoList.cellText(0, column::name), text::rowWaitingText);
     EXPECT_FALSE(manager.waitForListReport(10ms)); // a silent fan leaves it so
@@ -168,7 +168,6 @@ TEST_F(Connection, LossShowsTheNotConnectedRowAndStatus) {
     ASSERT_TRUE(ui.waitForMessage(text::lostConnection));
     EXPECT_FALSE(state.connected);
     EXPECT_EQ(state.statusLine(), text::failedToGetConfig);
-    EXPECT_EQ(ui.caption(ControlId::connectButton), text::captionUnconnected);
     const auto rows = state.videoList.snapshot().rows;
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].cells[column::number], "XX");
@@ -199,11 +198,11 @@ TEST_F(Connection, ButtonsFollowTheConnectionState) {
 TEST_F(Connection, DisconnectBeforeTheFirstReadStillRunsTheLossHandling) {
     fan.add();
     // Disconnect lands between the connect and the connection thread's first read.
-    ui.onStatusLine = [&](std::string_view line) {
-        if (line == text::askingForConfig) {
+    manager.setObserver([&](LinkEvent event) {
+        if (event == LinkEvent::connected) {
             manager.onDisconnectButton();
         }
-    };
+    });
     manager.start();
     ASSERT_TRUE(ui.waitForMessage(text::lostConnection, 2));
     EXPECT_TRUE(eventually([&] { return state.statusLine() == text::failedToGetConfig; }));

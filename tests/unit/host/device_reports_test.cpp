@@ -22,8 +22,19 @@ Bytes reportData(std::vector<std::string> names, std::uint8_t playing = 200, std
 
 class DeviceReports : public ::testing::Test {
 protected:
-    DeviceReports() { state.deviceType = 0; }
-    void handle(const Bytes& data) { handleListReport(state, ui, data); }
+    void handle(const Bytes& data) { handleListReport(state, ui, data, follower(model, switches)); }
+    // A record of the model as its owner keeps it: `switches` gets each type that replaced another.
+    static ModelReported follower(std::uint8_t& model, std::vector<std::uint8_t>& switches) {
+        return [&model, &switches](std::uint8_t type) {
+            const std::uint8_t before = std::exchange(model, type);
+            if (before != type) {
+                switches.push_back(type);
+            }
+            return before;
+        };
+    }
+    std::uint8_t model = 0;
+    std::vector<std::uint8_t> switches;
     std::vector<std::string> names() const {
         std::vector<std::string> out;
         for (int r = 0; r < state.videoList.rowCount(); ++r) {
@@ -112,15 +123,17 @@ TEST_F(DeviceReports, AnotherDeviceTypeIsAdoptedWithOneMessage) {
     handle(reportData({"a"}, 0, 0));
     handle(reportData({"a"}, 0, 4));
     handle(reportData({"a"}, 0, 4));
-    EXPECT_EQ(state.deviceType, 4);
-    EXPECT_EQ(ui.deviceTypes(), (std::vector<std::uint8_t>{4}));
+    EXPECT_EQ(model, 4);
+    EXPECT_EQ(switches, (std::vector<std::uint8_t>{4}));
     EXPECT_EQ(ui.messages(), (std::vector<std::string>{std::string(text::deviceTypeSwitched)}));
 
     HostState unchosen; // a front end that never asked: the first type is taken silently
     RecordingUi quiet;
-    handleListReport(unchosen, quiet, reportData({"a"}, 0, 7));
-    EXPECT_EQ(unchosen.deviceType, 7);
-    EXPECT_EQ(quiet.deviceTypes(), (std::vector<std::uint8_t>{7}));
+    std::uint8_t unchosenModel = noDeviceType;
+    std::vector<std::uint8_t> unchosenSwitches;
+    handleListReport(unchosen, quiet, reportData({"a"}, 0, 7), follower(unchosenModel, unchosenSwitches));
+    EXPECT_EQ(unchosenModel, 7);
+    EXPECT_EQ(unchosenSwitches, (std::vector<std::uint8_t>{7}));
     EXPECT_TRUE(quiet.messages().empty());
 }
 
@@ -133,7 +146,6 @@ TEST_F(DeviceReports, StatusLineFollowsEveryReport) {
     handle(encodeListReportData(report));
     const std::string expected =
         modelLabel(0) + " Audio version Brightness: medium single loop paused" + std::string(17, ' ');
-    EXPECT_EQ(ui.statusLine(), expected);
     EXPECT_EQ(state.statusLine(), expected);
     report.sleeping = 1;
     handle(encodeListReportData(report)); // same names: no rebuild, the status line still changes

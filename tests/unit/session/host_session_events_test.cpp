@@ -173,7 +173,7 @@ TEST(HostSessionEvents, TheLinkTheListAndTheModelTheFanReports) {
     f.fan->push(listReportFrame(10));
     ASSERT_TRUE(f.observer.waitFor(Event::list));
     f.fan->push(listReportFrame(10)); // the same model again: no device event
-    f.fan->push(listReportFrame(99)); // an unlisted model leaves the one in force
+    f.fan->push(listReportFrame(99)); // an unlisted model: its number, the last listed geometry
     ASSERT_TRUE(f.observer.waitFor(Event::list, 3));
     f.fan->closeFromPeer();
     ASSERT_TRUE(f.observer.waitFor(Event::link, 2));
@@ -182,17 +182,22 @@ TEST(HostSessionEvents, TheLinkTheListAndTheModelTheFanReports) {
     for (const Event& e : f.observer.events()) {
         seen.emplace_back(e.kind, e.value);
         if (e.kind == Event::device) {
-            EXPECT_EQ(e.geometry, *geometryForType(static_cast<std::uint8_t>(e.value)));
+            EXPECT_EQ(e.geometry, *geometryForType(e.value == 99 ? 10 : static_cast<std::uint8_t>(e.value)));
         }
     }
     const std::vector<std::pair<Event::Kind, int>> expected = {
-        {Event::device, 0},  {Event::link, static_cast<int>(LinkEvent::connected)},
+        {Event::device, 0},
+        {Event::link, static_cast<int>(LinkEvent::connected)},
         {Event::device, 10}, // before the list event of the same report
-        {Event::list, 0},    {Event::list, 0},
-        {Event::list, 0},    {Event::link, static_cast<int>(LinkEvent::lost)},
+        {Event::list, 0},
+        {Event::list, 0},
+        {Event::device, 99},
+        {Event::list, 0},
+        {Event::link, static_cast<int>(LinkEvent::lost)},
     };
     EXPECT_EQ(seen, expected);
-    EXPECT_EQ(f.session.device().type, 10);
+    // The one record of the model: the upload's frame check and the status read the same type.
+    EXPECT_EQ(f.session.device().type, 99);
     EXPECT_EQ(f.session.device().geometry, *geometryForType(10));
 }
 
