@@ -162,7 +162,8 @@ public:
         }
 
         // The line's outlines, flattened to straight pieces, in the layout's own space.
-        Surface scratch(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
+        // An unbounded surface: Pango leaves out the glyphs that fall outside a surface's extents.
+        Surface scratch(cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr));
         Context flat(cairo_create(scratch.get()));
         pango_cairo_layout_path(flat.get(), shaped.layout.get());
         cairo_set_tolerance(flat.get(), 0.05);

@@ -147,7 +147,8 @@ TEST(Compose, RingTextLiesBetweenTheRadiiItIsGiven) {
     test::TempDir folder;
     const auto bin = folder / "ring.BIN";
     const auto run = compose({bin.string(), "--type", "4", "--mode", "common", "--seconds", "0.1", "--text",
-                              "OPEN", "--ring", "--size", "40", "--outline", "2", "--color", "ffff00"});
+                              "OPEN · 大促销 · OPEN · 大促销", "--ring", "--size", "40", "--outline", "2",
+                              "--color", "ffff00"});
     ASSERT_EQ(run.status, 0) << run.err;
     std::smatch radii;
     ASSERT_TRUE(std::regex_search(run.out, radii, std::regex("between radii ([0-9.]+) and ([0-9.]+)")))
@@ -161,6 +162,7 @@ TEST(Compose, RingTextLiesBetweenTheRadiiItIsGiven) {
     int lit = 0;
     int nearTheTop = 0;
     int outside = 0;
+    double lineSum = 0.0;
     for (int k = 0; k < lines; ++k) {
         for (int j = 0; j < polar.cols; ++j) {
             const auto& rgb = polar.at<cv::Vec3b>(k, j);
@@ -170,12 +172,14 @@ TEST(Compose, RingTextLiesBetweenTheRadiiItIsGiven) {
             ++lit;
             // Pixel j of a line is j pixels from the centre; line 3L/4 points up.
             outside += (j < inner - 1.0 || j > outer + 1.0) ? 1 : 0;
-            nearTheTop += std::abs(k - 3 * lines / 4) < lines / 6 ? 1 : 0;
+            nearTheTop += std::abs(k - 3 * lines / 4) < lines / 3 ? 1 : 0;
+            lineSum += k;
         }
     }
     EXPECT_GT(lit, 400);
     EXPECT_EQ(outside, 0);
-    EXPECT_EQ(nearTheTop, lit) << "the text is centred at the top";
+    EXPECT_EQ(nearTheTop, lit) << "the text lies round the top";
+    EXPECT_NEAR(lineSum / lit, 3.0 * lines / 4.0, lines / 60.0) << "the whole text, centred at the top";
 }
 
 TEST(Compose, ASlideshowShowsEachPictureInTurnAndBlendsThemMidFade) {
