@@ -6,6 +6,7 @@
 #include "decode/process_runner.h"
 
 #include "cli_capture.h"
+#include "e2e/cli_process.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <regex>
 
 namespace talveros {
@@ -408,6 +411,49 @@ TEST(Compose, AFailedComposeLeavesTheEarlierFilesAsTheyWere) {
     EXPECT_EQ(fs::file_size(bin), 12u * static_cast<std::uintmax_t>(geometryForType(smallType)->frameBytes));
     EXPECT_FALSE(fs::exists(folder / "show.mp3"));
     EXPECT_EQ(test::readFileText(folder / "show.mp3.bak"), "the earlier sound");
+}
+
+TEST(Compose, AStopSignalEndsFfmpegAndKeepsTheEarlierFiles) {
+    const struct Case {
+        int signal;
+        int status;
+    } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        test::TempDir folder;
+        writePicture(folder / "logo.png", barToTheRight());
+        test::writeFile(folder / "tone.wav", "a sound");
+        test::writeFile(folder / "show.BIN", "the earlier video");
+        test::writeFile(folder / "show.mp3", "the earlier sound");
+        // An ffmpeg that never ends and says who it is: the frames are done long before it.
+        fs::create_directories(folder / "bin");
+        test::writeFile(folder / "bin" / "ffmpeg",
+                        "#!/bin/sh\necho $$ > '" + (folder / "ffmpeg.pid").string() + "'\nexec sleep 600\n");
+        fs::permissions(folder / "bin" / "ffmpeg", fs::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        test::CliProcessOptions options;
+        options.workingFolder = folder.path();
+        options.outputFolder = folder.path();
+        options.pathVariable = (folder / "bin").string() + ":" + (path != nullptr ? path : "/usr/bin:/bin");
+        test::CliProcess cli({"compose", "show.BIN", "--type", std::to_string(smallType), "--mode", "common",
+                              "--seconds", "1", "--audio", "tone.wav", "--picture", "logo.png"},
+                             options);
+        ASSERT_TRUE(cli.started());
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return fs::exists(folder / "ffmpeg.pid") && fs::file_size(folder / "ffmpeg.pid") > 0; },
+            60s));
+        cli.signal(c.signal);
+        const auto run = cli.finish();
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find("cancelled"), std::string::npos) << run.err;
+        EXPECT_EQ(test::readFileText(folder / "show.BIN"), "the earlier video");
+        EXPECT_EQ(test::readFileText(folder / "show.mp3"), "the earlier sound");
+        EXPECT_EQ(folder.names(), (std::set<std::string>{"bin", "logo.png", "tone.wav", "show.BIN",
+                                                         "show.mp3", "cli.out", "cli.err", "ffmpeg.pid"}))
+            << "no temporary is left";
+        EXPECT_NE(::kill(std::stoi(test::readFileText(folder / "ffmpeg.pid")), 0), 0)
+            << "ffmpeg is still running";
+    }
 }
 
 } // namespace
