@@ -42,11 +42,11 @@ add_custom_target(talveros_docs ALL DEPENDS ${TALVEROS_DOC_FILES})
 
 # Everything the install rules take from the build: `make package` builds only this.
 add_custom_target(talveros_installed)
-add_dependencies(talveros_installed talveros-cli talveros-sim talveros_media talveros_pictures talveros_docs)
+add_dependencies(talveros_installed talveros-cli talveros-sim talveros_media talveros_pictures talveros_text talveros_docs)
 
 install(TARGETS talveros-cli talveros-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The video reader and picture codecs, which the programs load beside themselves (media_library.h).
-install(TARGETS talveros_media talveros_pictures LIBRARY DESTINATION ${TALVEROS_MEDIA_DIR})
+install(TARGETS talveros_media talveros_pictures talveros_text LIBRARY DESTINATION ${TALVEROS_MEDIA_DIR})
 install(FILES ${PROJECT_BINARY_DIR}/man/talveros-cli.1.gz ${PROJECT_BINARY_DIR}/man/talveros-sim.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${TALVEROS_CLI_COMPLETION} ${PROJECT_SOURCE_DIR}/completions/talveros-sim

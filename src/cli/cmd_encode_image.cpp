@@ -14,6 +14,16 @@
 namespace talveros::cli {
 namespace {
 
+// A blue-green-red-alpha picture on black, the fan's "LEDs off": what is transparent stays dark.
+cv::Mat overBlack(const cv::Mat& bgra) {
+    cv::Mat bgr, alpha;
+    cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
+    cv::extractChannel(bgra, alpha, 3);
+    cv::cvtColor(alpha, alpha, cv::COLOR_GRAY2BGR);
+    cv::multiply(bgr, alpha, bgr, 1.0 / 255.0);
+    return bgr;
+}
+
 // The picture as 8-bit blue-green-red: anything the image codecs read, else the first frame the video
 // reader gets from it.
 cv::Mat readPicture(const std::string& path) {
@@ -41,7 +51,7 @@ cv::Mat readPicture(const std::string& path) {
     if (picture.channels() == 1) {
         cv::cvtColor(picture, picture, cv::COLOR_GRAY2BGR);
     } else if (picture.channels() == 4) {
-        cv::cvtColor(picture, picture, cv::COLOR_BGRA2BGR);
+        picture = overBlack(picture);
     }
     return picture.channels() == 3 ? picture : cv::Mat();
 }

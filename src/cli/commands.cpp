@@ -349,6 +349,78 @@ const std::vector<CliCommand>& cliCommands() {
          "replaced only when the video is complete.",
          VC::files,
          runPreview},
+        {"compose",
+         "OUT.BIN",
+         "draw a video from pictures and text (a turning logo, words round the ring, a slideshow)",
+         {typeOption,
+          modeOption,
+          {"--seconds", "S",
+           "the video's length in seconds; default a slideshow's slides once round, else 10"},
+          {"--audio", "FILE", "make OUT.mp3 from this sound file, cut or padded with silence to the length",
+           false, false, "", VC::files},
+          {"--picture", "FILE", "a layer: a picture (transparent parts show black)", false, true, "",
+           VC::files},
+          {"--spin", "TURNS_PER_S",
+           "the layer before turns about the centre, clockwise as the fan shows it (negative: anticlockwise)",
+           false, true},
+          {"--pulse", "SCALE,PERIOD",
+           "the layer before grows to SCALE times its size (0.1 to 4) and back every PERIOD seconds", false,
+           true},
+          {"--fit", "", "the picture or slides before: all of each within the circle (the default)", false,
+           true},
+          {"--fill", "", "the picture or slides before: the circle covered, what lies outside it cut", false,
+           true},
+          {"--text", "TEXT",
+           "a layer: a line of text, any script; fonts are chosen for characters the font lacks", false,
+           true},
+          {"--font", "NAME", "the text's font family, as 'fc-list : family' lists it; default Sans", false,
+           true},
+          {"--size", "PX",
+           "the text's size in fan pixels (the fan's radius is its pixels per line); default a "
+           "quarter of the radius",
+           false, true},
+          {"--color", "RGB", "the text's colour: RRGGBB in hexadecimal or R,G,B; default ffffff", false,
+           true},
+          {"--outline", "PX", "a black rim this wide round the text's letters; default 0", false, true},
+          {"--ring", "", "the text round the rim, centred at the top, reading clockwise", false, true},
+          {"--scroll", "PX_PER_S",
+           "the text across the middle, this many pixels a second to the left (negative: to the right)",
+           false, true},
+          {"--at", "X,Y", "the text's centre X,Y pixels right of and below the fan's centre; default 0,0",
+           false, true},
+          {"--slideshow", "FILE...", "a layer: the pictures one after another, round again after the last",
+           false, true, "", VC::files},
+          {"--each", "SECONDS",
+           "the slideshow before: seconds each picture shows, its fade included; default 2", false, true},
+          {"--fade", "SECONDS", "the slideshow before: seconds of the cross-fade into the next; default 0.5",
+           false, true},
+          quietOption},
+         withStops(
+             {{0, "OUT.BIN (and OUT.mp3 with --audio) was written"},
+              {1, "OUT.BIN or OUT.mp3 could not be written, or ffmpeg could not make the sound; earlier "
+                  "files are left as they were"},
+              {2, "a usage error, or a video that cannot be made (the reason follows); nothing is written"}}),
+         "Draws a video for the fan from layers of pictures and text, frame by frame at 12 frames a second, "
+         "straight into OUT.BIN, as decode writes a video's. The layers are drawn in the order given, each "
+         "over the ones before, on black (the fan's LEDs off) within the fan's circle. Each option after a "
+         "layer changes that layer: --spin and --pulse any layer, --fit and --fill a picture or slideshow, "
+         "--font to --at a text, --each and --fade a slideshow.\n\n"
+         "Lengths are in fan pixels: the fan's radius is its pixels per line ('talveros-cli types' lists "
+         "them; 256 for type 4), the circle's centre is 0,0 and y grows downwards. A picture's alpha channel "
+         "is kept: what is transparent stays black. Text is shaped by Pango: kerning, mixed scripts, and "
+         "characters the font lacks (Chinese in a Latin font) drawn from another installed font. Ring text "
+         "lies between the rim and a line's height inside it (the output says which radii); with --spin it "
+         "runs round the ring.\n\n"
+         "A video that cannot be made is refused before anything is written, with the reason: no layer, a "
+         "length under one frame, a picture that is missing or no picture, a font family that is not "
+         "installed, a character no installed font has, a text that does not fit (in the circle at its "
+         "place, round the ring), or a value out of its range.\n\n"
+         "With --audio, ffmpeg(1) makes OUT.mp3 from FILE while the frames are drawn. OUT.BIN and OUT.mp3 "
+         "replace earlier files only when both are complete; Ctrl-C, SIGTERM or a hang-up (SIGHUP) cancels, "
+         "leaving them as they were. Without --audio no OUT.mp3 is made, and an earlier one is renamed to "
+         "OUT.mp3.bak (.bak2, ... when taken) so that no upload sends it with the new pictures.",
+         VC::files,
+         runCompose},
     };
     return commands;
 }

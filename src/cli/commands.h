@@ -22,5 +22,6 @@ int runDecode(CliContext& context, const ParsedOptions& options);
 int runDecodeBatch(CliContext& context, const ParsedOptions& options);
 int runSync(CliContext& context, const ParsedOptions& options);
 int runPreview(CliContext& context, const ParsedOptions& options);
+int runCompose(CliContext& context, const ParsedOptions& options);
 
 } // namespace talveros::cli

@@ -57,6 +57,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args,
         const std::string& arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-' || arg == "-") {
             parsed.positionals_.push_back(arg);
+            parsed.inOrder_.push_back({{}, arg});
             continue;
         }
         if (arg == "--") {
@@ -76,6 +77,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args,
                 throw UsageError(name + " takes no value");
             }
             slot.emplace_back();
+            parsed.inOrder_.push_back({name, {}});
             continue;
         }
         if (eq != std::string::npos) {
@@ -85,6 +87,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args,
         } else {
             throw UsageError(name + " needs a value");
         }
+        parsed.inOrder_.push_back({name, slot.back()});
     }
     return parsed;
 }

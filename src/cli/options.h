@@ -45,6 +45,13 @@ struct OptionDeclaration {
     bool takesValue() const { return !value.empty(); }
 };
 
+// One argument as given: an option under its long name with its value (empty for a flag), or a
+// positional argument (empty name).
+struct GivenArgument {
+    std::string name;
+    std::string value;
+};
+
 // The options as given. Asking for an option the command did not declare is a fault of the program
 // (std::logic_error), never an option that silently stays unset.
 class ParsedOptions {
@@ -53,6 +60,9 @@ public:
     std::optional<std::string> value(const std::string& name) const;
     std::vector<std::string> values(const std::string& name) const;
     const std::vector<std::string>& positionals() const { return positionals_; }
+    // Every option and positional argument in the order given, for a command whose options modify
+    // the argument before them.
+    const std::vector<GivenArgument>& inOrder() const { return inOrder_; }
 
     // Whole decimal number within [min, max]; a UsageError naming the option otherwise.
     std::optional<long> integer(const std::string& name, long min, long max) const;
@@ -63,6 +73,7 @@ private:
 
     std::map<std::string, std::vector<std::string>> values_;
     std::vector<std::string> positionals_;
+    std::vector<GivenArgument> inOrder_;
     std::vector<std::string> declared_;
 };
 

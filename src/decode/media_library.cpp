@@ -21,11 +21,22 @@ template <typename Library> struct Loaded {
 template <typename Library, typename Entry>
 Loaded<Library> load(const char* fileName, const char* entryName) {
     Loaded<Library> loaded;
+    const auto entry = reinterpret_cast<Entry>(privateModuleEntry(fileName, entryName, loaded.problem));
+    loaded.library = entry ? entry(mediaLibraryVersion) : nullptr;
+    if (entry && !loaded.library) {
+        loaded.problem = std::string(fileName) + " is not the library of this version of the program";
+    }
+    return loaded;
+}
+
+} // namespace
+
+void* privateModuleEntry(const char* fileName, const char* entryName, std::string& problem) {
     std::error_code error;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) {
-        loaded.problem = "the program's own path cannot be read: " + error.message();
-        return loaded;
+        problem = "the program's own path cannot be read: " + error.message();
+        return nullptr;
     }
     const std::string path =
         (std::filesystem::path(mediaLibraryPathFor(program.string())).parent_path() / fileName).string();
@@ -35,19 +46,16 @@ Loaded<Library> load(const char* fileName, const char* entryName) {
     void* handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle) {
         const char* reason = ::dlerror();
-        loaded.problem = reason ? reason : path + " cannot be loaded";
-        return loaded;
+        problem = reason ? reason : path + " cannot be loaded";
+        return nullptr;
     }
     // The library stays loaded to the end: its code runs in every object it made.
-    const auto entry = reinterpret_cast<Entry>(::dlsym(handle, entryName));
-    loaded.library = entry ? entry(mediaLibraryVersion) : nullptr;
-    if (!loaded.library) {
-        loaded.problem = path + " is not the library of this version of the program";
+    void* entry = ::dlsym(handle, entryName);
+    if (!entry) {
+        problem = path + " is not the library of this version of the program";
     }
-    return loaded;
+    return entry;
 }
-
-} // namespace
 
 void quietVideoReaderLogs() {
     // The video reader takes its log level from here once, when it first opens a file; -8 is FFmpeg's

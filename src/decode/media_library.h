@@ -96,8 +96,9 @@ protected:
 // for them.
 class PictureCodecs {
 public:
-    // The picture in a picture file as 8-bit blue-green-red (cv::IMREAD_COLOR); empty when the file
-    // holds no picture these codecs know.
+    // The picture in a picture file as 8-bit blue-green-red (cv::IMREAD_COLOR: turned upright by its
+    // EXIF orientation), or blue-green-red-alpha (not premultiplied) when the file has an alpha
+    // channel; empty when the file holds no picture these codecs know.
     virtual cv::Mat readPicture(const std::string& path) const = 0;
     // `picture` in the format of `extension` (".png"); false when it cannot be encoded.
     virtual bool encodePicture(const std::string& extension, const cv::Mat& picture,
@@ -126,6 +127,10 @@ const PictureCodecs* pictureCodecs();
 // (it sets the environment); the job's own
 // messages say what went wrong, and --verbose leaves FFmpeg's lines on.
 void quietVideoReaderLogs();
+
+// The entry point `entryName` of the private library `fileName` in the media library's folder, loaded
+// (and kept) on first use; null with the reason in `problem` when it cannot be.
+void* privateModuleEntry(const char* fileName, const char* entryName, std::string& problem);
 
 // Where mediaLibrary() looks: the library's path for a program at `programPath`; pictureCodecs()
 // looks beside it for libtalveros_pictures.so.

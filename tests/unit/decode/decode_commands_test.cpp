@@ -90,6 +90,25 @@ TEST_F(DecodeCommands, EncodedPictureInspectsAsTheRoundPicture) {
               cv::Vec3b(0, 0, 255)); // all red quarter
 }
 
+TEST_F(DecodeCommands, TransparentPartsOfAPictureEncodeBlack) {
+    // Left half opaque red, right half white but wholly transparent, the middle column half
+    // transparent: what the fan shows is the picture on black.
+    cv::Mat picture(120, 160, CV_8UC4, cv::Scalar(255, 255, 255, 0));
+    picture(cv::Rect(0, 0, 80, 120)).setTo(cv::Scalar(0, 0, 255, 255));
+    picture(cv::Rect(76, 0, 8, 120)).setTo(cv::Scalar(0, 0, 255, 128));
+    ASSERT_TRUE(cv::imwrite(path("half.png"), picture));
+    auto result =
+        run({"encode-image", path("half.png"), "--type", "6", "--mode", "common", "-o", path("h.BIN")});
+    ASSERT_EQ(result.status, exit_code::ok) << result.err;
+    result = run({"inspect", path("h.BIN"), "--type", "6", "--png", path("h.png")});
+    ASSERT_EQ(result.status, exit_code::ok) << result.err;
+    const cv::Mat round = cv::imread(path("h.png"));
+    EXPECT_EQ(round.at<cv::Vec3b>(80, 40), cv::Vec3b(0, 0, 255));
+    EXPECT_EQ(round.at<cv::Vec3b>(80, 120), cv::Vec3b(0, 0, 0));
+    // Common levels: red 128 of 255 on black becomes 64.
+    EXPECT_NEAR(round.at<cv::Vec3b>(40, 80)[2], 64, 2);
+}
+
 TEST_F(DecodeCommands, ReadsThePictureFromAVideoFileToo) {
     const std::string video = path("clip.avi");
     ASSERT_TRUE(test::writeMjpgVideo(video, 2, 12, {160, 120}, [](int) {
