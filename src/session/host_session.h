@@ -145,7 +145,7 @@ public:
     bool pressDecodeButton();
     // A decode of this file (drag and drop): the options dialog next, as if the file dialog chose it.
     bool decodeFile(std::filesystem::path source);
-    int decodeState() const { return decodeState_.load(); }
+    DecodeState decodeState() const { return decode_.state.load(); }
     bool decodeRunning() const;
     // Whether decodeFile() would start a job now: not while a batch of decodeBatch() runs.
     bool canDecode() const;
@@ -169,7 +169,7 @@ private:
     };
 
     void onDeviceTypeReported(std::uint8_t type);
-    void onDecodeCaption();
+    void notifyDecodeState();
     void notify(const std::function<void(SessionObserver&)>& call);
     void startUploadBatch(std::optional<std::vector<std::string>> files);
     bool startDecode(std::optional<std::filesystem::path> source);
@@ -194,7 +194,7 @@ private:
     std::mutex observerMutex_; // held while observers are called, so one that is removed is done
     std::vector<SessionObserver*> observers_;
 
-    std::atomic<int> decodeState_{decode_state::idle};
+    DecodeControl decode_;               // the session's own job: its state and its stop request
     std::atomic<int> batchesRunning_{0}; // decodeBatch()'s batches in their run()
     std::atomic<bool> closed_{false};
 
@@ -202,7 +202,7 @@ private:
     // workers are a list, reaped when they are done and all joined by close().
     mutable std::mutex workerMutex_;
     std::vector<Worker> workers_;
-    std::vector<std::jthread> reaped_; // done workers taken off the list, joined outside its lock
+    std::vector<Worker> reaped_; // done workers taken off the list, joined outside its lock
 };
 
 } // namespace talveros

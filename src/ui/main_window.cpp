@@ -240,7 +240,7 @@ void MainWindow::connectPorts() {
     });
     connect(decodeUi_, &QtDecodeUi::previewStarted, this, [this] {
         // A canvas still on its way when the region was confirmed shows nothing.
-        if (closed_ || session_->decodeState() != decode_state::selectingRegion) {
+        if (closed_ || session_->decodeState() != DecodeState::selectingRegion) {
             return;
         }
         regionPreview_->show();
@@ -271,26 +271,25 @@ void MainWindow::onCaption(ControlId controlId, const QString& caption) {
     }
 }
 
-void MainWindow::onDecodeState(int state) {
+void MainWindow::onDecodeState(DecodeState state) {
     if (closed_) {
         return;
     }
-    if (state == decode_state::selectingRegion) {
+    if (state == DecodeState::selectingRegion) {
         // A job starts choosing its region: the preview appears with its first canvas.
         regionPreview_->clear();
         decodeUi_->rearmPreview();
     } else {
         regionPreview_->hide();
     }
-    if (state == decode_state::idle) {
+    if (state == DecodeState::idle) {
         decodeProgress_->reset();
         followEndingDecodeJob();
     }
 }
 
 void MainWindow::followEndingDecodeJob() {
-    const bool ending =
-        !closed_ && session_->decodeState() == decode_state::idle && session_->decodeRunning();
+    const bool ending = !closed_ && session_->decodeState() == DecodeState::idle && session_->decodeRunning();
     buttons_.at(ControlId::decodeButton)->setEnabled(!ending && !queueBusy());
 }
 
@@ -426,7 +425,7 @@ bool MainWindow::queueBusy() const {
 
 void MainWindow::startDecodeQueue(std::vector<std::filesystem::path> videos) {
     // The single job that opened the file dialog may still be on its way out: it is idle already.
-    if (closed_ || videos.empty() || queueBusy() || session_->decodeState() != decode_state::idle) {
+    if (closed_ || videos.empty() || queueBusy() || session_->decodeState() != DecodeState::idle) {
         return;
     }
     queueAsking_ = true;
@@ -556,7 +555,7 @@ void MainWindow::closeAsUser() {
 }
 
 void MainWindow::buildCloseQuestions() {
-    const auto decoding = [this] { return session_->decodeState() == decode_state::decoding; };
+    const auto decoding = [this] { return session_->decodeState() == DecodeState::decoding; };
     const auto decodingAny = [this, decoding] { return decoding() || decodeQueue_->running(); };
     quitQuestion_ = std::make_unique<ui::CloseQuestion>(
         *this, dialogs_,

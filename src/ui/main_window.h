@@ -119,7 +119,7 @@ private:
     QPushButton* addButton(ControlId id, const QString& caption, QRect place);
     void connectPorts();
     void onCaption(ControlId controlId, const QString& caption);
-    void onDecodeState(int state);
+    void onDecodeState(DecodeState state);
     // The decode button stays disabled from a job's end until its thread is gone (its last message
     // dismissed), since no new job can start before: it never looks pressed without effect.
     void followEndingDecodeJob();

@@ -3,6 +3,7 @@
 // UI thread (queued from the session's threads, direct from the UI thread itself).
 #include "session/session_observer.h"
 
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 
@@ -11,12 +12,12 @@ namespace talveros {
 class QtSessionEvents final : public QObject, public SessionObserver {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit QtSessionEvents(QObject* parent = nullptr);
 
     void linkChanged(LinkEvent event) override { emit linkEvent(static_cast<int>(event)); }
     void listChanged() override { emit listReport(); }
     void deviceChanged(const DeviceSnapshot& device) override { emit deviceTypeChanged(device.type); }
-    void decodeStateChanged(int state) override { emit decodeState(state); }
+    void decodeStateChanged(DecodeState state) override { emit decodeState(state); }
     void decodeEnded(const DecodeJobEnd& end) override;
     void uploadEnded(const UploadBatchOutcome& outcome) override {
         emit uploadFinished(outcome.allUploaded(), static_cast<int>(outcome.filesUploaded));
@@ -27,7 +28,7 @@ signals:
     void linkEvent(int event);
     void listReport();
     void deviceTypeChanged(int deviceType);
-    void decodeState(int state);
+    void decodeState(talveros::DecodeState state);
     // `outcome` is a DecodeOutcome; `bin` the file made (Finished only, else empty).
     void decodeFinished(int outcome, const QString& bin, int deviceType);
     void uploadFinished(bool allUploaded, int filesUploaded);
@@ -36,3 +37,5 @@ signals:
 };
 
 } // namespace talveros
+
+Q_DECLARE_METATYPE(talveros::DecodeState)
