@@ -379,6 +379,9 @@ TEST_F(DecodeJobTest, AStopWhileTheRegionIsChosenEndsTheJobWhateverTheStateSays)
             if (previews == 3) {
                 (control.*c.stop)();
             }
+            if (previews == 50) {
+                control.state = DecodeState::decoding; // a job blind to the stop ends all the same
+            }
         };
         EXPECT_EQ(run(DecodeState::selectingRegion), c.outcome);
         EXPECT_EQ(static_cast<int>(ui.previewSizes.size()), 3);
