@@ -81,8 +81,9 @@ void measure(QApplication& app, const std::filesystem::path& clip, double second
     settings.geometry = *geometryForType(type);
     settings.outputFolder = std::filesystem::temp_directory_path();
     settings.audio = false;
-    std::atomic<int> state{decode_state::selectingRegion};
-    std::thread job([&] { runDecodeJob(state, settings, previewUi); });
+    DecodeControl control;
+    control.state = DecodeState::selectingRegion;
+    std::thread job([&] { runDecodeJob(control, settings, previewUi); });
 
     long fanViews = 0;
     qint64 lastKey = 0;
@@ -111,7 +112,7 @@ void measure(QApplication& app, const std::filesystem::path& clip, double second
     const double elapsed = static_cast<double>(clock.elapsed()) / 1000.0;
     const long shown = previewUi.canvases.load() - startCanvases;
     const long views = fanViews - startViews;
-    state.store(decode_state::idle);
+    control.cancel();
     job.join();
     std::printf("fan view %-3s: %7.1f preview frames/s, %6.1f fan views painted/s (%ld frames in %.1f s)\n",
                 fanView ? "on" : "off", static_cast<double>(shown) / elapsed,

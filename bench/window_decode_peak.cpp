@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     window.session().decodeFile(argv[1]);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (window.session().decodeState() == decode_state::selectingRegion &&
+        if (window.session().decodeState() == DecodeState::selectingRegion &&
             !window.regionPreview().shownCanvas().isNull()) {
             rusage usage{};
             ::getrusage(RUSAGE_SELF, &usage);

@@ -23,7 +23,8 @@ void StopSignals::take(int signal) {
         handled_ = handler_ != nullptr && handler_->status_ == Status::command;
         if (wakeFd_ >= 0) {
             const std::uint64_t one = 1;
-            static_cast<void>(::write(wakeFd_, &one, sizeof one));
+            // Fails only when the counter is full, and then the watcher is woken already.
+            [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
         }
     }
     if (handler_ != nullptr) {

@@ -91,61 +91,45 @@ bool putInPlace(PendingFile& bin, PendingFile* audio, const std::filesystem::pat
     return true;
 }
 
-// Ends the job with a message; decodeState and the button go back to idle first.
-DecodeOutcome endWith(std::atomic<int>& decodeState, DecodeUi& ui, DecodeOutcome outcome,
-                      std::string_view text) {
-    decodeState.store(decode_state::idle);
+// Ends the job with a message; the state and the button go back to idle first.
+DecodeOutcome endWith(DecodeControl& control, DecodeUi& ui, DecodeOutcome outcome, std::string_view text) {
+    control.state.store(DecodeState::idle);
     ui.setDecodeButtonCaption(decode_text::buttonIdle);
     ui.message(text);
     return outcome;
 }
 
 // A failure after the video opened: the message says what went wrong on a line of its own.
-DecodeOutcome endDecodeFailed(std::atomic<int>& decodeState, DecodeUi& ui, std::string_view reason) {
+DecodeOutcome endDecodeFailed(DecodeControl& control, DecodeUi& ui, std::string_view reason) {
     std::string text(decode_text::decodeFailed);
     if (!reason.empty()) {
         text += '\n';
         text += reason;
     }
-    return endWith(decodeState, ui, DecodeOutcome::DecodeFailed, text);
-}
-
-// The cancelled and the silent end differ only in the state the front end left.
-DecodeOutcome endStopped(std::atomic<int>& decodeState, DecodeUi& ui) {
-    if (decodeState.load() == decode_state::idle) {
-        ui.setDecodeButtonCaption(decode_text::buttonIdle);
-        ui.message(decode_text::cancelled);
-        return DecodeOutcome::Cancelled;
-    }
-    return DecodeOutcome::EndedSilently;
-}
-
-// True once the job is told to stop (idle) or ends silently: every wait of its readers ends then.
-auto readerStop(const std::atomic<int>& decodeState) {
-    return [&decodeState] {
-        const int state = decodeState.load();
-        return state != decode_state::selectingRegion && state != decode_state::decoding;
-    };
+    return endWith(control, ui, DecodeOutcome::DecodeFailed, text);
 }
 
 // The preview: every frame of the video, fitted into the canvas with the red circle, again from the
-// start at the end, while decodeState is 1. False when the video cannot be opened (`why` says why).
-// `shown` tells whether a picture reached the preview, so the selection holds the user's circle.
-bool runPreview(std::atomic<int>& decodeState, const std::filesystem::path& path, DecodeUi& ui,
+// start at the end, while the state is selectingRegion and no stop is asked. False when the video
+// cannot be opened (`why` says why). `shown` tells whether a picture reached the preview, so the
+// selection holds the user's circle.
+bool runPreview(const DecodeControl& control, const std::filesystem::path& path, DecodeUi& ui,
                 RegionSelection& selection, bool& shown, std::string& why) {
-    while (decodeState.load() == decode_state::selectingRegion) {
-        VideoFileSource reader(
-            path, 1, [&decodeState] { return decodeState.load() != decode_state::selectingRegion; });
+    const auto choosing = [&control] {
+        return control.state.load() == DecodeState::selectingRegion && !control.stopRequested();
+    };
+    while (choosing()) {
+        VideoFileSource reader(path, 1, [&choosing] { return !choosing(); });
         if (!reader.isOpened()) {
-            if (decodeState.load() != decode_state::selectingRegion) {
-                return true; // stopped while it opened
+            if (!choosing()) {
+                return true; // stopped or confirmed while it opened
             }
             why = reader.openError();
             return false;
         }
         cv::Mat frame;
         bool readAny = false;
-        while (decodeState.load() == decode_state::selectingRegion && reader.read(frame)) {
+        while (choosing() && reader.read(frame)) {
             readAny = true;
             const cv::Mat canvas = selection.renderPreview(frame, ui.previewCanvasSize());
             if (!canvas.empty()) {
@@ -153,7 +137,6 @@ bool runPreview(std::atomic<int>& decodeState, const std::filesystem::path& path
                 ui.showFanView(frame, selection.toSourceRegion());
                 shown = true;
             }
-            std::this_thread::sleep_for(1ms); // the window's events get their turn
             for (const auto& event : ui.takePreviewMouseEvents()) {
                 selection.onMouse(event.event, event.x, event.y, event.wheelDelta);
             }
@@ -380,25 +363,27 @@ std::optional<std::string> endedEarlyNote(std::int64_t read, std::int64_t announ
 
 } // namespace
 
-std::optional<DecodeButtonPress> pressDecodeButton(std::atomic<int>& decodeState) {
-    int state = decodeState.load();
+DecodeButtonPress pressDecodeButton(DecodeControl& control) {
+    DecodeState state = control.state.load();
     for (;;) {
         DecodeButtonPress press{};
         switch (state) {
-        case decode_state::idle:
-            press = {decode_state::selectingRegion, decode_text::buttonSelectingRegion, true};
+        case DecodeState::idle:
+            press = {DecodeState::selectingRegion, decode_text::buttonSelectingRegion, true};
+            control.clearStop(); // no job runs: the request was the last one's
             break;
-        case decode_state::selectingRegion:
-            press = {decode_state::decoding, decode_text::buttonDecoding, false};
+        case DecodeState::selectingRegion:
+            press = {DecodeState::decoding, decode_text::buttonDecoding, false};
             break;
-        case decode_state::decoding:
-            press = {decode_state::idle, decode_text::buttonIdle, false};
+        case DecodeState::decoding:
+            press = {DecodeState::idle, decode_text::buttonIdle, false};
             break;
-        default:
-            return std::nullopt;
         }
         // The job may have ended (and gone back to idle) since the state was read: act on what holds.
-        if (decodeState.compare_exchange_weak(state, press.newState)) {
+        if (control.state.compare_exchange_weak(state, press.newState)) {
+            if (state == DecodeState::decoding) {
+                control.cancel();
+            }
             return press;
         }
     }
@@ -443,195 +428,296 @@ std::vector<std::string> audioCompanionCommand(const std::filesystem::path& inpu
 
 namespace {
 
-DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings& settings, DecodeUi& ui) {
-    DeviceGeometry geometry = settings.geometry;
-    geometry.writeCursor = 0;
-
-    const auto chosen = ui.chooseSourceFile();
-    if (!chosen) {
-        decodeState.store(decode_state::idle);
-        ui.setDecodeButtonCaption(decode_text::buttonIdle);
-        return DecodeOutcome::NoFileChosen;
+// One job, step by step: the source and the outputs chosen, the video opened with its sound started,
+// the region chosen, the frames encoded, the outputs put in place. Each step either hands on to the
+// next or ends the job with its outcome; a stop ends it through stopped() alone, whichever step
+// sees it.
+class DecodeRun {
+public:
+    DecodeRun(DecodeControl& control, const DecodeJobSettings& settings, DecodeUi& ui)
+        : control_(control), settings_(settings), ui_(ui), geometry_(settings.geometry) {
+        geometry_.writeCursor = 0;
     }
-    const std::filesystem::path source = absoluteOrSame(*chosen);
 
-    DecodeOptions options;
-    ui.editDecodeOptions(options);
-    const auto mode = options.colourMode();
-    if (!mode) {
-        return endWith(decodeState, ui, DecodeOutcome::OptionsCancelled, decode_text::optionsCancelled);
-    }
-    const auto folder = settings.outputFolder ? absoluteOrSame(*settings.outputFolder) : source.parent_path();
-    const auto binPath = folder / (options.fileName() + ".BIN");
-    const auto audioPath = folder / (options.fileName() + ".mp3");
-
-    std::string error;
-    // Opened once: the sound and the .BIN go to the same folder even if it is moved between them.
-    // The message says why on a line of its own ("DIR: No such file or directory").
-    const auto outputFailed = [&] { return std::string(decode_text::outputFailed) + '\n' + error; };
-    const auto outputFolder = OutputFolder::open(folder, error);
-    if (!outputFolder) {
-        return endWith(decodeState, ui, DecodeOutcome::OutputFailed, outputFailed());
-    }
-    // Opened first, before any temporary file is made: a file that is no video is told so at once,
-    // and the sound is placed against the pictures the reader finds. The decoding reads from it.
-    VideoFileSource reader(source, settings.budgetShare, readerStop(decodeState), settings.readerBudget);
-    if (!reader.isOpened()) {
-        if (decodeState.load() == decode_state::idle) {
-            return endStopped(decodeState, ui);
+    DecodeOutcome run() {
+        if (auto end = chooseOutputs()) {
+            return *end;
         }
-        return endWith(decodeState, ui, DecodeOutcome::OpenFailed, openFailedText(reader.openError()));
-    }
-    const bool silentVideo = settings.audio && !reader.facts().hasAudio;
-    PosixProcessRunner posixRunner;
-    ProcessRunner& runner = settings.processRunner ? *settings.processRunner : posixRunner;
-    std::optional<AudioCompanion> audio;
-    if (settings.audio && !silentVideo) {
-        auto audioFile = PendingFile::create(*outputFolder, audioPath.filename().string(), error);
-        if (!audioFile) {
-            return endWith(decodeState, ui, DecodeOutcome::OutputFailed, outputFailed());
+        if (auto end = openSource()) {
+            return *end;
         }
-        audio.emplace(runner, *outputFolder, source, soundAlignmentOf(reader.facts()), std::move(*audioFile),
-                      ui);
-    }
-
-    // An end before the frames: ffmpeg is stopped and its file removed before the message shows.
-    const auto endEarly = [&](DecodeOutcome outcome, std::string_view text) {
-        audio.reset();
-        return endWith(decodeState, ui, outcome, text);
-    };
-    RegionSelection selection;
-    bool previewShown = false;
-    ui.previewEncoding(geometry, settings.deviceType, *mode);
-    std::string openError;
-    if (!runPreview(decodeState, source, ui, selection, previewShown, openError)) {
-        return endEarly(DecodeOutcome::OpenFailed, openFailedText(openError));
-    }
-    if (decodeState.load() != decode_state::decoding) {
-        audio.reset();
-        return endStopped(decodeState, ui);
-    }
-    releaseFreedMemory();
-
-    auto bin = PendingFile::create(*outputFolder, binPath.filename().string(), error);
-    if (!bin) {
-        return endEarly(DecodeOutcome::OutputFailed, outputFailed());
-    }
-    reader.retrieveOnlyKept();
-    if (audio) {
-        audio->reportStartFailure();
-    }
-    const float frameRate = reader.frameRate();
-    const std::int64_t announcedFrames = reader.frameCount();
-    const std::int64_t expectedFrames = FrameRateReduction::keptFrames(frameRate, announcedFrames);
-
-    // While the reader decodes the first frame, the encoder's maps are built for the frame size the
-    // file gives (a first frame of another size that changes the circle gets maps of its own), and a
-    // picture is made for the frame to be copied into.
-    const cv::Size announcedSize = reader.frameSize();
-    const Region announced = regionFor(announcedSize, selection, previewShown, settings);
-    auto building = std::async(std::launch::async,
-                               [&] { return FrameEncoder(geometry, settings.deviceType, *mode, announced); });
-    auto makingPicture = std::async(std::launch::async, [&] { return newFramePicture(announcedSize); });
-    FrameRateReduction reduction(frameRate);
-    cv::Mat first;
-    bool haveFirst = false;
-    try {
-        if (reader.grab()) {
-            first = makingPicture.get();
-            haveFirst = reader.retrieve(first) && !first.empty();
+        if (auto end = chooseRegion()) {
+            return *end;
         }
-    } catch (const cv::Exception&) {
-        haveFirst = false;
+        if (auto end = createBin()) {
+            return *end;
+        }
+        const EncodePipelineResult result = encodeFrames();
+        if (result.end != EncodePipelineResult::End::Finished) {
+            return encodingEnded(result);
+        }
+        return finish(result.framesWritten);
     }
-    EncodePipelineResult result;
-    CountedFrames counted(reader, haveFirst ? 1 : 0);
-    if (haveFirst) {
+
+private:
+    using End = EncodePipelineResult::End;
+
+    DecodeOutcome endWith(DecodeOutcome outcome, std::string_view text) {
+        return talveros::endWith(control_, ui_, outcome, text);
+    }
+
+    bool stopRequested() const { return control_.stopRequested(); }
+
+    // ffmpeg is stopped and the temporaries are removed, before any message shows.
+    void discardOutputs() {
+        audio_.reset();
+        if (bin_) {
+            bin_->discard();
+        }
+    }
+
+    // A failure: nothing of the job is left, earlier files are as they were.
+    DecodeOutcome fail(DecodeOutcome outcome, std::string_view text) {
+        discardOutputs();
+        return endWith(outcome, text);
+    }
+
+    // The one end of a stop: a cancel is told, a quiet stop leaves the state and the button alone.
+    DecodeOutcome stopped() {
+        discardOutputs();
+        if (control_.stopRequest() == DecodeStop::quiet) {
+            return DecodeOutcome::EndedSilently;
+        }
+        return endWith(DecodeOutcome::Cancelled, decode_text::cancelled);
+    }
+
+    // "Failed to create the output file!" and why on a line of its own ("DIR: No such file or directory").
+    DecodeOutcome outputFailed(const std::string& why) {
+        return fail(DecodeOutcome::OutputFailed, std::string(decode_text::outputFailed) + '\n' + why);
+    }
+
+    // The file dialog, the options dialog, and the output folder, opened once: the sound and the
+    // .BIN go to the same folder even if it is moved between them.
+    std::optional<DecodeOutcome> chooseOutputs() {
+        const auto chosen = ui_.chooseSourceFile();
+        if (!chosen) {
+            control_.state.store(DecodeState::idle);
+            ui_.setDecodeButtonCaption(decode_text::buttonIdle);
+            return DecodeOutcome::NoFileChosen;
+        }
+        source_ = absoluteOrSame(*chosen);
+
+        DecodeOptions options;
+        ui_.editDecodeOptions(options);
+        mode_ = options.colourMode();
+        if (!mode_) {
+            return endWith(DecodeOutcome::OptionsCancelled, decode_text::optionsCancelled);
+        }
+        const auto folder =
+            settings_.outputFolder ? absoluteOrSame(*settings_.outputFolder) : source_.parent_path();
+        binPath_ = folder / (options.fileName() + ".BIN");
+        audioPath_ = folder / (options.fileName() + ".mp3");
+        std::string error;
+        outputFolder_ = OutputFolder::open(folder, error);
+        if (!outputFolder_) {
+            return outputFailed(error);
+        }
+        return std::nullopt;
+    }
+
+    // The video is opened first, before any temporary file is made: a file that is no video is told
+    // so at once, and the sound is placed against the pictures the reader finds. The decoding reads
+    // from this reader; ffmpeg starts on the sound at once, while the region is chosen.
+    std::optional<DecodeOutcome> openSource() {
+        reader_.emplace(
+            source_, settings_.budgetShare, [this] { return stopRequested(); }, settings_.readerBudget);
+        if (!reader_->isOpened()) {
+            if (stopRequested()) {
+                return stopped();
+            }
+            return fail(DecodeOutcome::OpenFailed, openFailedText(reader_->openError()));
+        }
+        silentVideo_ = settings_.audio && !reader_->facts().hasAudio;
+        if (settings_.audio && !silentVideo_) {
+            std::string error;
+            auto audioFile = PendingFile::create(*outputFolder_, audioPath_.filename().string(), error);
+            if (!audioFile) {
+                return outputFailed(error);
+            }
+            ProcessRunner& runner = settings_.processRunner ? *settings_.processRunner : posixRunner_;
+            audio_.emplace(runner, *outputFolder_, source_, soundAlignmentOf(reader_->facts()),
+                           std::move(*audioFile), ui_);
+        }
+        return std::nullopt;
+    }
+
+    // The preview, while the state is selectingRegion; the job goes on once it is decoding.
+    std::optional<DecodeOutcome> chooseRegion() {
+        ui_.previewEncoding(geometry_, settings_.deviceType, *mode_);
+        std::string openError;
+        if (!runPreview(control_, source_, ui_, selection_, previewShown_, openError)) {
+            return fail(DecodeOutcome::OpenFailed, openFailedText(openError));
+        }
+        if (stopRequested() || control_.state.load() != DecodeState::decoding) {
+            return stopped();
+        }
+        releaseFreedMemory();
+        return std::nullopt;
+    }
+
+    std::optional<DecodeOutcome> createBin() {
+        std::string error;
+        bin_ = PendingFile::create(*outputFolder_, binPath_.filename().string(), error);
+        if (!bin_) {
+            return outputFailed(error);
+        }
+        reader_->retrieveOnlyKept();
+        if (audio_) {
+            audio_->reportStartFailure();
+        }
+        return std::nullopt;
+    }
+
+    // The first frame, read while the encoder's maps are built for the frame size the file gives (a
+    // first frame of another size that changes the circle gets maps of its own) and a picture is
+    // made for the frame to be copied into; then the pipeline, from that frame to the last.
+    EncodePipelineResult encodeFrames() {
+        const float frameRate = reader_->frameRate();
+        announcedFrames_ = reader_->frameCount();
+        const std::int64_t expectedFrames = FrameRateReduction::keptFrames(frameRate, announcedFrames_);
+        const cv::Size announcedSize = reader_->frameSize();
+        const Region announced = regionFor(announcedSize, selection_, previewShown_, settings_);
+        const ColourMode mode = *mode_;
+        auto building = std::async(std::launch::async, [&] {
+            return FrameEncoder(geometry_, settings_.deviceType, mode, announced);
+        });
+        auto makingPicture = std::async(std::launch::async, [&] { return newFramePicture(announcedSize); });
+        FrameRateReduction reduction(frameRate);
+        cv::Mat first;
+        bool haveFirst = false;
+        try {
+            if (reader_->grab()) {
+                first = makingPicture.get();
+                haveFirst = reader_->retrieve(first) && !first.empty();
+            }
+        } catch (const cv::Exception&) {
+            haveFirst = false;
+        }
+        counted_.emplace(*reader_, haveFirst ? 1 : 0);
+        EncodePipelineResult result;
+        if (!haveFirst) {
+            if (stopRequested()) {
+                result.end = End::Stopped;
+                return result;
+            }
+            // A video that opens but gives no frame (a file cut short in its first frame, a stream
+            // with only its header) makes no .BIN: an empty one would replace a good earlier file.
+            result.end = End::ReadFailed;
+            result.error = "no frame could be read from the video";
+            if (const std::string why = reader_->readError(); !why.empty()) {
+                result.error += " (" + why + ")";
+            }
+            return result;
+        }
         reduction.keepNext(); // the first frame is always kept
         FrameEncoder encoder = building.get();
-        if (const Region region = regionFor(first.size(), selection, previewShown, settings);
+        if (const Region region = regionFor(first.size(), selection_, previewShown_, settings_);
             region != encoder.region()) {
-            encoder = FrameEncoder(geometry, settings.deviceType, *mode, region);
+            encoder = FrameEncoder(geometry_, settings_.deviceType, mode, region);
         }
         EncodePipelineHooks hooks;
-        hooks.keepGoing = [&] { return decodeState.load() == decode_state::decoding; };
-        hooks.write = [&](std::span<const std::uint8_t> frame) { return bin->append(frame); };
-        hooks.progress = [&](const cv::Mat& frame, std::int64_t done) {
-            ui.showProgress(frame, done, std::max(expectedFrames, done));
+        hooks.keepGoing = [this] { return !stopRequested(); };
+        hooks.write = [this](std::span<const std::uint8_t> frame) { return bin_->append(frame); };
+        hooks.progress = [this, expectedFrames](const cv::Mat& frame, std::int64_t done) {
+            ui_.showProgress(frame, done, std::max(expectedFrames, done));
         };
         // The .BIN goes to disk while the pipeline winds down and ffmpeg finishes.
-        hooks.allWritten = [&] { bin->startFlush(); };
-        const int threads = settings.encoderThreads > 0 ? settings.encoderThreads : defaultEncoderThreads();
-        result = runEncodePipeline(counted, reduction, std::move(first), encoder, threads, hooks,
-                                   settings.picturesBudget);
-    } else if (decodeState.load() != decode_state::decoding) {
-        result.end = EncodePipelineResult::End::Stopped;
-    } else {
-        // A video that opens but gives no frame (a file cut short in its first frame, a stream with
-        // only its header) makes no .BIN: an empty one would replace a good earlier file.
-        result.end = EncodePipelineResult::End::ReadFailed;
-        result.error = "no frame could be read from the video";
-        if (const std::string why = reader.readError(); !why.empty()) {
-            result.error += " (" + why + ")";
+        hooks.allWritten = [this] { bin_->startFlush(); };
+        const int threads = settings_.encoderThreads > 0 ? settings_.encoderThreads : defaultEncoderThreads();
+        return runEncodePipeline(*counted_, reduction, std::move(first), encoder, threads, hooks,
+                                 settings_.picturesBudget);
+    }
+
+    // The frames did not all go into the .BIN: a stop, or what failed.
+    DecodeOutcome encodingEnded(const EncodePipelineResult& result) {
+        switch (result.end) {
+        case End::Stopped:
+            return stopped();
+        case End::WriteFailed: {
+            const int error = bin_->writeError();
+            discardOutputs();
+            return endWith(DecodeOutcome::OutputFailed, writeFailedText(error));
+        }
+        default:
+            discardOutputs();
+            return endDecodeFailed(control_, ui_, result.error);
         }
     }
 
-    using End = EncodePipelineResult::End;
-    if (result.end != End::Finished) {
-        if (audio) {
-            audio->stop();
+    // The companion is complete before "Finished.", and a cancel while waiting for it still cancels;
+    // then both files go under their names.
+    DecodeOutcome finish(std::int64_t framesWritten) {
+        const auto audioEnd = audio_ ? audio_->finish([this] { return !stopRequested(); },
+                                                      static_cast<double>(framesWritten) / 12.0)
+                                     : AudioCompanion::Finish::Missing;
+        if (stopRequested()) {
+            return stopped();
         }
-        bin->discard();
-        if (result.end == End::Stopped) {
-            return endStopped(decodeState, ui);
+        if (audioEnd == AudioCompanion::Finish::DiskFull) {
+            return fail(DecodeOutcome::OutputFailed, writeFailedText(ENOSPC));
         }
-        return result.end == End::WriteFailed
-                   ? endWith(decodeState, ui, DecodeOutcome::OutputFailed, writeFailedText(bin->writeError()))
-                   : endDecodeFailed(decodeState, ui, result.error);
+        std::string error;
+        const bool audioReady = audioEnd == AudioCompanion::Finish::Ready;
+        if (!putInPlace(*bin_, audioReady ? &audio_->file() : nullptr, audioPath_, ui_, error)) {
+            return fail(DecodeOutcome::OutputFailed, error);
+        }
+        if (silentVideo_) {
+            ui_.videoHasNoSound();
+        }
+        ui_.binReady(binPath_, settings_.deviceType);
+        std::string finished(decode_text::finished);
+        if (const auto note = endedEarlyNote(counted_->read(), announcedFrames_)) {
+            finished += '\n' + *note;
+            if (const std::string why = reader_->readError(); !why.empty()) {
+                finished += " The reader stopped: " + why + ".";
+            }
+        }
+        return endWith(DecodeOutcome::Finished, finished);
     }
 
-    // The companion is complete before "Finished.", and a cancel while waiting for it still cancels.
-    const auto audioEnd = audio ? audio->finish([&] { return decodeState.load() == decode_state::decoding; },
-                                                static_cast<double>(result.framesWritten) / 12.0)
-                                : AudioCompanion::Finish::Missing;
-    const bool audioReady = audioEnd == AudioCompanion::Finish::Ready;
-    if (audioEnd == AudioCompanion::Finish::DiskFull && decodeState.load() == decode_state::decoding) {
-        bin->discard();
-        return endWith(decodeState, ui, DecodeOutcome::OutputFailed, writeFailedText(ENOSPC));
-    }
-    if (decodeState.load() != decode_state::decoding) {
-        if (audio) {
-            audio->stop();
-        }
-        bin->discard();
-        return endStopped(decodeState, ui);
-    }
-    if (!putInPlace(*bin, audioReady ? &audio->file() : nullptr, audioPath, ui, error)) {
-        return endWith(decodeState, ui, DecodeOutcome::OutputFailed, error);
-    }
-    if (silentVideo) {
-        ui.videoHasNoSound();
-    }
-    ui.binReady(binPath, settings.deviceType);
-    std::string finished(decode_text::finished);
-    if (const auto note = endedEarlyNote(counted.read(), announcedFrames)) {
-        finished += '\n' + *note;
-        if (const std::string why = reader.readError(); !why.empty()) {
-            finished += " The reader stopped: " + why + ".";
-        }
-    }
-    return endWith(decodeState, ui, DecodeOutcome::Finished, finished);
-}
+    DecodeControl& control_;
+    const DecodeJobSettings& settings_;
+    DecodeUi& ui_;
+    DeviceGeometry geometry_; // the job's own copy, its write cursor at the start
+
+    std::filesystem::path source_;
+    std::optional<ColourMode> mode_;
+    std::filesystem::path binPath_;
+    std::filesystem::path audioPath_;
+    RegionSelection selection_;
+    bool previewShown_ = false;
+    bool silentVideo_ = false;
+    std::int64_t announcedFrames_ = 0;
+
+    // In the order they are made, so they go in the opposite one: the temporaries and ffmpeg first,
+    // the reader, the folder last.
+    std::optional<OutputFolder> outputFolder_;
+    std::optional<VideoFileSource> reader_;
+    std::optional<CountedFrames> counted_;
+    PosixProcessRunner posixRunner_;
+    std::optional<AudioCompanion> audio_;
+    std::optional<PendingFile> bin_;
+};
 
 } // namespace
 
-DecodeOutcome runDecodeJob(std::atomic<int>& decodeState, const DecodeJobSettings& settings, DecodeUi& ui) {
+DecodeOutcome runDecodeJob(DecodeControl& control, const DecodeJobSettings& settings, DecodeUi& ui) {
     try {
-        return decodeVideo(decodeState, settings, ui);
+        return DecodeRun(control, settings, ui).run();
     } catch (const std::exception& e) {
         // The video reader or the encoder refused what it was given (a geometry no listed type has, a
-        // frame it cannot convert). The temporary files and ffmpeg went with the stack.
-        return endDecodeFailed(decodeState, ui, e.what());
+        // frame it cannot convert). The temporary files and ffmpeg went with the job.
+        return endDecodeFailed(control, ui, e.what());
     }
 }
 

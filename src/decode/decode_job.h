@@ -1,7 +1,8 @@
 #pragma once
 // The decode job: a video becomes a .BIN file for the fan, with the video's sound beside it as an
 // .mp3 companion. The job asks its front end (DecodeUi) for the file and the options, runs the region
-// preview while decodeState is 1, decodes while it is 2, and stops when the front end sets it to 0.
+// preview while its state is selectingRegion, decodes once it is decoding, and stops when its front
+// end asks it to (DecodeControl).
 #include "decode/decode_ui.h"
 #include "decode/device_geometry.h"
 #include "decode/encode_pipeline.h"
@@ -20,12 +21,33 @@
 
 namespace talveros {
 
-// Values of decodeState.
-namespace decode_state {
-inline constexpr int idle = 0;
-inline constexpr int selectingRegion = 1;
-inline constexpr int decoding = 2;
-} // namespace decode_state
+// Where a decode job is: idle (none runs, or one is on its way out), choosing its region in the
+// preview, or decoding.
+enum class DecodeState { idle, selectingRegion, decoding };
+
+// How a front end stops a job. A cancel ends it with "Cancle the decoding!", its state and the
+// button back to idle; a quiet stop ends it without a word and leaves both as the front end set them.
+enum class DecodeStop { none, cancel, quiet };
+
+// What a job and its front end share, from any thread: the state the button and the job move, and
+// the stop request, which the job sees at its next frame, in the preview and while ffmpeg runs.
+class DecodeControl {
+public:
+    std::atomic<DecodeState> state{DecodeState::idle};
+
+    void cancel() { stop_.store(DecodeStop::cancel); } // wins over a quiet stop
+    void stopQuietly() {
+        DecodeStop none = DecodeStop::none;
+        stop_.compare_exchange_strong(none, DecodeStop::quiet);
+    }
+    // Before a new job starts: the last one's request is not the new one's.
+    void clearStop() { stop_.store(DecodeStop::none); }
+    DecodeStop stopRequest() const { return stop_.load(); }
+    bool stopRequested() const { return stop_.load() != DecodeStop::none; }
+
+private:
+    std::atomic<DecodeStop> stop_{DecodeStop::none};
+};
 
 struct DecodeJobSettings {
     std::uint8_t deviceType = noDeviceType;
@@ -56,25 +78,24 @@ enum class DecodeOutcome {
     OutputFailed,     // "Failed to create the output file!"
     DecodeFailed,     // "Failed to decode the video!" and why: a frame could not be read or converted
     Cancelled,        // "Cancle the decoding!"
-    EndedSilently,    // decodeState was set to a value other than 0, 1 or 2
+    EndedSilently,    // stopped quietly (DecodeStop::quiet): no message, the state left alone
 };
 
 // What one press of the window's decode button did: the state it set, the caption to show and
 // whether a job is to be started on a thread of its own. Idle -> choosing the region ("Start
-// decoding", start a job), choosing -> decoding ("Stop decoding"), decoding -> idle ("Decode Video",
-// the job stops at the next frame). Any other state (a job that ended silently) is left alone and
-// nullopt returned.
+// decoding", start a job, whose stop request is cleared), choosing -> decoding ("Stop decoding"),
+// decoding -> idle ("Decode Video", the job is cancelled and stops at its next frame).
 struct DecodeButtonPress {
-    int newState;
+    DecodeState newState;
     std::string_view caption;
     bool startsJob;
 };
-std::optional<DecodeButtonPress> pressDecodeButton(std::atomic<int>& decodeState);
+DecodeButtonPress pressDecodeButton(DecodeControl& control);
 
-// Runs one job on the calling thread. Every path but the silent end sets decodeState to 0 before its
-// message. Output goes to temporary files beside the final names, renamed over NAME.BIN and NAME.mp3
-// only when the job finishes, so a cancelled or failed job leaves earlier files as they were.
-DecodeOutcome runDecodeJob(std::atomic<int>& decodeState, const DecodeJobSettings& settings, DecodeUi& ui);
+// Runs one job on the calling thread. Every path but the quiet stop sets the state to idle before
+// its message. Output goes to temporary files beside the final names, renamed over NAME.BIN and
+// NAME.mp3 only when the job finishes, so a cancelled or failed job leaves earlier files as they were.
+DecodeOutcome runDecodeJob(DecodeControl& control, const DecodeJobSettings& settings, DecodeUi& ui);
 
 // Where the sound goes against the pictures: `delay` seconds from the first picture to the first
 // sound (negative: the sound starts earlier, and that part is cut), and the pictures' length in

@@ -40,6 +40,215 @@ private:
     std::vector<std::jthread> threads_;
 };
 
+// One run of the pipeline: its frames in flight (slots), the reader thread that fills them, the
+// encoder threads, and the writer (the calling thread) that takes them back in order.
+class EncodePipeline {
+public:
+    using End = EncodePipelineResult::End;
+
+    EncodePipeline(FrameSource& source, FrameRateReduction& reduction, cv::Mat firstFrame,
+                   const FrameEncoder& encoder, int encoderThreads, const EncodePipelineHooks& hooks,
+                   std::size_t budget)
+        : source_(source), reduction_(reduction), encoder_(encoder), hooks_(hooks),
+          workers_(std::max(1, encoderThreads)),
+          frameBytes_(static_cast<std::size_t>(encoder.geometry().frameBytes)), firstSize_(firstFrame.size()),
+          slotCount_(picturesInFlight(workers_, firstSize_, budget)), slots_(slotCount_),
+          freeSlots_(slotCount_) {
+        for (auto& slot : slots_) {
+            slot.frame = std::make_unique_for_overwrite<std::uint8_t[]>(frameBytes_);
+        }
+        // The first frame's slot is free at once, and the reader's first pop takes it; the others
+        // are free once their pictures are made.
+        slots_[0].source = std::move(firstFrame);
+        freeSlots_.push(0, {});
+        for (int w = 0; w < workers_; ++w) {
+            workQueues_.push_back(std::make_unique<BoundedQueue<std::size_t>>(slotCount_));
+        }
+    }
+
+    EncodePipelineResult run() {
+        ThreadGroup threads;
+        for (int w = 0; w < workers_; ++w) {
+            threads.start([this, w](std::stop_token stop) { encode(w, stop); });
+        }
+        threads.start([this](std::stop_token stop) { read(stop); });
+        EncodePipelineResult result = writeInOrder();
+        // Before the threads are joined: the caller's work overlaps their end.
+        if (result.end == End::Finished && hooks_.allWritten) {
+            hooks_.allWritten();
+        }
+        return result;
+    }
+
+private:
+    // An encoder thread: it makes the pictures of its share of the slots, then encodes the frames
+    // handed to it until its queue is stopped.
+    void encode(int w, std::stop_token stop) {
+        try {
+            // The pictures of the slots other than the first frame's are made here, shared out among
+            // the encoders while they wait for their first frames, rather than by the reader's first
+            // retrieve() into each: the first touch of fresh memory is slow.
+            for (auto i = static_cast<std::size_t>(w) + 1; i < slotCount_;
+                 i += static_cast<std::size_t>(workers_)) {
+                slots_[i].source = newFramePicture(firstSize_);
+                freeSlots_.push(i, {});
+            }
+            cv::Mat polarImage = encoder_.newPolarImage();
+            while (const auto slot = workQueues_[static_cast<std::size_t>(w)]->pop(stop)) {
+                Slot& item = slots_[*slot];
+                encoder_.encodeFrameAt(item.source, item.index, polarImage, {item.frame.get(), frameBytes_});
+                std::lock_guard lock(mutex_);
+                encoded_.emplace(item.index, *slot);
+                changed_.notify_all();
+            }
+        } catch (const std::exception& e) {
+            std::lock_guard lock(mutex_);
+            encoderFailed_ = true;
+            failure_ = e.what();
+            changed_.notify_all();
+        }
+    }
+
+    enum class Next { Kept, End, Stopped };
+
+    // Grabs frames up to the next one the reduction keeps. A stop is seen between skipped frames
+    // too: a fast source skips many per kept one.
+    Next grabNextKept() {
+        while (source_.grab()) {
+            if (reduction_.keepNext()) {
+                return Next::Kept;
+            }
+            if (!hooks_.keepGoing()) {
+                return Next::Stopped;
+            }
+        }
+        return Next::End;
+    }
+
+    // The reader thread: every kept frame into a free slot and on to its encoder, then the end it
+    // came to for the writer; the source is released while the last frames are encoded and written.
+    void read(std::stop_token stop) {
+        // Frame k goes to encoder k mod workers while the frame size stays that of the first frame:
+        // the polar pixels that sampling cannot reach are then 0 in every encoder's polar image. After a
+        // size change those pixels carry over from frame to frame, so the rest of the video goes, in
+        // order, to the encoder that holds the polar image of the frame before the change.
+        int sequentialWorker = -1;
+        std::int64_t index = 0;
+        End end = End::Finished;
+        std::string error;
+        try {
+            for (;; ++index) {
+                if (!hooks_.keepGoing()) {
+                    end = End::Stopped;
+                    break;
+                }
+                const bool first = index == 0;
+                if (!first) {
+                    const Next next = grabNextKept();
+                    if (next == Next::Stopped) {
+                        end = End::Stopped;
+                        break;
+                    }
+                    if (next == Next::End) {
+                        break;
+                    }
+                }
+                const auto slot = freeSlots_.pop(stop);
+                if (!slot) {
+                    return;
+                }
+                Slot& item = slots_[*slot];
+                if (!first && (!source_.retrieve(item.source) || item.source.empty())) {
+                    freeSlots_.push(*slot, stop);
+                    break;
+                }
+                item.index = index;
+                if (sequentialWorker < 0 && item.source.size() != firstSize_) {
+                    sequentialWorker = static_cast<int>((index - 1) % workers_);
+                }
+                const int target =
+                    sequentialWorker >= 0 ? sequentialWorker : static_cast<int>(index % workers_);
+                if (!workQueues_[static_cast<std::size_t>(target)]->push(*slot, stop)) {
+                    return;
+                }
+            }
+        } catch (const std::exception& e) {
+            end = End::ReadFailed;
+            error = e.what();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            readerDone_ = true;
+            readerEnd_ = end;
+            keptFrames_ = index;
+            if (!error.empty()) {
+                failure_ = error;
+            }
+            changed_.notify_all();
+        }
+        // While the last frames are encoded and written, not after.
+        source_.release();
+    }
+
+    // The writer: each encoded frame in the order of the video, until the last kept one, a stop, or
+    // a failure of the reader, an encoder or the output.
+    EncodePipelineResult writeInOrder() {
+        EncodePipelineResult result;
+        for (std::int64_t next = 0;; ++next) {
+            std::size_t slot = 0;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] {
+                    return encoderFailed_ || encoded_.count(next) != 0 ||
+                           (readerDone_ && (readerEnd_ != End::Finished || next == keptFrames_));
+                });
+                if (encoderFailed_ || (readerDone_ && readerEnd_ != End::Finished)) {
+                    result.end = encoderFailed_ ? End::EncodeFailed : readerEnd_;
+                    result.error = failure_;
+                    break;
+                }
+                const auto found = encoded_.find(next);
+                if (found == encoded_.end()) {
+                    break; // every kept frame is written
+                }
+                slot = found->second;
+                encoded_.erase(found);
+            }
+            if (!hooks_.write({slots_[slot].frame.get(), frameBytes_})) {
+                result.end = End::WriteFailed;
+                break;
+            }
+            result.framesWritten = next + 1;
+            if (hooks_.progress) {
+                hooks_.progress(slots_[slot].source, result.framesWritten);
+            }
+            freeSlots_.push(slot, {});
+        }
+        return result;
+    }
+
+    FrameSource& source_;
+    FrameRateReduction& reduction_;
+    const FrameEncoder& encoder_;
+    const EncodePipelineHooks& hooks_;
+    const int workers_;
+    const std::size_t frameBytes_;
+    const cv::Size firstSize_;
+    const std::size_t slotCount_;
+    std::vector<Slot> slots_;
+    BoundedQueue<std::size_t> freeSlots_;
+    std::vector<std::unique_ptr<BoundedQueue<std::size_t>>> workQueues_;
+
+    std::mutex mutex_; // guards what follows
+    std::condition_variable_any changed_;
+    std::map<std::int64_t, std::size_t> encoded_; // kept-frame index -> slot, waiting to be written
+    bool readerDone_ = false;
+    End readerEnd_ = End::Finished;
+    std::int64_t keptFrames_ = 0;
+    std::string failure_;
+    bool encoderFailed_ = false;
+};
+
 } // namespace
 
 int defaultEncoderThreads() {
@@ -59,171 +268,8 @@ std::size_t picturesInFlight(int encoderThreads, cv::Size frameSize, std::size_t
 EncodePipelineResult runEncodePipeline(FrameSource& source, FrameRateReduction& reduction, cv::Mat firstFrame,
                                        const FrameEncoder& encoder, int encoderThreads,
                                        const EncodePipelineHooks& hooks, std::size_t budget) {
-    using End = EncodePipelineResult::End;
-    const int workers = std::max(1, encoderThreads);
-    const auto frameBytes = static_cast<std::size_t>(encoder.geometry().frameBytes);
-    const cv::Size firstSize = firstFrame.size();
-    const auto slotCount = picturesInFlight(workers, firstSize, budget);
-    std::vector<Slot> slots(slotCount);
-    for (auto& slot : slots) {
-        slot.frame = std::make_unique_for_overwrite<std::uint8_t[]>(frameBytes);
-    }
-    // The first frame's slot is free at once, and the reader's first pop takes it; the others are
-    // free once their pictures are made.
-    BoundedQueue<std::size_t> freeSlots(slotCount);
-    slots[0].source = std::move(firstFrame);
-    freeSlots.push(0, {});
-    std::vector<std::unique_ptr<BoundedQueue<std::size_t>>> workQueues;
-    for (int w = 0; w < workers; ++w) {
-        workQueues.push_back(std::make_unique<BoundedQueue<std::size_t>>(slotCount));
-    }
-
-    std::mutex mutex;
-    std::condition_variable_any changed;
-    std::map<std::int64_t, std::size_t> encoded; // kept-frame index -> slot, waiting to be written
-    bool readerDone = false;
-    End readerEnd = End::Finished;
-    std::int64_t keptFrames = 0;
-    std::string failure;
-    bool encoderFailed = false;
-
-    ThreadGroup threads;
-    for (int w = 0; w < workers; ++w) {
-        threads.start([&, w](std::stop_token stop) {
-            try {
-                // The pictures of the slots other than the first frame's are made here, shared out
-                // among the encoders while they wait for their first frames, rather than by the
-                // reader's first retrieve() into each: the first touch of fresh memory is slow.
-                for (auto i = static_cast<std::size_t>(w) + 1; i < slotCount;
-                     i += static_cast<std::size_t>(workers)) {
-                    slots[i].source = newFramePicture(firstSize);
-                    freeSlots.push(i, {});
-                }
-                cv::Mat polarImage = encoder.newPolarImage();
-                while (const auto slot = workQueues[static_cast<std::size_t>(w)]->pop(stop)) {
-                    Slot& item = slots[*slot];
-                    encoder.encodeFrameAt(item.source, item.index, polarImage,
-                                          {item.frame.get(), frameBytes});
-                    std::lock_guard lock(mutex);
-                    encoded.emplace(item.index, *slot);
-                    changed.notify_all();
-                }
-            } catch (const std::exception& e) {
-                std::lock_guard lock(mutex);
-                encoderFailed = true;
-                failure = e.what();
-                changed.notify_all();
-            }
-        });
-    }
-
-    threads.start([&](std::stop_token stop) {
-        // Frame k goes to encoder k mod workers while the frame size stays that of the first frame:
-        // the polar pixels that sampling cannot reach are then 0 in every encoder's polar image. After a
-        // size change those pixels carry over from frame to frame, so the rest of the video goes, in
-        // order, to the encoder that holds the polar image of the frame before the change.
-        int sequentialWorker = -1;
-        std::int64_t index = 0;
-        End end = End::Finished;
-        std::string error;
-        try {
-            for (;; ++index) {
-                if (!hooks.keepGoing()) {
-                    end = End::Stopped;
-                    break;
-                }
-                const bool first = index == 0;
-                if (!first) {
-                    // A stop is seen between skipped frames too: a fast source skips many per kept one.
-                    bool kept = false;
-                    bool stopped = false;
-                    while (!kept && !stopped) {
-                        if (!source.grab()) {
-                            break;
-                        }
-                        kept = reduction.keepNext();
-                        stopped = !kept && !hooks.keepGoing();
-                    }
-                    if (stopped) {
-                        end = End::Stopped;
-                        break;
-                    }
-                    if (!kept) {
-                        break;
-                    }
-                }
-                const auto slot = freeSlots.pop(stop);
-                if (!slot) {
-                    return;
-                }
-                Slot& item = slots[*slot];
-                if (!first && (!source.retrieve(item.source) || item.source.empty())) {
-                    freeSlots.push(*slot, stop);
-                    break;
-                }
-                item.index = index;
-                if (sequentialWorker < 0 && item.source.size() != firstSize) {
-                    sequentialWorker = static_cast<int>((index - 1) % workers);
-                }
-                const int target =
-                    sequentialWorker >= 0 ? sequentialWorker : static_cast<int>(index % workers);
-                if (!workQueues[static_cast<std::size_t>(target)]->push(*slot, stop)) {
-                    return;
-                }
-            }
-        } catch (const std::exception& e) {
-            end = End::ReadFailed;
-            error = e.what();
-        }
-        {
-            std::lock_guard lock(mutex);
-            readerDone = true;
-            readerEnd = end;
-            keptFrames = index;
-            if (!error.empty()) {
-                failure = error;
-            }
-            changed.notify_all();
-        }
-        // While the last frames are encoded and written, not after.
-        source.release();
-    });
-
-    EncodePipelineResult result;
-    for (std::int64_t next = 0;; ++next) {
-        std::size_t slot = 0;
-        {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] {
-                return encoderFailed || encoded.count(next) != 0 ||
-                       (readerDone && (readerEnd != End::Finished || next == keptFrames));
-            });
-            if (encoderFailed || (readerDone && readerEnd != End::Finished)) {
-                result.end = encoderFailed ? End::EncodeFailed : readerEnd;
-                result.error = failure;
-                break;
-            }
-            const auto found = encoded.find(next);
-            if (found == encoded.end()) {
-                break; // every kept frame is written
-            }
-            slot = found->second;
-            encoded.erase(found);
-        }
-        if (!hooks.write({slots[slot].frame.get(), frameBytes})) {
-            result.end = End::WriteFailed;
-            break;
-        }
-        result.framesWritten = next + 1;
-        if (hooks.progress) {
-            hooks.progress(slots[slot].source, result.framesWritten);
-        }
-        freeSlots.push(slot, {});
-    }
-    if (result.end == End::Finished && hooks.allWritten) {
-        hooks.allWritten();
-    }
-    return result;
+    return EncodePipeline(source, reduction, std::move(firstFrame), encoder, encoderThreads, hooks, budget)
+        .run();
 }
 
 } // namespace talveros

@@ -190,6 +190,16 @@ std::unique_ptr<TcpStream> TcpStream::connect(const std::string& host, int port,
     return stream;
 }
 
+namespace {
+
+// Empties the wake counter; one already empty (another wait drained it) has nothing to read.
+void drainWake(int wakeFd) {
+    std::uint64_t drained = 0;
+    [[maybe_unused]] const auto got = ::read(wakeFd, &drained, sizeof drained);
+}
+
+} // namespace
+
 TcpStream::TcpStream(int fd) : fd_(fd), wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 TcpStream::~TcpStream() {
@@ -231,8 +241,7 @@ Stream::Readiness TcpStream::waitReady(bool reading, bool writing, std::chrono::
         return {}; // the limit, or a signal: the caller looks again
     }
     if (count == 2 && (p[1].revents & POLLIN) != 0) {
-        std::uint64_t drained = 0;
-        static_cast<void>(::read(wakeFd_, &drained, sizeof drained));
+        drainWake(wakeFd_);
     }
     Readiness ready;
     ready.readable = reading && (p[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
@@ -243,7 +252,8 @@ Stream::Readiness TcpStream::waitReady(bool reading, bool writing, std::chrono::
 void TcpStream::wake() {
     if (wakeFd_ >= 0) {
         const std::uint64_t one = 1;
-        static_cast<void>(::write(wakeFd_, &one, sizeof one));
+        // Fails only when the counter is full, and then the stream is woken already.
+        [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
     }
 }
 
@@ -466,8 +476,7 @@ PeerEnd TcpStream::finishSending(std::chrono::milliseconds limit) {
             return PeerEnd::Interrupted;
         }
         if (rc > 0 && wakeFd_ >= 0 && (p[1].revents & POLLIN) != 0) {
-            std::uint64_t drained = 0; // a wake() without a shutdown ends no wait here
-            static_cast<void>(::read(wakeFd_, &drained, sizeof drained));
+            drainWake(wakeFd_); // a wake() without a shutdown ends no wait here
         }
         if (rc <= 0 || peerClosed || (p[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
             continue;

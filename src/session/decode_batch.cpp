@@ -102,7 +102,7 @@ int defaultDecodeJobs() {
 
 struct DecodeBatch::Slot {
     DecodeBatchFile file;
-    std::atomic<int> state{decode_state::decoding};
+    DecodeControl control;
     // Guarded by the batch's mutex.
     bool chooses = false; // its region is to be chosen when it starts
     bool running = false; // its job runs
@@ -157,7 +157,7 @@ void DecodeBatch::stop() {
         std::lock_guard lock(mutex_);
         stopped_ = true;
         for (auto& slot : slots_) {
-            slot->state.store(decode_state::idle);
+            slot->control.cancel();
         }
     }
     turn_.notify_all();
@@ -180,8 +180,9 @@ bool DecodeBatch::chooseRegion(std::size_t index) {
     }
     // A job that decodes with the default circle ends at its next frame; one that is already ending
     // (its state gone back to idle) ends as it would have.
-    int decoding = decode_state::decoding;
-    if (slot.running && slot.state.compare_exchange_strong(decoding, decode_state::idle)) {
+    DecodeState decoding = DecodeState::decoding;
+    if (slot.running && slot.control.state.compare_exchange_strong(decoding, DecodeState::idle)) {
+        slot.control.cancel();
         slot.again = true;
         return true;
     }
@@ -194,8 +195,8 @@ bool DecodeBatch::confirmRegion() {
         if (!choosing_) {
             return false;
         }
-        int selecting = decode_state::selectingRegion;
-        if (!slots_[*choosing_]->state.compare_exchange_strong(selecting, decode_state::decoding)) {
+        DecodeState selecting = DecodeState::selectingRegion;
+        if (!slots_[*choosing_]->control.state.compare_exchange_strong(selecting, DecodeState::decoding)) {
             return false;
         }
         slots_[*choosing_]->chooses = false;
@@ -258,7 +259,8 @@ std::vector<DecodeBatchFile> DecodeBatch::run(DecodeBatchObserver& observer) {
                     if (chooses) {
                         choosing_ = i;
                     }
-                    slot.state.store(chooses ? decode_state::selectingRegion : decode_state::decoding);
+                    slot.control.clearStop();
+                    slot.control.state.store(chooses ? DecodeState::selectingRegion : DecodeState::decoding);
                 }
             }
             Slot& slot = *slots_[i];
@@ -279,7 +281,7 @@ std::vector<DecodeBatchFile> DecodeBatch::run(DecodeBatchObserver& observer) {
             settings.picturesBudget /= static_cast<std::size_t>(jobs_);
             settings.budgetShare = jobs_;
             BatchJobUi ui(i, file, request_.mode, chooses, observer);
-            const DecodeOutcome outcome = runDecodeJob(slot.state, settings, ui);
+            const DecodeOutcome outcome = runDecodeJob(slot.control, settings, ui);
             bool again = false;
             {
                 std::lock_guard lock(mutex_);

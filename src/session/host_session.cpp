@@ -3,7 +3,9 @@
 #include "upload/upload_batch.h"
 #include "upload/upload_button.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 
 namespace talveros {
 
@@ -11,7 +13,7 @@ HostSession::HostSession(HostSettings settings, SessionPorts ports, SessionOptio
     : ports_(ports), options_(std::move(options)), state_(std::move(settings)),
       hostUi_(std::make_unique<GatedHostUi>(ports.host, ports.gate)),
       uploadUi_(std::make_unique<GatedUploadUi>(ports.upload, ports.gate)),
-      decodeUi_(std::make_unique<GatedDecodeUi>(ports.decode, ports.gate, [this] { onDecodeCaption(); })),
+      decodeUi_(std::make_unique<GatedDecodeUi>(ports.decode, ports.gate, [this] { notifyDecodeState(); })),
       connection_(state_, *hostUi_, options_.wire, options_.connector), uploadRow_(state_.videoList),
       exchange_(std::make_unique<UploadExchange>(state_.upload, uploadRow_, *uploadUi_, options_.uploadLimits,
                                                  options_.uploadConnector,
@@ -100,8 +102,8 @@ DeviceSnapshot HostSession::device() const {
     return device_;
 }
 
-void HostSession::onDecodeCaption() {
-    const int state = decodeState_.load();
+void HostSession::notifyDecodeState() {
+    const DecodeState state = decode_.state.load();
     notify([state](SessionObserver& observer) { observer.decodeStateChanged(state); });
 }
 
@@ -135,9 +137,7 @@ void HostSession::close() {
     {
         std::lock_guard lock(workerMutex_);
         workers = std::move(workers_);
-        for (auto& thread : reaped_) {
-            workers.push_back(Worker{WorkerKind::upload, nullptr, std::move(thread)});
-        }
+        std::move(reaped_.begin(), reaped_.end(), std::back_inserter(workers));
         reaped_.clear();
     }
     for (auto& worker : workers) {
@@ -192,13 +192,13 @@ void HostSession::reapWorkersLocked() {
         if (!worker.done->load()) {
             return false;
         }
-        reaped_.push_back(std::move(worker.thread));
+        reaped_.push_back(std::move(worker));
         return true;
     });
 }
 
 bool HostSession::startWorker(WorkerKind kind, std::function<void(std::stop_token)> body) {
-    std::vector<std::jthread> finished;
+    std::vector<Worker> finished;
     {
         std::lock_guard lock(workerMutex_);
         if (closed_) {
@@ -218,8 +218,8 @@ bool HostSession::startWorker(WorkerKind kind, std::function<void(std::stop_toke
                 notify([which](SessionObserver& observer) { observer.workerEnded(which); });
             })});
     }
-    for (auto& thread : finished) {
-        thread.join();
+    for (auto& worker : finished) {
+        worker.thread.join();
     }
     return true;
 }
@@ -303,13 +303,15 @@ bool HostSession::decodeRunning() const {
 }
 
 bool HostSession::canDecode() const {
-    return !closed_ && decodeState_ == decode_state::idle && !decodeRunning() && !decodeBatchRunning();
+    return !closed_ && decode_.state == DecodeState::idle && !decodeRunning() && !decodeBatchRunning();
 }
 
 void HostSession::stopDecode() {
-    int state = decodeState_.load();
-    while ((state == decode_state::selectingRegion || state == decode_state::decoding) &&
-           !decodeState_.compare_exchange_weak(state, decode_state::idle)) {
+    DecodeState state = decode_.state.load();
+    while (state != DecodeState::idle && !decode_.state.compare_exchange_weak(state, DecodeState::idle)) {
+    }
+    if (state != DecodeState::idle) {
+        decode_.cancel();
     }
 }
 
@@ -319,22 +321,19 @@ bool HostSession::startDecode(std::optional<std::filesystem::path> source) {
     }
     // A job that has gone back to idle may still be on its way out (its message box open): a new one
     // waits until it has ended.
-    if (decodeState_ == decode_state::idle && decodeRunning()) {
+    if (decode_.state == DecodeState::idle && decodeRunning()) {
         return false;
     }
     // A batch's jobs run beside the session's own: no single job starts until it has ended.
-    if (decodeState_ == decode_state::idle && decodeBatchRunning()) {
+    if (decode_.state == DecodeState::idle && decodeBatchRunning()) {
         return false;
     }
-    const auto press = talveros::pressDecodeButton(decodeState_);
-    if (!press) {
-        return false;
+    const auto press = talveros::pressDecodeButton(decode_);
+    if (press.startsJob && !options_.decodePreview) {
+        decode_.state = DecodeState::decoding; // no region to choose: straight to decoding
     }
-    if (press->startsJob && !options_.decodePreview) {
-        decodeState_ = decode_state::decoding; // no region to choose: straight to decoding
-    }
-    decodeUi_->setDecodeButtonCaption(press->caption);
-    if (!press->startsJob) {
+    decodeUi_->setDecodeButtonCaption(press.caption);
+    if (!press.startsJob) {
         return true;
     }
     const DeviceSnapshot device = this->device(); // once: the type and its geometry belong together
@@ -349,10 +348,10 @@ bool HostSession::startDecode(std::optional<std::filesystem::path> source) {
     settings.readerBudget = options_.decodeBudgets.reader;
     decodeUi_->presetSource(std::move(source));
     const bool started = startWorker(WorkerKind::decode, [this, settings](std::stop_token stop) {
-        // The job looks at its state at every frame, in the preview and while ffmpeg runs.
-        const std::stop_callback idleOnStop(stop, [this] { decodeState_ = decode_state::idle; });
+        // The job looks for a stop at every frame, in the preview and while ffmpeg runs.
+        const std::stop_callback cancelOnStop(stop, [this] { decode_.cancel(); });
         DecodeJobEnd end;
-        end.outcome = runDecodeJob(decodeState_, settings, *decodeUi_);
+        end.outcome = runDecodeJob(decode_, settings, *decodeUi_);
         end.bin = decodeUi_->takeBin();
         end.deviceType = settings.deviceType;
         if (end.outcome != DecodeOutcome::Finished) {
@@ -361,7 +360,7 @@ bool HostSession::startDecode(std::optional<std::filesystem::path> source) {
         notify([&](SessionObserver& observer) { observer.decodeEnded(end); });
     });
     if (!started) {
-        decodeState_ = decode_state::idle;
+        decode_.state = DecodeState::idle;
     }
     return started;
 }
@@ -387,7 +386,7 @@ std::unique_ptr<DecodeBatch> HostSession::decodeBatch(DecodeBatchRequest request
 
 bool HostSession::startDecodeBatch(DecodeBatchRequest request,
                                    std::shared_ptr<DecodeBatchObserver> observer) {
-    if (closed_ || !observer || decodeState_ != decode_state::idle) {
+    if (closed_ || !observer || decode_.state != DecodeState::idle) {
         return false;
     }
     std::shared_ptr<DecodeBatch> batch;

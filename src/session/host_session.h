@@ -165,7 +165,7 @@ public:
     bool pressDecodeButton();
     // A decode of this file (drag and drop): the options dialog next, as if the file dialog chose it.
     bool decodeFile(std::filesystem::path source);
-    int decodeState() const { return decodeState_.load(); }
+    DecodeState decodeState() const { return decode_.state.load(); }
     bool decodeRunning() const;
     // Whether decodeFile() or a press of the idle decode button would start a job now: not while a
     // job runs or is on its way out, nor while a batch (decodeBatch(), startDecodeBatch()) runs.
@@ -200,7 +200,7 @@ private:
 
     // The connection thread's report of the fan's model; gives the type in force before.
     std::uint8_t onDeviceTypeReported(std::uint8_t type);
-    void onDecodeCaption();
+    void notifyDecodeState();
     void notify(const std::function<void(SessionObserver&)>& call);
     void startUploadBatch(std::optional<std::vector<std::string>> files);
     bool startDecode(std::optional<std::filesystem::path> source);
@@ -233,7 +233,7 @@ private:
     mutable std::mutex batchMutex_;
     std::shared_ptr<DecodeBatch> batch_; // startDecodeBatch()'s, from its start until run() returned
 
-    std::atomic<int> decodeState_{decode_state::idle};
+    DecodeControl decode_;               // the session's own job: its state and its stop request
     std::atomic<int> batchesRunning_{0}; // decodeBatch()'s batches in their run()
     std::atomic<bool> closed_{false};
 
@@ -241,7 +241,7 @@ private:
     // workers are a list, reaped when they are done and all joined by close().
     mutable std::mutex workerMutex_;
     std::vector<Worker> workers_;
-    std::vector<std::jthread> reaped_; // done workers taken off the list, joined outside its lock
+    std::vector<Worker> reaped_; // done workers taken off the list, joined outside its lock
 };
 
 } // namespace talveros

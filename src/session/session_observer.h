@@ -45,8 +45,8 @@ public:
     virtual void listChanged() {}
     // The fan (or the user's choice) put another model in force.
     virtual void deviceChanged(const DeviceSnapshot&) {}
-    // The decode state (decode_state::idle, selectingRegion, decoding) after a press or a job's step.
-    virtual void decodeStateChanged(int) {}
+    // The decode state after a press or a job's step.
+    virtual void decodeStateChanged(DecodeState) {}
     // A job's last step is over: its closing message has been dismissed.
     virtual void decodeEnded(const DecodeJobEnd&) {}
     virtual void uploadEnded(const UploadBatchOutcome&) {}

@@ -239,7 +239,7 @@ void MainWindow::connectPorts() {
     });
     connect(decodeUi_, &QtDecodeUi::previewStarted, this, [this] {
         // A canvas still on its way when the region was confirmed shows nothing.
-        if (closed_ || session_->decodeState() != decode_state::selectingRegion) {
+        if (closed_ || session_->decodeState() != DecodeState::selectingRegion) {
             return;
         }
         regionPreview_->show();
@@ -280,18 +280,18 @@ void MainWindow::showLink() {
     statusLine_->setText(captionText(state.statusLine()));
 }
 
-void MainWindow::onDecodeState(int state) {
+void MainWindow::onDecodeState(DecodeState state) {
     if (closed_) {
         return;
     }
-    if (state == decode_state::selectingRegion) {
+    if (state == DecodeState::selectingRegion) {
         // A job starts choosing its region: the preview appears with its first canvas.
         regionPreview_->clear();
         decodeUi_->rearmPreview();
     } else {
         regionPreview_->hide();
     }
-    if (state == decode_state::idle) {
+    if (state == DecodeState::idle) {
         decodeProgress_->reset();
         followEndingDecodeJob();
     }
@@ -300,7 +300,7 @@ void MainWindow::onDecodeState(int state) {
 void MainWindow::followEndingDecodeJob() {
     // A press stops a job that runs, or starts one when the session would take it.
     const bool pressable =
-        !closed_ && (session_->decodeState() != decode_state::idle || session_->canDecode());
+        !closed_ && (session_->decodeState() != DecodeState::idle || session_->canDecode());
     buttons_.at(ControlId::decodeButton)->setEnabled(pressable && !queueAsking_);
 }
 
@@ -433,7 +433,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 void MainWindow::startDecodeQueue(std::vector<std::filesystem::path> videos) {
     // The single job that opened the file dialog may still be on its way out: it is idle already.
     if (closed_ || videos.empty() || queueAsking_ || session_->decodeBatchRunning() ||
-        session_->decodeState() != decode_state::idle) {
+        session_->decodeState() != DecodeState::idle) {
         return;
     }
     queueAsking_ = true;
@@ -563,7 +563,7 @@ void MainWindow::closeAsUser() {
 }
 
 void MainWindow::buildCloseQuestions() {
-    const auto decoding = [this] { return session_->decodeState() == decode_state::decoding; };
+    const auto decoding = [this] { return session_->decodeState() == DecodeState::decoding; };
     const auto decodingAny = [this, decoding] { return decoding() || session_->decodeBatchRunning(); };
     quitQuestion_ = std::make_unique<ui::CloseQuestion>(
         *this, dialogs_,

@@ -122,7 +122,7 @@ private:
     void onCaption(ControlId controlId, const QString& caption);
     // The connect button's caption and the status line, as the session has them now.
     void showLink();
-    void onDecodeState(int state);
+    void onDecodeState(DecodeState state);
     // The decode button stays disabled from a job's end until its thread is gone (its last message
     // dismissed), since no new job can start before: it never looks pressed without effect.
     void followEndingDecodeJob();

@@ -2,6 +2,11 @@
 
 namespace talveros {
 
+QtSessionEvents::QtSessionEvents(QObject* parent) : QObject(parent) {
+    // The decode state crosses from the session's threads in queued signals.
+    qRegisterMetaType<DecodeState>();
+}
+
 void QtSessionEvents::linkChanged(LinkEvent event) {
     emit linkEvent(event);
 }
@@ -10,7 +15,7 @@ void QtSessionEvents::listChanged() {
     emit listReport();
 }
 
-void QtSessionEvents::decodeStateChanged(int state) {
+void QtSessionEvents::decodeStateChanged(DecodeState state) {
     emit decodeState(state);
 }
 

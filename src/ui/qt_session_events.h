@@ -5,6 +5,7 @@
 // arrives, so an event that is late shows the newest state, never an older one.
 #include "session/session_observer.h"
 
+#include <QMetaType>
 #include <QObject>
 
 namespace talveros {
@@ -12,11 +13,11 @@ namespace talveros {
 class QtSessionEvents final : public QObject, public SessionObserver {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit QtSessionEvents(QObject* parent = nullptr);
 
     void linkChanged(LinkEvent event) override;
     void listChanged() override;
-    void decodeStateChanged(int state) override;
+    void decodeStateChanged(DecodeState state) override;
     void workerEnded(SessionWorker worker) override;
 
 signals:
@@ -25,9 +26,10 @@ signals:
     void linkEvent(talveros::LinkEvent event);
     // A list report was handled: the list and the status line changed.
     void listReport();
-    // decode_state::idle, selectingRegion or decoding.
-    void decodeState(int state);
+    void decodeState(talveros::DecodeState state);
     void workerFinished(talveros::SessionWorker worker);
 };
 
 } // namespace talveros
+
+Q_DECLARE_METATYPE(talveros::DecodeState)

@@ -97,7 +97,7 @@ struct QuitWindow : Window {
         QTest::mouseClick(decode, Qt::LeftButton);
         return QTest::qWaitFor([&] { return dialog->decodeProgressWindow().isVisible(); }, 20000);
     }
-    bool decoding() { return dialog->session().decodeState() == decode_state::decoding; }
+    bool decoding() { return dialog->session().decodeState() == DecodeState::decoding; }
 };
 
 // 171 frames of type 0 (64 MiB): long enough to stall in, and whole frames, so no warning comes.

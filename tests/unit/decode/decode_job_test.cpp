@@ -157,9 +157,10 @@ protected:
         settings.encoderThreads = 3;
     }
 
-    DecodeOutcome run(int startState = decode_state::decoding) {
-        state.store(startState);
-        return runDecodeJob(state, settings, ui);
+    DecodeOutcome run(DecodeState start = DecodeState::decoding) {
+        control.clearStop();
+        control.state = start;
+        return runDecodeJob(control, settings, ui);
     }
 
     // The frames the video reader gives, so expectations follow what OpenCV decodes.
@@ -196,14 +197,14 @@ public:
     FakeUi ui;
     FakeRunner runner;
     DecodeJobSettings settings;
-    std::atomic<int> state{decode_state::idle};
+    DecodeControl control;
 };
 
 TEST_F(DecodeJobTest, FinishedJobReplacesBothFilesWithTheWholeVideo) {
     writeEarlierOutputs();
     EXPECT_EQ(run(), DecodeOutcome::Finished);
     EXPECT_EQ(ui.ends, (std::vector<std::string>{"[Decode Video]", "Finished."}));
-    EXPECT_EQ(state.load(), decode_state::idle);
+    EXPECT_EQ(control.state.load(), DecodeState::idle);
 
     RegionSelection whole;
     whole.reset(size, size);
@@ -270,7 +271,7 @@ TEST_F(DecodeJobTest, FailuresReportAndLeaveEarlierFilesUntouched) {
         EXPECT_EQ(run(), c.outcome);
         EXPECT_EQ(ui.ends, c.ends);
         EXPECT_TRUE(ui.ready.empty());
-        EXPECT_EQ(state.load(), decode_state::idle);
+        EXPECT_EQ(control.state.load(), DecodeState::idle);
         expectEarlierOutputsUntouched();
     }
 }
@@ -305,18 +306,17 @@ TEST_F(DecodeJobTest, CancellingRemovesTheTemporariesAndStopsFfmpeg) {
         std::function<void(DecodeJobTest&)> arrange;
     };
     const std::vector<Case> cases = {
-        {"before the first frame",
-         [](DecodeJobTest& t) { t.runner.onStart = [&t] { t.state.store(decode_state::idle); }; }},
+        {"before the first frame", [](DecodeJobTest& t) { t.runner.onStart = [&t] { t.control.cancel(); }; }},
         {"halfway",
          [](DecodeJobTest& t) {
              t.ui.onProgress = [&t](std::int64_t done) {
                  if (done == 3) {
-                     t.state.store(decode_state::idle);
+                     t.control.cancel();
                  }
              };
          }},
         {"while waiting for the sound",
-         [](DecodeJobTest& t) { t.runner.onWait = [&t] { t.state.store(decode_state::idle); }; }},
+         [](DecodeJobTest& t) { t.runner.onWait = [&t] { t.control.cancel(); }; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.when);
@@ -328,22 +328,68 @@ TEST_F(DecodeJobTest, CancellingRemovesTheTemporariesAndStopsFfmpeg) {
         c.arrange(*this);
         EXPECT_EQ(run(), DecodeOutcome::Cancelled);
         EXPECT_EQ(ui.ends, (std::vector<std::string>{"[Decode Video]", "Cancle the decoding!"}));
+        EXPECT_EQ(control.state.load(), DecodeState::idle);
         EXPECT_TRUE(runner.stopped);
         expectEarlierOutputsUntouched();
     }
 }
 
-TEST_F(DecodeJobTest, AnotherStateEndsTheJobSilentlyAndLeavesTheButtonAlone) {
+TEST_F(DecodeJobTest, AQuietStopEndsTheJobSilentlyAndLeavesTheButtonAlone) {
     writeEarlierOutputs();
     ui.onProgress = [this](std::int64_t done) {
         if (done == 2) {
-            state.store(7);
+            control.stopQuietly();
         }
     };
     EXPECT_EQ(run(), DecodeOutcome::EndedSilently);
     EXPECT_TRUE(ui.ends.empty());
-    EXPECT_EQ(state.load(), 7);
+    EXPECT_EQ(control.state.load(), DecodeState::decoding);
     expectEarlierOutputsUntouched();
+}
+
+TEST_F(DecodeJobTest, AStopWhileTheRegionIsChosenEndsTheJobWhateverTheStateSays) {
+    // The stop is a request of its own: the state still says the region is being chosen.
+    struct Case {
+        std::string what;
+        void (DecodeControl::*stop)();
+        DecodeOutcome outcome;
+        std::vector<std::string> ends;
+        DecodeState after;
+    };
+    const Case cases[] = {
+        {"a cancel",
+         &DecodeControl::cancel,
+         DecodeOutcome::Cancelled,
+         {"[Decode Video]", "Cancle the decoding!"},
+         DecodeState::idle},
+        {"a quiet stop",
+         &DecodeControl::stopQuietly,
+         DecodeOutcome::EndedSilently,
+         {},
+         DecodeState::selectingRegion},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeEarlierOutputs();
+        ui = FakeUi();
+        ui.source = video;
+        runner = FakeRunner();
+        runner.behaviour = FakeRunner::Behaviour::RunsUntilStopped;
+        ui.onPreview = [&](int previews, std::vector<PreviewMouseEvent>&) {
+            if (previews == 3) {
+                (control.*c.stop)();
+            }
+            if (previews == 50) {
+                control.state = DecodeState::decoding; // a job blind to the stop ends all the same
+            }
+        };
+        EXPECT_EQ(run(DecodeState::selectingRegion), c.outcome);
+        EXPECT_EQ(static_cast<int>(ui.previewSizes.size()), 3);
+        EXPECT_EQ(ui.ends, c.ends);
+        EXPECT_EQ(control.state.load(), c.after);
+        EXPECT_TRUE(runner.stopped) << "ffmpeg was left running";
+        expectEarlierOutputsUntouched();
+    }
 }
 
 // The real process runner on a stand-in for ffmpeg that ignores SIGTERM; says when the job waits for it.
@@ -379,8 +425,8 @@ private:
     PosixProcessRunner posix_;
 };
 
-TEST_F(DecodeJobTest, StateZeroFromAnotherThreadStopsTheJobWithinASecondInEveryPhase) {
-    // What a window's close does: decodeState = 0 from its own thread, then it waits for the job.
+TEST_F(DecodeJobTest, ACancelFromAnotherThreadStopsTheJobWithinASecondInEveryPhase) {
+    // What a window's close does: a cancel from its own thread, then it waits for the job.
     const cv::Size longSize{320, 240};
     test::TempDir aside; // what is not the job's: its folder must hold only the clip and earlier outputs
     const auto longVideo = aside / "long.avi";
@@ -406,10 +452,11 @@ TEST_F(DecodeJobTest, StateZeroFromAnotherThreadStopsTheJobWithinASecondInEveryP
         std::atomic<int> previews{0}, written{0};
         ui.onPreview = [&](int shown, std::vector<PreviewMouseEvent>&) { previews = shown; };
         ui.onProgress = [&](std::int64_t done) { written = static_cast<int>(done); };
-        state.store(phase == Phase::Preview ? decode_state::selectingRegion : decode_state::decoding);
+        control.clearStop();
+        control.state = phase == Phase::Preview ? DecodeState::selectingRegion : DecodeState::decoding;
 
         std::optional<DecodeOutcome> outcome;
-        std::thread job([&] { outcome = runDecodeJob(state, settings, ui); });
+        std::thread job([&] { outcome = runDecodeJob(control, settings, ui); });
         const auto reached = [&] {
             switch (phase) {
             case Phase::Preview:
@@ -426,7 +473,7 @@ TEST_F(DecodeJobTest, StateZeroFromAnotherThreadStopsTheJobWithinASecondInEveryP
         }
         const bool wasReached = reached();
         const auto stopped = std::chrono::steady_clock::now();
-        state.store(decode_state::idle);
+        control.cancel();
         job.join();
         const auto took = std::chrono::steady_clock::now() - stopped;
         ASSERT_TRUE(wasReached);
@@ -446,28 +493,43 @@ TEST_F(DecodeJobTest, StateZeroFromAnotherThreadStopsTheJobWithinASecondInEveryP
 
 TEST(DecodeButton, EachPressMovesTheStateAndSetsItsCaption) {
     struct Case {
-        int before;
-        std::optional<int> after;
+        DecodeState before;
+        DecodeStop stopBefore;
+        DecodeState after;
         std::string caption;
         bool startsJob;
+        DecodeStop stopAfter;
     };
     const Case cases[] = {
-        {decode_state::idle, decode_state::selectingRegion, "Start decoding", true},
-        {decode_state::selectingRegion, decode_state::decoding, "Stop decoding", false},
-        {decode_state::decoding, decode_state::idle, "Decode Video", false},
-        {7, std::nullopt, "", false}, // a job that ended silently: the press does nothing
+        {DecodeState::idle, DecodeStop::none, DecodeState::selectingRegion, "Start decoding", true,
+         DecodeStop::none},
+        // The last job's cancel is not the new one's.
+        {DecodeState::idle, DecodeStop::cancel, DecodeState::selectingRegion, "Start decoding", true,
+         DecodeStop::none},
+        {DecodeState::selectingRegion, DecodeStop::none, DecodeState::decoding, "Stop decoding", false,
+         DecodeStop::none},
+        {DecodeState::decoding, DecodeStop::none, DecodeState::idle, "Decode Video", false,
+         DecodeStop::cancel},
+        // After a quiet stop the state is the front end's: the press goes on from it.
+        {DecodeState::decoding, DecodeStop::quiet, DecodeState::idle, "Decode Video", false,
+         DecodeStop::cancel},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.before);
-        std::atomic<int> state{c.before};
-        const auto press = pressDecodeButton(state);
-        ASSERT_EQ(press.has_value(), c.after.has_value());
-        EXPECT_EQ(state.load(), c.after.value_or(c.before));
-        if (press) {
-            EXPECT_EQ(press->newState, *c.after);
-            EXPECT_EQ(press->caption, c.caption);
-            EXPECT_EQ(press->startsJob, c.startsJob);
+        SCOPED_TRACE(static_cast<int>(c.before));
+        SCOPED_TRACE(static_cast<int>(c.stopBefore));
+        DecodeControl control;
+        control.state = c.before;
+        if (c.stopBefore == DecodeStop::cancel) {
+            control.cancel();
+        } else if (c.stopBefore == DecodeStop::quiet) {
+            control.stopQuietly();
         }
+        const auto press = pressDecodeButton(control);
+        EXPECT_EQ(control.state.load(), c.after);
+        EXPECT_EQ(press.newState, c.after);
+        EXPECT_EQ(press.caption, c.caption);
+        EXPECT_EQ(press.startsJob, c.startsJob);
+        EXPECT_EQ(control.stopRequest(), c.stopAfter);
     }
 }
 
@@ -489,10 +551,10 @@ TEST_F(DecodeJobTest, TheSoundIsMadeWhileTheRegionIsChosen) {
     ui.onPreview = [&](int previews, std::vector<PreviewMouseEvent>&) {
         ffmpegRanDuringThePreview = ffmpegRanDuringThePreview || !runner.argv.empty();
         if (previews == 3) {
-            state.store(decode_state::decoding);
+            control.state = DecodeState::decoding;
         }
     };
-    EXPECT_EQ(run(decode_state::selectingRegion), DecodeOutcome::Finished);
+    EXPECT_EQ(run(DecodeState::selectingRegion), DecodeOutcome::Finished);
     EXPECT_TRUE(ffmpegRanDuringThePreview);
     EXPECT_EQ(folder.names(), (std::set<std::string>{"clip.avi", "show.BIN", "show.mp3"}));
 }
@@ -503,8 +565,8 @@ TEST_F(DecodeJobTest, AFileThatIsNoVideoGetsOnlyItsOwnMessageWhateverFfmpegDoes)
     for (const auto behaviour : {FakeRunner::Behaviour::Writes, FakeRunner::Behaviour::Missing,
                                  FakeRunner::Behaviour::RunsUntilStopped}) {
         SCOPED_TRACE(static_cast<int>(behaviour));
-        for (const int startState : {decode_state::selectingRegion, decode_state::decoding}) {
-            SCOPED_TRACE(startState);
+        for (const DecodeState startState : {DecodeState::selectingRegion, DecodeState::decoding}) {
+            SCOPED_TRACE(static_cast<int>(startState));
             writeEarlierOutputs();
             ui = FakeUi();
             ui.source = folder / "show.mp3";
@@ -587,11 +649,11 @@ TEST_F(DecodeJobTest, PreviewLoopsTheVideoAndDecodesTheCircleTheMouseChose) {
             events = gestures;
         }
         if (previews == switchAt) {
-            state.store(decode_state::decoding);
+            control.state = DecodeState::decoding;
         }
     };
     settings.audio = false;
-    EXPECT_EQ(run(decode_state::selectingRegion), DecodeOutcome::Finished);
+    EXPECT_EQ(run(DecodeState::selectingRegion), DecodeOutcome::Finished);
     EXPECT_EQ(static_cast<int>(ui.previewSizes.size()), switchAt);
     EXPECT_EQ(ui.previewSizes.front(), ui.canvas);
     EXPECT_TRUE(ui.previewHadRed);

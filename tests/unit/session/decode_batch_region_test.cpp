@@ -135,8 +135,9 @@ std::string singleDecode(const fs::path& source, const fs::path& folder, const R
     settings.region = region;
     settings.outputFolder = folder;
     settings.audio = false;
-    std::atomic<int> state{decode_state::decoding};
-    EXPECT_EQ(runDecodeJob(state, settings, ui), DecodeOutcome::Finished);
+    DecodeControl control;
+    control.state = DecodeState::decoding;
+    EXPECT_EQ(runDecodeJob(control, settings, ui), DecodeOutcome::Finished);
     return readAll(folder / (source.stem().string() + ".BIN"));
 }
 

@@ -55,7 +55,7 @@ public:
     void linkChanged(LinkEvent e) override { add(event(Event::link, static_cast<int>(e))); }
     void listChanged() override { add(event(Event::list)); }
     void deviceChanged(const DeviceSnapshot& d) override { add(event(Event::device, d.type, d.geometry)); }
-    void decodeStateChanged(int s) override { add(event(Event::decodeState, s)); }
+    void decodeStateChanged(DecodeState s) override { add(event(Event::decodeState, static_cast<int>(s))); }
     void decodeEnded(const DecodeJobEnd& e) override {
         add(event(Event::decodeEnd, static_cast<int>(e.outcome)));
         std::lock_guard lock(mutex_);
@@ -210,19 +210,19 @@ TEST(HostSessionEvents, EachDecodeJobTellsItsStatesItsOutcomeAndThenItsEnd) {
     struct Case {
         const char* what;
         std::optional<std::filesystem::path> source;
-        std::vector<int> states;
+        std::vector<DecodeState> states;
         DecodeOutcome outcome;
         bool bin;
     } const cases[] = {
         {"no file chosen",
          std::nullopt,
-         {decode_state::decoding, decode_state::idle},
+         {DecodeState::decoding, DecodeState::idle},
          DecodeOutcome::NoFileChosen,
          false},
-        {"a finished job", clip, {decode_state::decoding, decode_state::idle}, DecodeOutcome::Finished, true},
+        {"a finished job", clip, {DecodeState::decoding, DecodeState::idle}, DecodeOutcome::Finished, true},
         {"a missing video",
          videos.path() / "gone.avi",
-         {decode_state::decoding, decode_state::idle},
+         {DecodeState::decoding, DecodeState::idle},
          DecodeOutcome::OpenFailed,
          false},
     };
@@ -236,11 +236,11 @@ TEST(HostSessionEvents, EachDecodeJobTellsItsStatesItsOutcomeAndThenItsEnd) {
         ASSERT_TRUE(f.observer.waitFor(Event::workerEnd));
         EXPECT_TRUE(f.session.canDecode());
 
-        std::vector<int> states;
+        std::vector<DecodeState> states;
         std::vector<Event::Kind> order;
         for (const Event& e : f.observer.events()) {
             if (e.kind == Event::decodeState) {
-                states.push_back(e.value);
+                states.push_back(static_cast<DecodeState>(e.value));
             } else if (e.kind != Event::device) {
                 order.push_back(e.kind);
             }
@@ -379,7 +379,7 @@ TEST(HostSessionDecode, ASingleDecodeWaitsUntilTheSessionsBatchHasEnded) {
     EXPECT_FALSE(f.session.canDecode());
     EXPECT_FALSE(f.session.decodeFile(clip));
     EXPECT_FALSE(f.session.pressDecodeButton());
-    EXPECT_EQ(f.session.decodeState(), decode_state::idle);
+    EXPECT_EQ(f.session.decodeState(), DecodeState::idle);
     holding.release.set_value();
     running.join();
 
