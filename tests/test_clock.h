@@ -70,7 +70,7 @@ public:
     }
 
 private:
-    static constexpr std::chrono::milliseconds slice{2};
+    static constexpr std::chrono::milliseconds slice{1};
 
     void countWait() const {
         std::lock_guard lock(mutex_);
