@@ -63,10 +63,9 @@ public:
         return ready();
     }
 
-    std::chrono::milliseconds waitSlice(time_point deadline) const override {
+    std::chrono::milliseconds waitSlice(std::chrono::milliseconds left) const override {
         countWait();
-        return std::clamp(std::chrono::ceil<std::chrono::milliseconds>(deadline - now()),
-                          std::chrono::milliseconds(0), slice);
+        return std::clamp(left, std::chrono::milliseconds(0), slice);
     }
 
 private:

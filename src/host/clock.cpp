@@ -14,9 +14,8 @@ public:
         return cv.wait_until(lock, stop, deadline, ready);
     }
 
-    std::chrono::milliseconds waitSlice(time_point deadline) const override {
-        return std::max(std::chrono::ceil<std::chrono::milliseconds>(deadline - now()),
-                        std::chrono::milliseconds(0));
+    std::chrono::milliseconds waitSlice(std::chrono::milliseconds left) const override {
+        return std::max(left, std::chrono::milliseconds(0));
     }
 };
 

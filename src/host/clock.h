@@ -25,10 +25,10 @@ public:
     virtual bool waitUntil(std::condition_variable_any& cv, std::unique_lock<std::mutex>& lock,
                            std::stop_token stop, time_point deadline, const std::function<bool()>& ready) = 0;
 
-    // The longest a wait this clock cannot end (a socket's poll) may last before its caller looks at
-    // the clock again on its way to `deadline`: all the way for the steady clock, a moment for one
-    // that a test moves. Never negative.
-    virtual std::chrono::milliseconds waitSlice(time_point deadline) const = 0;
+    // How much of `left` (the time to a deadline) a wait this clock cannot end (a socket's poll)
+    // may take before its caller looks at the clock again: all of it for the steady clock, a moment
+    // for one that a test moves. Never negative.
+    virtual std::chrono::milliseconds waitSlice(std::chrono::milliseconds left) const = 0;
 };
 
 // std::chrono::steady_clock, for the program.

@@ -62,8 +62,9 @@ OutgoingFrames::Turn OutgoingFrames::pump(Stream& stream, bool reading, Clock::t
     }
     wasWriting_ = writing;
     const auto deadline = writing ? std::min(until, tookByte_ + stallLimit_) : until;
-    const auto ready = stream.waitReady(reading, writing,
-                                        std::max(clock_.waitSlice(deadline), std::chrono::milliseconds(1)));
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock_.now());
+    const auto ready =
+        stream.waitReady(reading, writing, std::max(clock_.waitSlice(left), std::chrono::milliseconds(1)));
     Turn turn{.readable = ready.readable};
     if (ready.writable) {
         const long taken = writeSome(stream);
