@@ -318,7 +318,8 @@ TEST_F(UploadExchangeTest, AbortEndsTheUploadWhereverItWaits) {
         std::thread aborter([&] {
             const auto giveUp = Clock::now() + 20s;
             // Until the upload is blocked where the case wants it (the first case: in its pause).
-            while (!(c.reached(fan.opened, fan.waiting, sent) && (c.connectDelay == 0ms || pauses.waits() > 0)) &&
+            while (!(c.reached(fan.opened, fan.waiting, sent) &&
+                     (c.connectDelay == 0ms || pauses.waits() > 0)) &&
                    Clock::now() < giveUp) {
                 std::this_thread::sleep_for(5ms);
             }
