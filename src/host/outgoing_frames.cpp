@@ -65,7 +65,8 @@ OutgoingFrames::Turn OutgoingFrames::pump(Stream& stream, bool reading, Clock::t
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock_.now());
     const auto ready =
         stream.waitReady(reading, writing, std::max(clock_.waitSlice(left), std::chrono::milliseconds(1)));
-    Turn turn{.readable = ready.readable};
+    Turn turn;
+    turn.readable = ready.readable;
     if (ready.writable) {
         const long taken = writeSome(stream);
         if (taken < 0) {
