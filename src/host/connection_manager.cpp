@@ -44,9 +44,11 @@ private:
     ConnectionManager& manager_;
 };
 
-ConnectionManager::ConnectionManager(HostState& state, HostUi& ui, WireLog wire, Connector connector)
-    : state_(state), ui_(ui), wire_(wire), connector_(std::move(connector)),
-      servingUi_(std::make_unique<ServingUi>(*this)) {}
+ConnectionManager::ConnectionManager(HostState& state, HostUi& ui, WireLog wire, Connector connector,
+                                     Clock& clock)
+    : state_(state), ui_(ui), wire_(wire), connector_(std::move(connector)), clock_(clock),
+      servingUi_(std::make_unique<ServingUi>(*this)), outgoing_(clock, outgoingLimit, sendStallLimit, wire),
+      retryPause_(clock) {}
 
 ConnectionManager::~ConnectionManager() {
     stop();
@@ -83,16 +85,15 @@ void ConnectionManager::report(LinkEvent event) {
     }
 }
 
-void ConnectionManager::pause(std::stop_token stop, std::chrono::steady_clock::time_point until,
-                              bool untilConnectWanted) {
+void ConnectionManager::pause(std::stop_token stop, Clock::time_point until, bool untilConnectWanted) {
     std::unique_lock lock(progressMutex_);
-    progress_.wait_until(lock, stop, until,
-                         [&] { return untilConnectWanted && state_.connectWanted.load(); });
+    clock_.waitUntil(progress_, lock, stop, until,
+                     [&] { return untilConnectWanted && state_.connectWanted.load(); });
 }
 
 void ConnectionManager::pauseBeforeAttempt(std::stop_token stop) {
     std::unique_lock lock(progressMutex_);
-    progress_.wait_until(lock, stop, nextAttempt_, [&] { return retryNow_ || !state_.connectWanted; });
+    clock_.waitUntil(progress_, lock, stop, nextAttempt_, [&] { return retryNow_ || !state_.connectWanted; });
     if (retryNow_) {
         retryPause_.reset();
         retryNow_ = false;
@@ -121,17 +122,12 @@ void ConnectionManager::connectionThreadMain(std::stop_token stop) {
                 std::lock_guard lock(streamMutex_);
                 // Disconnect or stop may have come while the attempt ran.
                 if (state_.connectWanted && !stop.stop_requested()) {
+                    // The greeting goes first; a failure to write it shows as a loss. The queue is
+                    // open before a sender can see the connection.
+                    outgoing_.open(controlGreeting());
                     stream_ = stream;
                     state_.connected = true;
                     madeIt = true;
-                    // The greeting goes first; a failure to write it shows as a loss.
-                    outgoing_.clear();
-                    batch_.clear();
-                    frontSent_ = 0;
-                    const ByteView greeting = controlGreeting();
-                    outgoing_.emplace_back(greeting.begin(), greeting.end());
-                    pending_ = 1;
-                    ++framesQueued_;
                 }
             }
             if (madeIt) {
@@ -139,12 +135,12 @@ void ConnectionManager::connectionThreadMain(std::stop_token stop) {
                 showConnected();
             } else {
                 stream.reset();
-                nextAttempt_ = std::chrono::steady_clock::now() + retryPause_.next();
+                nextAttempt_ = retryPause_.nextAttempt();
             }
         }
         receiveReports(stop);
         if (!state_.connectWanted && !state_.connected) {
-            pause(stop, std::chrono::steady_clock::now() + idlePause, true);
+            pause(stop, clock_.now() + idlePause, true);
         }
     }
 }
@@ -176,43 +172,23 @@ void ConnectionManager::receiveReports(std::stop_token stop) {
         }
         return;
     }
-    using Clock = std::chrono::steady_clock;
-    const auto began = Clock::now();
+    retryPause_.linkBegan();
     const auto silenceLimit = std::max(state_.settings.silenceLimit, std::chrono::milliseconds(1));
-    auto heard = began; // the fan's last byte
-    auto wrote = began; // the last byte the fan took, while frames wait
-    bool wasWriting = false;
+    auto heard = clock_.now(); // the fan's last byte
     std::array<std::uint8_t, controlReceiveLimit> buffer;
     serving_ = stream.get();
     linkFailed_ = false;
     for (;;) {
-        const bool writing = pending_ > 0;
-        auto now = Clock::now();
-        if (writing && !wasWriting) {
-            wrote = now;
+        const auto turn = outgoing_.pump(*stream, true, heard + silenceLimit);
+        if (turn.failed) {
+            break; // a failed write, or a fan that has taken no byte of a waiting frame for the stall limit
         }
-        wasWriting = writing;
-        auto until = heard + silenceLimit;
-        if (writing) {
-            until = std::min(until, wrote + sendStallLimit);
-        }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
-        const auto ready = stream->waitReady(true, writing, std::max(left, std::chrono::milliseconds(1)));
-        if (ready.writable) {
-            const long taken = writeSome(*stream);
-            if (taken < 0) {
-                break;
-            }
-            if (taken > 0) {
-                wrote = Clock::now();
-            }
-        }
-        if (ready.readable) {
+        if (turn.readable) {
             const long n = stream->receive(buffer);
             if (n <= 0) {
                 break;
             }
-            heard = Clock::now();
+            heard = clock_.now();
             // TCP may split a frame over reads or join several into one: reassemble, then handle each.
             reader_.feed(ByteView(buffer.data(), static_cast<std::size_t>(n)));
             while (auto frame = reader_.next()) {
@@ -223,15 +199,13 @@ void ConnectionManager::receiveReports(std::stop_token stop) {
             }
             continue;
         }
-        // Nothing to read: a fan that has said nothing for the limit is gone, and so is one that
-        // has taken no byte of a waiting frame for the stall limit.
-        now = Clock::now();
-        if (now - heard >= silenceLimit || (wasWriting && now - wrote >= sendStallLimit)) {
+        // Nothing to read: a fan that has said nothing for the limit is gone.
+        if (clock_.now() - heard >= silenceLimit) {
             break;
         }
     }
     serving_ = nullptr;
-    handleLoss(stop, began);
+    handleLoss(stop);
 }
 
 void ConnectionManager::whileServing(const std::function<void()>& call) {
@@ -240,31 +214,16 @@ void ConnectionManager::whileServing(const std::function<void()>& call) {
         call();
         return;
     }
-    using Clock = std::chrono::steady_clock;
     std::atomic<bool> done{false};
     std::jthread helper([&] {
         call();
         done = true;
         stream->wake();
     });
-    auto wrote = Clock::now();
-    bool wasWriting = false;
     while (!done) {
-        const bool writing = !linkFailed_ && pending_ > 0;
-        const auto now = Clock::now();
-        if (writing && !wasWriting) {
-            wrote = now;
-        }
-        wasWriting = writing;
-        const auto ready = stream->waitReady(false, writing, std::chrono::milliseconds(50));
-        if (ready.writable) {
-            const long taken = writeSome(*stream);
-            linkFailed_ = taken < 0;
-            if (taken > 0) {
-                wrote = Clock::now();
-            }
-        } else if (writing && Clock::now() - wrote >= sendStallLimit) {
-            linkFailed_ = true; // dropped once the user has answered
+        // Once the link has failed nothing more is written; it is dropped once the user has answered.
+        if (outgoing_.pump(*stream, false, clock_.now() + servingTurn, !linkFailed_).failed) {
+            linkFailed_ = true;
         }
     }
 }
@@ -274,52 +233,12 @@ bool ConnectionManager::flushQueued() {
     if (stream == nullptr) {
         return true;
     }
-    using Clock = std::chrono::steady_clock;
-    auto wrote = Clock::now();
-    while (!linkFailed_ && pending_ > 0) {
-        const auto ready = stream->waitReady(false, true, std::chrono::milliseconds(50));
-        if (ready.writable) {
-            const long taken = writeSome(*stream);
-            linkFailed_ = taken < 0;
-            if (taken > 0) {
-                wrote = Clock::now();
-            }
-        } else if (Clock::now() - wrote >= sendStallLimit) {
+    while (!linkFailed_ && outgoing_.waiting()) {
+        if (outgoing_.pump(*stream, false, clock_.now() + servingTurn).failed) {
             linkFailed_ = true;
         }
     }
     return !linkFailed_;
-}
-
-long ConnectionManager::writeSome(Stream& stream) {
-    if (batch_.empty()) {
-        std::lock_guard lock(streamMutex_);
-        batch_.swap(outgoing_);
-    }
-    if (batch_.empty()) {
-        return 0;
-    }
-    const ByteView rest = ByteView(batch_.front()).subspan(frontSent_);
-    const long n = stream.sendSome(rest);
-    if (n <= 0) {
-        return n;
-    }
-    frontSent_ += static_cast<std::size_t>(n);
-    if (static_cast<std::size_t>(n) == rest.size()) {
-        const ByteView greeting = controlGreeting();
-        if (wire_.enabled() && !std::ranges::equal(batch_.front(), greeting)) {
-            wire_.logControlFrame("sent", batch_.front());
-        }
-        batch_.pop_front();
-        frontSent_ = 0;
-        --pending_;
-        ++framesWritten_;
-        {
-            std::lock_guard lock(progressMutex_); // so that waitUntilSent cannot miss the news
-        }
-        progress_.notify_all();
-    }
-    return n;
 }
 
 void ConnectionManager::handleFrame(const ControlFrame& frame) {
@@ -355,7 +274,7 @@ void ConnectionManager::handleFrame(const ControlFrame& frame) {
     }
 }
 
-void ConnectionManager::handleLoss(std::stop_token stop, std::chrono::steady_clock::time_point began) {
+void ConnectionManager::handleLoss(std::stop_token stop) {
     {
         std::lock_guard lock(streamMutex_);
         if (stream_) {
@@ -363,19 +282,15 @@ void ConnectionManager::handleLoss(std::stop_token stop, std::chrono::steady_clo
         }
         stream_.reset(); // the last owner closes it, once
         state_.connected = false;
-        framesDropped_ += outgoing_.size() + batch_.size();
-        outgoing_.clear(); // frames for this connection; the next one starts afresh
-        batch_.clear();
-        pending_ = 0;
-        frontSent_ = 0;
+        outgoing_.close(); // frames for this connection; the next one starts afresh
     }
     {
         std::lock_guard lock(progressMutex_);
-        retryPause_.linkEnded(std::chrono::steady_clock::now() - began, reportsOnConnection_ > 0);
+        retryPause_.linkEnded(reportsOnConnection_ > 0);
         reportsOnConnection_ = 0;
     }
-    progress_.notify_all(); // waitUntilSent: what was queued on this connection is gone
-    nextAttempt_ = std::chrono::steady_clock::now() + retryPause_.next();
+    progress_.notify_all();
+    nextAttempt_ = retryPause_.nextAttempt();
     reader_.reset();
     state_.lastReport.clear();
     if (stop.stop_requested()) {
@@ -435,39 +350,24 @@ bool ConnectionManager::sendControlFrame(ByteView payload) {
     if (!frame) {
         return false;
     }
-    std::shared_ptr<Stream> stream;
-    {
-        std::lock_guard lock(streamMutex_);
-        if (stream_ && state_.connected && pending_ < outgoingLimit) {
-            outgoing_.push_back(std::move(*frame));
-            ++pending_;
-            ++framesQueued_;
-            stream = stream_;
-        }
-    }
-    if (!stream) {
+    // Refused when the connection ended meanwhile (its queue is closed) or too much waits.
+    if (!outgoing_.push(std::move(*frame))) {
         ui_.message(text::notConnected);
         return false;
     }
-    stream->wake();
+    std::shared_ptr<Stream> stream;
+    {
+        std::lock_guard lock(streamMutex_);
+        stream = stream_;
+    }
+    if (stream) {
+        stream->wake();
+    }
     return true;
 }
 
 bool ConnectionManager::waitUntilSent(std::chrono::milliseconds limit) {
-    std::uint64_t target = 0;
-    std::uint64_t dropped = 0;
-    {
-        std::lock_guard lock(streamMutex_);
-        target = framesQueued_;
-        dropped = framesDropped_;
-    }
-    bool lost = false;
-    std::unique_lock lock(progressMutex_);
-    const bool ended = progress_.wait_for(lock, limit, [&] {
-        lost = framesDropped_ != dropped;
-        return framesWritten_ + framesDropped_ >= target;
-    });
-    return ended && !lost;
+    return outgoing_.waitUntilWritten(limit);
 }
 
 bool ConnectionManager::waitForConnection(std::chrono::milliseconds limit) {

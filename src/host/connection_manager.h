@@ -4,9 +4,11 @@
 // the fan sends to the report handling, and cleans up and tells the user when the link drops or the
 // fan falls silent. The same thread writes what the front ends send: they put whole frames on its
 // queue and return at once. Also the Connect and Disconnect buttons' logic.
+#include "host/clock.h"
 #include "host/device_reports.h"
 #include "host/host_state.h"
 #include "host/host_ui.h"
+#include "host/outgoing_frames.h"
 #include "host/retry_pause.h"
 #include "protocol/control_frame_reader.h"
 #include "protocol/stream.h"
@@ -16,7 +18,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -49,8 +50,10 @@ public:
     // TCP to the host and port of the state's settings, with keep-alive probes.
     static Connector tcpConnector();
 
+    // The silence limit, the stall limit and the pauses between attempts run on `clock`; the
+    // limits callers give the waits below are real time.
     ConnectionManager(HostState& state, HostUi& ui, WireLog wire = WireLog(),
-                      Connector connector = tcpConnector());
+                      Connector connector = tcpConnector(), Clock& clock = steadyClock());
     ~ConnectionManager();
     ConnectionManager(const ConnectionManager&) = delete;
     ConnectionManager& operator=(const ConnectionManager&) = delete;
@@ -87,22 +90,24 @@ public:
 private:
     class ServingUi;
 
+    // While the user is asked (or a frame is flushed) the thread looks this often whether the
+    // helper has returned; the helper's return ends the wait at once as well.
+    static constexpr std::chrono::milliseconds servingTurn{50};
+
     void connectionThreadMain(std::stop_token stop);
     std::unique_ptr<Stream> connectToDevice(const std::string& host, int port);
     void showConnected();
     void receiveReports(std::stop_token stop);
     void handleFrame(const ControlFrame& frame);
-    void handleLoss(std::stop_token stop, std::chrono::steady_clock::time_point began);
+    void handleLoss(std::stop_token stop);
     // Runs `call` (one that waits for the user) on a helper thread while this thread goes on writing
     // the queue; reports wait until it has returned.
     void whileServing(const std::function<void()>& call);
-    // Writes what the stream takes of the queue's first frame: the count, -1 when the connection failed.
-    long writeSome(Stream& stream);
     // Connection thread: writes every queued frame now (the stall limit applies); false when the
     // link failed on the way, so what follows a send (the Wi-Fi message) comes after its frame.
     bool flushQueued();
     // Waits until `until`, a stop request, or (when asked) a press of Connect.
-    void pause(std::stop_token stop, std::chrono::steady_clock::time_point until, bool untilConnectWanted);
+    void pause(std::stop_token stop, Clock::time_point until, bool untilConnectWanted);
     // Waits out the pause before the next attempt; a press of Connect cuts it short.
     void pauseBeforeAttempt(std::stop_token stop);
     void report(LinkEvent event);
@@ -111,6 +116,7 @@ private:
     HostUi& ui_;
     WireLog wire_;
     Connector connector_;
+    Clock& clock_;
     Observer observer_;
     ModelReported modelReported_;
     ControlFrameReader reader_; // connection thread only
@@ -118,22 +124,14 @@ private:
     Stream* serving_ = nullptr; // connection thread only: the stream receiveReports serves
     bool linkFailed_ = false;   // connection thread only: a write failed while the user was asked
 
-    std::mutex streamMutex_; // guards stream_, outgoing_ and the moments `connected` changes with them
+    std::mutex streamMutex_; // guards stream_ and the moments `connected` changes with it
     std::shared_ptr<Stream> stream_;
-    // Whole frames waiting for the connection thread. That thread takes them all at once into its
-    // own batch_, so a caller meets the lock once per batch, not once per frame; the batch's first
-    // frame may be written in part already (frontSent_ bytes).
-    std::deque<Bytes> outgoing_;
-    std::deque<Bytes> batch_;             // connection thread only
-    std::size_t frontSent_ = 0;           // connection thread only
-    std::atomic<std::size_t> pending_{0}; // frames in outgoing_ and batch_; raised under the lock
-    std::uint64_t framesQueued_ = 0;      // in all, on every connection, greetings too
-    std::atomic<std::uint64_t> framesWritten_{0};
-    std::atomic<std::uint64_t> framesDropped_{0}; // still queued when their connection was lost
+    // Open while a connection is: the greeting goes first, and what is left at its end is dropped.
+    OutgoingFrames outgoing_;
 
     // Connection thread only, but for the flag the Connect button sets.
     RetryPause retryPause_;
-    std::chrono::steady_clock::time_point nextAttempt_{};
+    Clock::time_point nextAttempt_{};
     bool retryNow_ = false; // guarded by progressMutex_
     // "Lost connection!" was shown and the fan has not reported since: further losses are not told
     // again, and the notice is taken back once the fan reports.

@@ -3,6 +3,8 @@
 // takes the connection and drops it at once, is asked less and less often (0.5 s, doubling, at most
 // 10 s, each pause drawn within a fifth either side so that many hosts do not knock in step), and a
 // link that lasted starts the schedule again.
+#include "host/clock.h"
+
 #include <chrono>
 #include <random>
 
@@ -15,22 +17,29 @@ public:
     // A link counts as lasting once the fan has reported on it and it stayed up this long.
     static constexpr std::chrono::milliseconds lasting{5000};
 
-    RetryPause() : random_(std::random_device{}()) {}
-    explicit RetryPause(unsigned seed) : random_(seed) {}
+    explicit RetryPause(const Clock& clock = steadyClock())
+        : clock_(clock), random_(std::random_device{}()) {}
+    RetryPause(const Clock& clock, unsigned seed) : clock_(clock), random_(seed) {}
 
     // The pause before the next attempt; each call makes the following one longer.
     std::chrono::milliseconds next();
+    // When the next attempt is due: now plus next().
+    Clock::time_point nextAttempt() { return clock_.now() + next(); }
     // The next pause is the first one again (a link that lasted, the Connect button).
     void reset() { nominal_ = first; }
-    // A link ended after being up for `up`, with or without a report from the fan on it.
-    void linkEnded(std::chrono::steady_clock::duration up, bool reported) {
-        if (reported && up >= lasting) {
+    // A link came up now.
+    void linkBegan() { linkBegan_ = clock_.now(); }
+    // The link that came up at linkBegan() ended now, with or without a report from the fan on it.
+    void linkEnded(bool reported) {
+        if (reported && clock_.now() - linkBegan_ >= lasting) {
             reset();
         }
     }
 
 private:
+    const Clock& clock_;
     std::chrono::milliseconds nominal_ = first;
+    Clock::time_point linkBegan_{};
     std::minstd_rand random_;
 };
 

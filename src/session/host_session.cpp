@@ -14,10 +14,11 @@ HostSession::HostSession(HostSettings settings, SessionPorts ports, SessionOptio
       hostUi_(std::make_unique<GatedHostUi>(ports.host, ports.gate)),
       uploadUi_(std::make_unique<GatedUploadUi>(ports.upload, ports.gate)),
       decodeUi_(std::make_unique<GatedDecodeUi>(ports.decode, ports.gate, [this] { notifyDecodeState(); })),
-      connection_(state_, *hostUi_, options_.wire, options_.connector), uploadRow_(state_.videoList),
-      exchange_(std::make_unique<UploadExchange>(state_.upload, uploadRow_, *uploadUi_, options_.uploadLimits,
-                                                 options_.uploadConnector,
-                                                 options_.wire.enabled() ? &options_.wire : nullptr)) {
+      connection_(state_, *hostUi_, options_.wire, options_.connector, *options_.clock),
+      uploadRow_(state_.videoList),
+      exchange_(std::make_unique<UploadExchange>(
+          state_.upload, uploadRow_, *uploadUi_, options_.uploadLimits, options_.uploadConnector,
+          options_.wire.enabled() ? &options_.wire : nullptr, *options_.clock)) {
     connection_.setObserver([this](LinkEvent event) {
         if (event == LinkEvent::listReport) {
             notify([](SessionObserver& observer) { observer.listChanged(); });

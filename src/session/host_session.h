@@ -64,6 +64,8 @@ struct DecodeBudgets {
 
 struct SessionOptions {
     WireLog wire; // wire dump, off by default
+    // The connection's and the upload's time limits run on it; it outlives the session.
+    Clock* clock = &steadyClock();
     ConnectionManager::Connector connector = ConnectionManager::tcpConnector();
     UploadLimits uploadLimits;
     UploadConnector uploadConnector = tcpUploadConnector();

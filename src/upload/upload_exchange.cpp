@@ -18,8 +18,6 @@
 namespace talveros {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // The length of the open file now; `fallback` when the system cannot tell.
 std::int64_t currentLength(int fd, std::int64_t fallback) {
     struct stat info {};
@@ -87,9 +85,9 @@ UploadConnector tcpUploadConnector() {
 }
 
 UploadExchange::UploadExchange(UploadState& state, UploadRow& row, UploadUi& ui, UploadLimits limits,
-                               UploadConnector connector, const WireLog* wire)
+                               UploadConnector connector, const WireLog* wire, Clock& clock)
     : state_(state), row_(row), ui_(ui), limits_(limits), connector_(std::move(connector)), wire_(wire),
-      chunk_(std::make_unique<std::uint8_t[]>(uploadChunkSize)) {}
+      clock_(clock), chunk_(std::make_unique<std::uint8_t[]>(uploadChunkSize)) {}
 
 void UploadExchange::abort() {
     {
@@ -132,7 +130,8 @@ UploadExchange::Connection UploadExchange::openUploadConnection(const std::strin
     std::stop_token stop;
     {
         std::unique_lock lock(abortMutex_);
-        if (abortWake_.wait_for(lock, limits_.connectDelay, [&] { return stopRequested(); })) {
+        if (clock_.waitUntil(abortWake_, lock, {}, clock_.now() + limits_.connectDelay,
+                             [&] { return stopRequested(); })) {
             return {};
         }
         stopConnect_ = std::stop_source(); // a cancel has used up the last one
@@ -165,16 +164,23 @@ std::uint8_t UploadExchange::exchangeName(Stream& stream, std::string_view cp936
     std::array<std::uint8_t, 1460> reply{};
     std::size_t got = 0;
     const bool bounded = limits_.reply.count() > 0;
-    const auto deadline = Clock::now() + limits_.reply;
+    const auto deadline = clock_.now() + limits_.reply;
     while (got < uploadReplySize) {
         auto wait = std::chrono::milliseconds(0);
+        bool slice = false; // the wait ends before the limit does: its time-out is not the limit's
         if (bounded) {
-            wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-            if (wait.count() <= 0) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock_.now());
+            if (left.count() <= 0) {
                 break;
             }
+            wait = clock_.waitSlice(left);
+            slice = wait < left;
+            wait = std::max(wait, std::chrono::milliseconds(1));
         }
         const long n = stream.receiveFor(std::span(reply).subspan(got), wait);
+        if (n < 0 && slice && !stopRequested()) {
+            continue;
+        }
         if (n <= 0) {
             break;
         }

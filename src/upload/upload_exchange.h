@@ -2,6 +2,7 @@
 // One file sent to the fan's card over a connection of its own: upload greeting, name frame, the
 // fan's 28-byte reply, the raw bytes in 245760-byte chunks, the greeting again. After a .BIN video,
 // when the fan takes sound, its .mp3 companion follows the same way.
+#include "host/clock.h"
 #include "host/upload_state.h"
 #include "protocol/stream.h"
 #include "protocol/wire_log.h"
@@ -45,8 +46,11 @@ UploadConnector tcpUploadConnector();
 
 class UploadExchange {
 public:
+    // The pause before a connect and the wait for the fan's reply run on `clock`; the connect, send
+    // and end limits are the stream's own.
     UploadExchange(UploadState& state, UploadRow& row, UploadUi& ui, UploadLimits limits = {},
-                   UploadConnector connector = tcpUploadConnector(), const WireLog* wire = nullptr);
+                   UploadConnector connector = tcpUploadConnector(), const WireLog* wire = nullptr,
+                   Clock& clock = steadyClock());
 
     // Sends the file at `fullPath` under its bare local name `name` (UTF-8); returns the upload
     // result (0, a code of the fan, or 251..255, see upload_reply.h). 252 covers every reason the
@@ -116,6 +120,7 @@ private:
     UploadLimits limits_;
     UploadConnector connector_;
     const WireLog* wire_;
+    Clock& clock_;
     std::string failureMessage_;
     std::optional<std::uint8_t> companionFailure_;
     // The one chunk buffer, shared by a file and its companion: no allocation per chunk. Only a
@@ -129,7 +134,7 @@ private:
     std::atomic<bool> cancelNow_{false}; // written under abortMutex_
     std::stop_source stopConnect_;       // guarded by abortMutex_; one for each connect
     std::mutex abortMutex_;
-    std::condition_variable abortWake_;
+    std::condition_variable_any abortWake_;
     Stream* current_ = nullptr; // guarded by abortMutex_
 };
 

@@ -10,6 +10,7 @@
 
 #include "e2e/sim_process.h"
 #include "temp_dir.h"
+#include "test_clock.h"
 #include "unit/upload/upload_fakes.h"
 
 #include <gtest/gtest.h>
@@ -199,10 +200,11 @@ TEST_F(UploadE2e, AbortEndsAnUploadToAHangingFanAtOnce) {
         std::string fault;
         std::string logged; // what the emulator logs once the upload hangs there
         std::size_t size;
+        bool onTheClock; // the host's wait there runs on its clock (else a send the system blocks)
     };
     const Case cases[] = {
-        {"no-reply", "not answered", 1000},
-        {"stall-upload-after=1000000", "stopped reading", 64 << 20},
+        {"no-reply", "not answered", 1000, true},
+        {"stall-upload-after=1000000", "stopped reading", 64 << 20, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -211,11 +213,16 @@ TEST_F(UploadE2e, AbortEndsAnUploadToAHangingFanAtOnce) {
         fs::resize_file(path, c.size);
         UploadLimits limits;
         limits.connectDelay = 0ms;
-        UploadExchange exchange(state.upload, row, ui, limits);
+        test::TestClock replyClock; // the reply's limit ends only with the abort
+        UploadExchange exchange(state.upload, row, ui, limits, tcpUploadConnector(), nullptr, replyClock);
         Clock::time_point abortedAt{};
         std::thread aborter([&] {
             waitUntil([&] { return sim->stderrText().find(c.logged) != std::string::npos; });
-            std::this_thread::sleep_for(300ms); // the host is now waiting on the fan
+            if (c.onTheClock) {
+                waitUntil([&] { return replyClock.waits() > 0; }); // the host waits for the reply
+            } else {
+                std::this_thread::sleep_for(300ms); // the system's buffers fill and the send blocks
+            }
             abortedAt = Clock::now();
             exchange.abort();
         });

@@ -15,6 +15,7 @@
 #include "recording_sink.h"
 #include "sim_process.h"
 #include "temp_dir.h"
+#include "test_clock.h"
 #include "ui/control_id.h"
 #include "ui/dialog_units.h"
 #include "ui/main_window.h"
@@ -50,6 +51,7 @@ using talveros::test::Fan;
 using talveros::test::qt;
 using talveros::test::SimProcess;
 using talveros::test::TempDir;
+using talveros::test::TestClock;
 using talveros::test::Window;
 
 namespace {
@@ -405,7 +407,10 @@ void MainWindowTest::theWifiDialogChecksBeforeAnythingIsSent() {
 
 void MainWindowTest::connectAndDisconnectButtons() {
     Fan fan;
-    Window w(fan.port());
+    TestClock clock;
+    SessionOptions session;
+    session.clock = &clock;
+    Window w(fan.port(), std::move(session));
     QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
     QTest::mouseClick(w.control(ControlId::connectButton), Qt::LeftButton);
     QTRY_VERIFY(w.dialogs.wasShown(qt(text::connectedAlready)));
@@ -416,7 +421,8 @@ void MainWindowTest::connectAndDisconnectButtons() {
     QTRY_COMPARE(w.dialogs.shownMessages.count(qt(text::lostConnection)), 2);
     w.dialogs.dismissAll();
     QTRY_COMPARE(w.cell(0, 2), QStringLiteral("XX"));
-    QTest::qWait(300);
+    // Longer than any pause before an attempt, and the connection thread has looked again since.
+    QVERIFY(clock.advanceAndSettle(2 * RetryPause::longest));
     QVERIFY(!w.connected()); // no reconnection until asked
     QTest::mouseClick(w.control(ControlId::connectButton), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
@@ -590,14 +596,17 @@ void MainWindowTest::closesWithinTwoSecondsInEveryState_data() {
 void MainWindowTest::closesWithinTwoSecondsInEveryState() {
     QFETCH(QString, state);
     auto fan = std::make_unique<Fan>();
-    Window w(fan->port());
+    TestClock clock;
+    SessionOptions session;
+    session.clock = &clock;
+    Window w(fan->port(), std::move(session));
     QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
     if (state == "reconnecting" || state == "box") {
         fan.reset(); // the fan goes away: "Lost connection!" waits for the user
         QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.wasShown(qt(text::lostConnection)), 10000);
         if (state == "reconnecting") {
-            w.dialogs.dismissAll(); // the connection thread goes back to trying
-            QTest::qWait(300);
+            w.dialogs.dismissAll();                               // the connection thread goes back to trying
+            QVERIFY(clock.advanceAndSettle(RetryPause::longest)); // and has tried again
         }
     } else if (state == "wifi") {
         QTest::mouseClick(w.control(ControlId::wifiButton), Qt::LeftButton);

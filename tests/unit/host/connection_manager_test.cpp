@@ -6,6 +6,8 @@
 #include "protocol/frame_codec.h"
 #include "protocol/list_report.h"
 #include "protocol/tcp_stream.h"
+#include "protocol/wifi_settings.h"
+#include "test_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -88,10 +90,37 @@ protected:
         return out;
     }
 
+    // Counts what the connection thread reports; set before start().
+    void countEvents(ConnectionManager& which) {
+        which.setObserver([this](LinkEvent event) {
+            losses += event == LinkEvent::lost;
+            reports += event == LinkEvent::listReport;
+            wifiAnswers += event == LinkEvent::wifiCancelled;
+        });
+    }
+    // Moves the clock on `step` at a time, letting the connection thread look at it after each
+    // step, until `condition` holds: how far it went then, or nullopt past `most`.
+    template <typename F>
+    std::optional<Clock::duration> advanceUntil(Clock::duration step, Clock::duration most, F condition) {
+        Clock::duration moved{};
+        while (!condition()) {
+            if (moved >= most) {
+                return std::nullopt;
+            }
+            EXPECT_TRUE(clock.advanceAndSettle(step));
+            moved += step;
+        }
+        return moved;
+    }
+
     HostState state{loopback()};
     RecordingUi ui;
     FakeFan fan;
-    ConnectionManager manager{state, ui, WireLog(), fan.connector()};
+    test::TestClock clock;
+    ConnectionManager manager{state, ui, WireLog(), fan.connector(), clock};
+    std::atomic<int> losses{0};
+    std::atomic<int> reports{0};
+    std::atomic<int> wifiAnswers{0};
 };
 
 TEST_F(Connection, GreetsTheFanAndShowsWhileWaitingForTheList) {
@@ -137,11 +166,16 @@ TEST_F(Connection, AListReportTooShortForItsStatusBlockIsNoReport) {
 }
 
 TEST_F(Connection, OnlyShortListReportsLeaveTheWaitForOneUnanswered) {
+    countEvents(manager);
     const auto stream = fan.add();
     manager.start();
     ASSERT_TRUE(manager.waitForConnection(20s));
     stream->push(*encodeControlFrame(test::concat({asBytes("i"), Bytes(15, 0)})));
-    EXPECT_FALSE(manager.waitForListReport(300ms));
+    // Frames are handled in order: once the Wi-Fi request behind it is answered, the short
+    // report has been seen.
+    stream->push(*encodeControlFrame(Bytes{wifiPasswordLetter}));
+    ASSERT_TRUE(eventually([&] { return wifiAnswers == 1; }));
+    EXPECT_FALSE(manager.waitForListReport(0ms));
     EXPECT_EQ(state.statusLine(), text::askingForConfig);
 }
 
@@ -150,6 +184,7 @@ TEST_F(Connection, ALostLinkResetsTheWindowTellsTheUserAndReconnects) {
     const auto second = fan.add();
     manager.start();
     ASSERT_TRUE(ui.waitForMessage(text::lostConnection));
+    clock.advance(RetryPause::longest); // the pause before the next attempt
     ASSERT_TRUE(eventually([&] { return fan.attempts() >= 2 && state.connected; }));
     second->push(listReportFrame({"back"}));
     ASSERT_TRUE(eventually([&] { return names() == std::vector<std::string>{"back"}; }));
@@ -222,6 +257,7 @@ TEST_F(Connection, ControlFramesAreRefusedWithoutAConnectionAndAFailedWriteDrops
     ASSERT_TRUE(eventually([&] { return first->sent().size() == controlGreetingSize; }));
     EXPECT_TRUE(manager.sendControlFrame(asBytes("a")));
     ASSERT_TRUE(ui.waitForMessage(text::lostConnection));
+    clock.advance(RetryPause::longest);
     ASSERT_TRUE(eventually([&] { return fan.attempts() >= 2 && state.connected; }));
     EXPECT_TRUE(manager.sendControlFrame(Bytes{'B', 3}));
     const auto expected = test::toHex(test::concat({controlGreeting(), *encodeControlFrame(Bytes{'B', 3})}));
@@ -247,23 +283,29 @@ protected:
         return settings;
     }
     HostState quickState{quick()};
-    ConnectionManager quickManager{quickState, ui, WireLog(), fan.connector()};
+    ConnectionManager quickManager{quickState, ui, WireLog(), fan.connector(), clock};
 };
 
 TEST_F(QuietLink, ASilentFanIsLostAndOneThatKeepsReportingStaysConnected) {
-    std::atomic<int> losses{0};
-    quickManager.setObserver([&](LinkEvent event) { losses += event == LinkEvent::lost; });
+    countEvents(quickManager);
     fan.add(); // takes the connection and never says a word
     const auto talking = fan.add();
     quickManager.start();
+    ASSERT_TRUE(quickManager.waitForConnection(20s));
+    const auto silence = advanceUntil(10ms, 10s, [&] { return losses == 1; });
+    ASSERT_TRUE(silence);
+    EXPECT_GE(*silence, 300ms);
+    EXPECT_LE(*silence, 350ms);
     ASSERT_TRUE(ui.waitForMessage(text::lostConnection));
     EXPECT_TRUE(eventually([&] { return quickState.statusLine() == text::failedToGetConfig; }));
 
+    clock.advance(RetryPause::longest);
     ASSERT_TRUE(eventually([&] { return fan.attempts() == 2 && quickState.connected; }));
     // Reports well inside the limit, for five times the limit: no loss.
     for (int i = 0; i < 15; ++i) {
         talking->push(listReportFrame({"a"}));
-        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(eventually([&] { return reports == i + 1; }));
+        ASSERT_TRUE(clock.advanceAndSettle(100ms));
         ASSERT_TRUE(quickState.connected) << "lost after " << i << " reports";
     }
     EXPECT_EQ(losses.load(), 1);
@@ -276,7 +318,12 @@ TEST_F(Connection, ALossIsToldOnceUntilTheFanReportsAndTheBoxGoesWhenItDoes) {
         fan.add()->closeFromPeer();
     }
     const auto reporting = fan.add();
+    countEvents(manager);
     manager.start();
+    for (int lost = 1; lost <= 2; ++lost) {
+        ASSERT_TRUE(eventually([&] { return losses == lost; }));
+        clock.advance(RetryPause::longest);
+    }
     ASSERT_TRUE(eventually([&] { return fan.attempts() == 3 && state.connected; }));
     EXPECT_EQ(ui.messages(), (std::vector<std::string>{std::string(text::lostConnection)}));
     EXPECT_TRUE(ui.withdrawn().empty());
@@ -289,6 +336,7 @@ TEST_F(Connection, ALossIsToldOnceUntilTheFanReportsAndTheBoxGoesWhenItDoes) {
 }
 
 TEST_F(Connection, SendsNeverWaitForAFanThatStoppedReading) {
+    countEvents(manager);
     const auto deaf = fan.add({.deaf = true});
     manager.start();
     ASSERT_TRUE(manager.waitForConnection(20s));
@@ -298,7 +346,12 @@ TEST_F(Connection, SendsNeverWaitForAFanThatStoppedReading) {
     }
     EXPECT_FALSE(manager.sendControlFrame(asBytes("j")));
     EXPECT_EQ(ui.messages(), (std::vector<std::string>{std::string(text::notConnected)}));
-    // A fan that takes nothing for the stall limit is a lost one; nothing half-sent is kept.
+    // A fan that takes nothing for the stall limit is a lost one (well before its silence counts);
+    // nothing half-sent is kept.
+    const auto stalled = advanceUntil(250ms, 20s, [&] { return losses == 1; });
+    ASSERT_TRUE(stalled);
+    EXPECT_GE(*stalled, ConnectionManager::sendStallLimit);
+    EXPECT_LT(*stalled, state.settings.silenceLimit);
     ASSERT_TRUE(ui.waitForMessage(text::lostConnection));
     EXPECT_TRUE(deaf->sent().empty());
     EXPECT_FALSE(manager.sendControlFrame(asBytes("j")));

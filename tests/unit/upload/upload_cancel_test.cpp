@@ -6,6 +6,7 @@
 
 #include "link_test_support.h"
 #include "temp_dir.h"
+#include "test_clock.h"
 #include "upload_fakes.h"
 
 #include <gtest/gtest.h>
@@ -79,19 +80,20 @@ TEST_F(UploadCancelTest, EndsTheFileAtOnceWhereverItWaits) {
         limits.sendStall = 30s;
         FakeFan fan({c.script});
         fan.connectTime = c.connectTime;
-        UploadExchange exchange(state, recorder, recorder, limits, fan.connector());
+        TestClock pauses; // the pause before a connect ends only when the cancel does
+        UploadExchange exchange(state, recorder, recorder, limits, fan.connector(), nullptr, pauses);
 
         Clock::time_point pressedAt{};
         std::thread user([&] {
             const auto giveUp = Clock::now() + 20s;
             // Until the upload is blocked where the case wants it (the first case: in its pause).
-            while (fan.opened < c.connections || (c.connectDelay == 0ms && fan.waiting == 0)) {
+            while (fan.opened < c.connections || (c.connectDelay == 0ms && fan.waiting == 0) ||
+                   (c.connectDelay > 0ms && pauses.waits() == 0)) {
                 if (Clock::now() > giveUp) {
                     break;
                 }
                 std::this_thread::sleep_for(5ms);
             }
-            std::this_thread::sleep_for(100ms);
             pressedAt = Clock::now();
             pressCancel(exchange);
         });

@@ -2,6 +2,7 @@
 
 #include "link_test_support.h"
 #include "temp_dir.h"
+#include "test_clock.h"
 #include "upload/upload_texts.h"
 #include "upload_fakes.h"
 
@@ -310,15 +311,18 @@ TEST_F(UploadExchangeTest, AbortEndsTheUploadWhereverItWaits) {
         fan.connectTime = c.connectTime;
         std::atomic<std::int64_t> sent{0};
         fan.onSend = [&](std::size_t n) { sent += static_cast<std::int64_t>(n); };
-        UploadExchange exchange(state, recorder, recorder, limits, fan.connector());
+        TestClock pauses; // the pause before a connect ends only when the abort does
+        UploadExchange exchange(state, recorder, recorder, limits, fan.connector(), nullptr, pauses);
 
         Clock::time_point abortedAt{};
         std::thread aborter([&] {
             const auto giveUp = Clock::now() + 20s;
-            while (!c.reached(fan.opened, fan.waiting, sent) && Clock::now() < giveUp) {
+            // Until the upload is blocked where the case wants it (the first case: in its pause).
+            while (!(c.reached(fan.opened, fan.waiting, sent) &&
+                     (c.connectDelay == 0ms || pauses.waits() > 0)) &&
+                   Clock::now() < giveUp) {
                 std::this_thread::sleep_for(5ms);
             }
-            std::this_thread::sleep_for(100ms); // well inside the wait
             abortedAt = Clock::now();
             exchange.abort();
         });
