@@ -1,5 +1,5 @@
 #pragma once
-// The host's user interface on a terminal: messages go to stderr as single lines and never block,
+// The host's user interface on a terminal: messages go to stderr, in the user's language, and never block,
 // captions and the status line are not shown as they change (commands print the state themselves),
 // and the Wi-Fi dialog is handed to whatever the running command set.
 #include "host/host_ui.h"
