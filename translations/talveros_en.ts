@@ -100,11 +100,11 @@ Nothing of the new .BIN file is kept; the files that were there before stay as t
     </message>
     <message>
         <source>Start decoding</source>
-        <translation>Start decoding</translation>
+        <translation>Decode now</translation>
     </message>
     <message>
         <source>Stop decoding</source>
-        <translation>Stop decoding</translation>
+        <translation>Stop</translation>
     </message>
     <message>
         <source>Please input the file name saved after decoding!</source>
@@ -532,19 +532,19 @@ Decode a video with the decode button, or drop .BIN files here to upload them.</
     </message>
     <message>
         <source>Cancle uploding</source>
-        <translation>Cancel upload</translation>
+        <translation>Stop upload</translation>
     </message>
     <message>
         <source>传输锁定</source>
-        <translation>Transfer locked</translation>
+        <translation>Locked</translation>
     </message>
     <message>
         <source>取消上传</source>
-        <translation>Cancel upload</translation>
+        <translation>Stop upload</translation>
     </message>
     <message>
         <source>音频上传失败</source>
-        <translation>Sound upload failed</translation>
+        <translation>Sound failed</translation>
     </message>
     <message>
         <source>The current uploading is locked and cannot be cancelled!</source>
@@ -619,6 +619,94 @@ Decode a video with the decode button, or drop .BIN files here to upload them.</
 The device did not confirm the end of &quot;%1&quot; within %2: it may have stopped reading, and may not have stored the file.</source>
         <translation>The network was lost: the file was not uploaded.
 The fan did not confirm the end of &quot;%1&quot; within %2: it may have stopped reading, and may not have stored the file.</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Audio version</source>
+        <translation>Audio version</translation>
+    </message>
+    <message>
+        <source>Sleeping</source>
+        <translation>Sleeping</translation>
+    </message>
+    <message>
+        <source>Brightness: high</source>
+        <translation>Brightness: high</translation>
+    </message>
+    <message>
+        <source>Brightness: medium</source>
+        <translation>Brightness: medium</translation>
+    </message>
+    <message>
+        <source>Brightness: low</source>
+        <translation>Brightness: low</translation>
+    </message>
+    <message>
+        <source>list loop</source>
+        <translation>list loop</translation>
+    </message>
+    <message>
+        <source>single loop</source>
+        <translation>single loop</translation>
+    </message>
+    <message>
+        <source>paused</source>
+        <translation>paused</translation>
+    </message>
+    <message>
+        <source>playing</source>
+        <translation>playing</translation>
+    </message>
+    <message>
+        <source>inch</source>
+        <translation>inch</translation>
+    </message>
+    <message>
+        <source>blades</source>
+        <translation>blades</translation>
+    </message>
+    <message>
+        <source>Unlisted model</source>
+        <translation>Unlisted model</translation>
+    </message>
+    <message>
+        <source>Correct</source>
+        <translation>Correct</translation>
+    </message>
+    <message>
+        <source>Incorrect</source>
+        <translation>Incorrect</translation>
+    </message>
+    <message>
+        <source>8-16 characters</source>
+        <translation>8-16 characters</translation>
+    </message>
+    <message>
+        <source>Password mistake!</source>
+        <translation>Wrong password.</translation>
+    </message>
+    <message>
+        <source>Wi-Fi name length error!</source>
+        <translation>The Wi-Fi name is too short or too long.</translation>
+    </message>
+    <message>
+        <source>Wi-Fi password length error!</source>
+        <translation>The Wi-Fi password is too short or too long.</translation>
+    </message>
+    <message>
+        <source>Wi-Fi password confirmation error!</source>
+        <translation>The two new passwords differ.</translation>
     </message>
 </context>
 <context>

@@ -620,6 +620,94 @@ The device did not confirm the end of &quot;%1&quot; within %2: it may have stop
         <translation>网络已断开，文件上传失败！
 设备未在 %2 内确认“%1”已接收完毕：它可能已停止读取，也可能没有保存该文件。</translation>
     </message>
+    <message>
+        <source>Audio</source>
+        <translation>音频</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>视频</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>Audio version</source>
+        <translation>音频版本</translation>
+    </message>
+    <message>
+        <source>Sleeping</source>
+        <translation>休眠中</translation>
+    </message>
+    <message>
+        <source>Brightness: high</source>
+        <translation>亮度：高</translation>
+    </message>
+    <message>
+        <source>Brightness: medium</source>
+        <translation>亮度：中</translation>
+    </message>
+    <message>
+        <source>Brightness: low</source>
+        <translation>亮度：低</translation>
+    </message>
+    <message>
+        <source>list loop</source>
+        <translation>列表循环</translation>
+    </message>
+    <message>
+        <source>single loop</source>
+        <translation>单曲循环</translation>
+    </message>
+    <message>
+        <source>paused</source>
+        <translation>已暂停</translation>
+    </message>
+    <message>
+        <source>playing</source>
+        <translation>播放中</translation>
+    </message>
+    <message>
+        <source>inch</source>
+        <translation>英寸</translation>
+    </message>
+    <message>
+        <source>blades</source>
+        <translation>叶片</translation>
+    </message>
+    <message>
+        <source>Unlisted model</source>
+        <translation>未列出的型号</translation>
+    </message>
+    <message>
+        <source>Correct</source>
+        <translation>正确</translation>
+    </message>
+    <message>
+        <source>Incorrect</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>8-16 characters</source>
+        <translation>8-16 个字符</translation>
+    </message>
+    <message>
+        <source>Password mistake!</source>
+        <translation>密码错误！</translation>
+    </message>
+    <message>
+        <source>Wi-Fi name length error!</source>
+        <translation>Wi-Fi 名称长度错误！</translation>
+    </message>
+    <message>
+        <source>Wi-Fi password length error!</source>
+        <translation>Wi-Fi 密码长度错误！</translation>
+    </message>
+    <message>
+        <source>Wi-Fi password confirmation error!</source>
+        <translation>Wi-Fi 密码确认错误！</translation>
+    </message>
 </context>
 <context>
     <name>talveros::MainWindow</name>

@@ -1,9 +1,10 @@
 #include "i18n/catalogue.h"
 
+#include "i18n/locale_choice.h"
+
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <memory>
@@ -16,67 +17,61 @@ std::unique_ptr<QTranslator>& loaded() {
     return translator;
 }
 
-QString programFolder() {
-    if (QCoreApplication::instance() != nullptr) {
-        return QCoreApplication::applicationDirPath();
+std::unique_ptr<QTranslator>& loadedQt() {
+    static std::unique_ptr<QTranslator> translator;
+    return translator;
+}
+
+void release(std::unique_ptr<QTranslator>& translator) {
+    if (translator && QCoreApplication::instance() != nullptr) {
+        QCoreApplication::removeTranslator(translator.get());
     }
-    // The CLI runs without an application object.
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
+    translator.reset();
+}
+
+void keep(std::unique_ptr<QTranslator>& slot, std::unique_ptr<QTranslator> translator) {
+    if (QCoreApplication::instance() != nullptr) {
+        QCoreApplication::installTranslator(translator.get());
+    }
+    slot = std::move(translator);
 }
 
 } // namespace
 
-QStringList catalogueFolders() {
-    const QDir program(programFolder());
-    return {QDir::cleanPath(program.filePath(QStringLiteral("../share/talveros/translations"))),
-            QDir::cleanPath(program.filePath(QStringLiteral("../translations")))};
-}
-
-bool loadCatalogue(const QLocale& locale) {
-    unloadCatalogue();
-    if (locale.language() == QLocale::C) {
-        return false;
-    }
-    auto translator = std::make_unique<QTranslator>();
-    for (const QString& folder : catalogueFolders()) {
-        if (translator->load(locale, QStringLiteral("talveros"), QStringLiteral("_"), folder)) {
-            if (QCoreApplication::instance() != nullptr) {
-                QCoreApplication::installTranslator(translator.get());
+bool loadCatalogue(std::string_view locale) {
+    release(loaded());
+    for (const std::string& name : catalogueNames(locale)) {
+        for (const std::filesystem::path& folder : catalogueFolders()) {
+            auto translator = std::make_unique<QTranslator>();
+            if (translator->load(QString::fromStdString(name), QString::fromStdString(folder.string()))) {
+                keep(loaded(), std::move(translator));
+                return true;
             }
-            loaded() = std::move(translator);
-            return true;
         }
     }
     return false;
 }
 
 bool loadSystemCatalogue() {
-    return loadCatalogue(QLocale::system());
+    return loadCatalogue(messagesLocale());
 }
 
 void unloadCatalogue() {
-    if (loaded() && QCoreApplication::instance() != nullptr) {
-        QCoreApplication::removeTranslator(loaded().get());
-    }
-    loaded().reset();
+    release(loaded());
 }
 
-bool loadQtCatalogue(const QLocale& locale) {
-    static std::unique_ptr<QTranslator> qt;
-    if (qt && QCoreApplication::instance() != nullptr) {
-        QCoreApplication::removeTranslator(qt.get());
-    }
-    qt.reset();
-    if (locale.language() == QLocale::C || QCoreApplication::instance() == nullptr) {
+bool loadQtCatalogue(std::string_view locale) {
+    release(loadedQt());
+    if (catalogueNames(locale).empty() || QCoreApplication::instance() == nullptr) {
         return false;
     }
     auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (!translator->load(QLocale(QString::fromUtf8(locale.data(), static_cast<qsizetype>(locale.size()))),
+                          QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         return false;
     }
-    QCoreApplication::installTranslator(translator.get());
-    qt = std::move(translator);
+    keep(loadedQt(), std::move(translator));
     return true;
 }
 

@@ -6,10 +6,15 @@
 // by line. Anything else (a file name, the system's wording) stays as it is.
 #include <QString>
 
+#include <span>
 #include <string_view>
 
 namespace talveros::i18n {
 
 QString translatedText(std::string_view utf8);
+
+// A text the core puts together from `words` (the status line, a model label): each of them is
+// translated where it stands, the rest (numbers, spaces) stays. The longest word is taken first.
+QString translatedWords(std::string_view utf8, std::span<const std::string_view> words);
 
 } // namespace talveros::i18n

@@ -45,7 +45,7 @@ DeviceTypeDialog::DeviceTypeDialog(QWidget* parent) : QDialog(parent), selectedT
             continue;
         }
         auto* button = addPushButton(*this, units, place.id, {place.x, place.y, buttonWidth, buttonHeight},
-                                     fromUtf8(dialogButtonCaption(*info)));
+                                     i18n::translatedWords(dialogButtonCaption(*info), modelLabelWords));
         const std::uint8_t type = info->type;
         connect(button, &QPushButton::clicked, this, [this, type] { choose(type); });
     }

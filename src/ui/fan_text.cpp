@@ -1,5 +1,6 @@
 #include "ui/fan_text.h"
 
+#include "host/status_line.h"
 #include "i18n/translated_text.h"
 #include "protocol/text_codec.h"
 #include "ui/qt_text.h"
@@ -44,6 +45,15 @@ QString translatedCaption(std::string_view utf8) {
 
 QString translatedMessage(std::string_view utf8) {
     return shownText(i18n::translatedText(utf8), true);
+}
+
+QString translatedStatusLine(std::string_view utf8) {
+    // "Asking for device config" is one text; a fan's state is made of words.
+    const QString whole = i18n::translatedText(utf8);
+    if (whole != fromUtf8(utf8)) {
+        return shownText(whole, false);
+    }
+    return shownText(i18n::translatedWords(utf8, statusLinePhrases()), false);
 }
 
 QString fanText(std::string_view cp936) {

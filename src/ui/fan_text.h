@@ -22,5 +22,7 @@ QString messageText(std::string_view utf8);
 // The same for a core text in the user's language (i18n/translated_text.h).
 QString translatedCaption(std::string_view utf8);
 QString translatedMessage(std::string_view utf8);
+// The status line, translated word by word (host/status_line.h).
+QString translatedStatusLine(std::string_view utf8);
 
 } // namespace talveros

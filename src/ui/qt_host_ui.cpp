@@ -63,7 +63,7 @@ void QtHostUi::setCaption(ControlId id, std::string_view text) {
 }
 
 void QtHostUi::setStatusLine(std::string_view text) {
-    emit statusLineChanged(translatedCaption(text));
+    emit statusLineChanged(translatedStatusLine(text));
 }
 
 } // namespace talveros

@@ -1,8 +1,11 @@
 #include "ui/video_list_table_model.h"
 
+#include "host/device_reports.h"
 #include "host/host_texts.h"
+#include "i18n/translated_text.h"
 #include "protocol/text_codec.h"
 #include "ui/fan_text.h"
+#include "ui/qt_text.h"
 
 #include <QBrush>
 
@@ -25,7 +28,15 @@ bool isPlaceholderRow(const VideoRow& source) {
 QString cellText(const std::string& cell, int column, bool placeholderRow) {
     if (column == column::state || column == column::play || column == column::remove ||
         (column == column::name && placeholderRow)) {
-        return translatedCaption(cp936ToUtf8(cell));
+        const std::string utf8 = cp936ToUtf8(cell);
+        if (column == column::state) {
+            // "Playing", or an upload's label ("Video" and an arrow).
+            const QString whole = translatedCaption(utf8);
+            return whole != captionText(utf8)
+                       ? whole
+                       : captionText(toUtf8(i18n::translatedWords(utf8, uploadLabelWords)));
+        }
+        return translatedCaption(utf8);
     }
     return fanText(cell);
 }

@@ -89,10 +89,10 @@ WifiSettingsDialog::WifiSettingsDialog(std::string currentPassword, MessageSink&
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     // The state labels start as the template has them, which is what the checks say of empty edits.
-    passwordState_->setText(fromUtf8(model_.passwordLabel()));
-    nameState_->setText(fromUtf8(model_.nameLabel()));
-    newPasswordState_->setText(fromUtf8(model_.newPasswordLabel()));
-    confirmationState_->setText(fromUtf8(model_.confirmationLabel()));
+    passwordState_->setText(i18n::translatedText(model_.passwordLabel()));
+    nameState_->setText(i18n::translatedText(model_.nameLabel()));
+    newPasswordState_->setText(i18n::translatedText(model_.newPasswordLabel()));
+    confirmationState_->setText(i18n::translatedText(model_.confirmationLabel()));
 }
 
 std::optional<WifiSettings> WifiSettingsDialog::wifiSettings() const {
@@ -104,23 +104,23 @@ std::optional<WifiSettings> WifiSettingsDialog::wifiSettings() const {
 
 void WifiSettingsDialog::currentPasswordChanged() {
     model_.currentPasswordChanged(fanText(*currentPasswordEdit_));
-    passwordState_->setText(fromUtf8(model_.passwordLabel()));
+    passwordState_->setText(i18n::translatedText(model_.passwordLabel()));
 }
 
 void WifiSettingsDialog::newNameChanged() {
     model_.newNameChanged(fanText(*newNameEdit_));
-    nameState_->setText(fromUtf8(model_.nameLabel()));
+    nameState_->setText(i18n::translatedText(model_.nameLabel()));
 }
 
 void WifiSettingsDialog::newPasswordChanged() {
     model_.newPasswordChanged(fanText(*newPasswordEdit_), fanText(*confirmationEdit_));
-    newPasswordState_->setText(fromUtf8(model_.newPasswordLabel()));
-    confirmationState_->setText(fromUtf8(model_.confirmationLabel()));
+    newPasswordState_->setText(i18n::translatedText(model_.newPasswordLabel()));
+    confirmationState_->setText(i18n::translatedText(model_.confirmationLabel()));
 }
 
 void WifiSettingsDialog::confirmationChanged() {
     model_.confirmationChanged(fanText(*newPasswordEdit_), fanText(*confirmationEdit_));
-    confirmationState_->setText(fromUtf8(model_.confirmationLabel()));
+    confirmationState_->setText(i18n::translatedText(model_.confirmationLabel()));
 }
 
 void WifiSettingsDialog::apply() {

@@ -4,6 +4,7 @@
 // still draw each translated caption whole.
 #include "decode/decode_options.h"
 #include "decode/decode_texts.h"
+#include "host/status_line.h"
 #include "i18n/catalogue.h"
 #include "i18n/translated_text.h"
 #include "layout_checks.h"
@@ -14,6 +15,7 @@
 #include "ui/device_type_dialog.h"
 #include "ui/fan_text.h"
 #include "ui/qt_decode_ui.h"
+#include "ui/template_controls.h"
 #include "ui/wifi_settings_dialog.h"
 #include "upload/upload_texts.h"
 
@@ -67,7 +69,7 @@ private slots:
         QFETCH(QString, aboutOk);
         QFETCH(QString, uploadButton);
         QFETCH(QString, previewAction);
-        QCOMPARE(i18n::loadCatalogue(QLocale(locale)), loaded);
+        QCOMPARE(i18n::loadCatalogue(locale.toStdString()), loaded);
         AboutDialog about;
         about.show();
         QCOMPARE(about.windowTitle(), aboutCaption);
@@ -122,8 +124,34 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(QString, source);
         QFETCH(QString, shown);
-        i18n::loadCatalogue(QLocale(locale));
+        i18n::loadCatalogue(locale.toStdString());
         QCOMPARE(translatedMessage(source.toStdString()), shown);
+    }
+
+    // The status line is made of words: each is translated where it stands, numbers and spacing kept.
+    void theStatusLineIsTranslatedWordByWord_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("C") << QStringLiteral("C")
+                           << QStringLiteral(
+                                  "45cm(17.7inch) 4 blades Audio version Brightness: high list loop playing");
+        QTest::newRow("zh_CN.UTF-8") << QStringLiteral("zh_CN.UTF-8")
+                                     << QString::fromUtf8(
+                                            "45cm(17.7英寸) 4 叶片 音频版本 亮度：高 列表循环 播放中");
+    }
+
+    void theStatusLineIsTranslatedWordByWord() {
+        QFETCH(QString, locale);
+        QFETCH(QString, line);
+        i18n::loadCatalogue(locale.toStdString());
+        ListReport report;
+        report.deviceType = 0;
+        report.audioVersion = 1;
+        report.loopMode = 1;
+        QCOMPARE(translatedStatusLine(statusLineText(report)), line + QString(18, u' '));
+        QCOMPARE(translatedStatusLine(text::failedToGetConfig),
+                 locale == QStringLiteral("C") ? QStringLiteral("Filed to get device config")
+                                               : QString::fromUtf8("获取设备配置失败"));
     }
 
     void everyWindowFitsItsTranslatedTexts_data() {
@@ -142,13 +170,24 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(QString, title);
         QFETCH(QString, firstRow);
-        i18n::loadCatalogue(QLocale(locale));
+        i18n::loadCatalogue(locale.toStdString());
         {
             test::RefusingPort nobody;
             test::Window w(nobody.port());
             QCOMPARE(w.dialog->windowTitle(), title);
             QTRY_COMPARE(w.cell(0, 3), firstRow);
             QCOMPARE(windowProblems(*w.dialog).join(QStringLiteral("; ")), QString());
+            // The design draws some of its own captions smaller to fit; a translation fits every
+            // caption its button takes (the upload button's four) in the window's font.
+            if (locale != QStringLiteral("C")) {
+                QStringList shrunk;
+                for (const QPushButton* button : w.dialog->findChildren<QPushButton*>()) {
+                    if (captionFont(*button).pointSizeF() < button->font().pointSizeF()) {
+                        shrunk << button->text();
+                    }
+                }
+                QCOMPARE(shrunk.join(QStringLiteral("; ")), QString());
+            }
         }
         test::RecordingSink sink;
         WifiSettingsDialog wifi("12345678", sink);

@@ -102,23 +102,28 @@ TEST(CatalogueEntries, everyTextHasAFinishedTranslationInBothCatalogues) {
     }
 }
 
-// A text table's entry that is not marked is not collected, and so never translated.
+// A text table's entry that is not marked is not collected, and so never translated. The tables
+// are the headers with a namespace of texts (talveros::text, ui_text, wifi_text, ...).
 TEST(CatalogueEntries, theTextTablesMarkEveryText) {
     static const QRegularExpression unmarked(QStringLiteral(R"(std::string_view\s+\w+\s*=\s*")"));
-    QDirIterator files(sourceDir + QStringLiteral("/src"), {QStringLiteral("*_texts.h")}, QDir::Files,
+    static const QRegularExpression textNamespace(QStringLiteral(R"(namespace [\w:]*text\s*\{)"));
+    QDirIterator files(sourceDir + QStringLiteral("/src"), {QStringLiteral("*.h")}, QDir::Files,
                        QDirIterator::Subdirectories);
     int tables = 0;
     while (files.hasNext()) {
         QFile file(files.next());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
+        if (!textNamespace.match(text).hasMatch()) {
+            continue;
+        }
         ++tables;
         for (const auto& match : unmarked.globalMatch(text)) {
             ADD_FAILURE() << file.fileName().toStdString() << ": unmarked text at \""
                           << text.mid(match.capturedStart(), 80).toStdString() << "\"";
         }
     }
-    EXPECT_GE(tables, 4);
+    EXPECT_GE(tables, 5);
 }
 
 } // namespace
