@@ -708,6 +708,34 @@ The fan did not confirm the end of &quot;%1&quot; within %2: it may have stopped
         <source>Wi-Fi password confirmation error!</source>
         <translation>The two new passwords differ.</translation>
     </message>
+    <message>
+        <source>Failed to write the output file: %1</source>
+        <translation>Failed to write the output file: %1</translation>
+    </message>
+    <message>
+        <source>The video ended early: %1 of the %2 frames its file announces could be read.</source>
+        <translation>The video ended early: %1 of the %2 frames its file announces could be read.</translation>
+    </message>
+    <message>
+        <source>The video ended early: %1 of the %2 frames its file announces could be read. The reader stopped: %3.</source>
+        <translation>The video ended early: %1 of the %2 frames its file announces could be read. The reader stopped: %3.</translation>
+    </message>
+    <message>
+        <source>%1 was made with an earlier video: it is kept as %2, so that no upload sends it with the new %3.</source>
+        <translation>%1 was made with an earlier video: it is kept as %2, so that no upload sends it with the new %3.</translation>
+    </message>
+    <message>
+        <source>ffmpeg wrote no sound</source>
+        <translation>ffmpeg wrote no sound</translation>
+    </message>
+    <message>
+        <source>ffmpeg ended with status %1</source>
+        <translation>ffmpeg ended with status %1</translation>
+    </message>
+    <message>
+        <source>ffmpeg was ended by signal %1</source>
+        <translation>ffmpeg was ended by signal %1</translation>
+    </message>
 </context>
 <context>
     <name>talveros::MainWindow</name>

@@ -708,6 +708,34 @@ The device did not confirm the end of &quot;%1&quot; within %2: it may have stop
         <source>Wi-Fi password confirmation error!</source>
         <translation>Wi-Fi 密码确认错误！</translation>
     </message>
+    <message>
+        <source>Failed to write the output file: %1</source>
+        <translation>无法写入输出文件：%1</translation>
+    </message>
+    <message>
+        <source>The video ended early: %1 of the %2 frames its file announces could be read.</source>
+        <translation>视频提前结束：文件声明的 %2 帧中只能读取 %1 帧。</translation>
+    </message>
+    <message>
+        <source>The video ended early: %1 of the %2 frames its file announces could be read. The reader stopped: %3.</source>
+        <translation>视频提前结束：文件声明的 %2 帧中只能读取 %1 帧。读取器停止原因：%3。</translation>
+    </message>
+    <message>
+        <source>%1 was made with an earlier video: it is kept as %2, so that no upload sends it with the new %3.</source>
+        <translation>%1 是用之前的视频生成的：它已保留为 %2，以免上传时与新的 %3 一起发送。</translation>
+    </message>
+    <message>
+        <source>ffmpeg wrote no sound</source>
+        <translation>ffmpeg 没有写出声音</translation>
+    </message>
+    <message>
+        <source>ffmpeg ended with status %1</source>
+        <translation>ffmpeg 以状态 %1 结束</translation>
+    </message>
+    <message>
+        <source>ffmpeg was ended by signal %1</source>
+        <translation>ffmpeg 被信号 %1 终止</translation>
+    </message>
 </context>
 <context>
     <name>talveros::MainWindow</name>

@@ -46,7 +46,7 @@ bool isEarlierCompanion(const std::filesystem::path& audioPath) {
 
 // "Failed to write the output file: No space left on device" and the like.
 std::string writeFailedText(int error) {
-    return error != 0 ? std::string(decode_text::writeFailed) + std::strerror(error)
+    return error != 0 ? fillText(decode_text::writeFailedPattern, {std::strerror(error)})
                       : std::string(decode_text::outputFailed);
 }
 
@@ -217,7 +217,7 @@ public:
             return Finish::DiskFull;
         }
         if (file_->size().value_or(0) == 0) {
-            giveUp("ffmpeg wrote no sound");
+            giveUp(std::string(decode_text::ffmpegWroteNoSound));
             return Finish::Missing;
         }
         if (length_ > 0.0 && picturesSeconds > 0.0 && length_ - picturesSeconds > 0.1) {
@@ -252,8 +252,9 @@ private:
             return false;
         }
         if (!status->succeeded()) {
-            giveUp(status->exited ? "ffmpeg ended with status " + std::to_string(status->code)
-                                  : "ffmpeg was ended by signal " + std::to_string(status->code));
+            giveUp(
+                fillText(status->exited ? decode_text::ffmpegStatusPattern : decode_text::ffmpegSignalPattern,
+                         {std::to_string(status->code)}));
             return false;
         }
         return true;
@@ -374,8 +375,7 @@ std::optional<std::string> endedEarlyNote(std::int64_t read, std::int64_t announ
     if (announced <= 0 || read + slack >= announced) {
         return std::nullopt;
     }
-    return "The video ended early: " + std::to_string(read) + " of the " + std::to_string(announced) +
-           " frames its file announces could be read.";
+    return fillText(decode_text::endedEarlyPattern, {std::to_string(read), std::to_string(announced)});
 }
 
 } // namespace
@@ -615,10 +615,12 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
     ui.binReady(binPath, settings.deviceType);
     std::string finished(decode_text::finished);
     if (const auto note = endedEarlyNote(counted.read(), announcedFrames)) {
-        finished += '\n' + *note;
-        if (const std::string why = reader.readError(); !why.empty()) {
-            finished += " The reader stopped: " + why + ".";
-        }
+        const std::string why = reader.readError();
+        finished +=
+            '\n' + (why.empty()
+                        ? *note
+                        : fillText(decode_text::endedEarlyReaderPattern,
+                                   {std::to_string(counted.read()), std::to_string(announcedFrames), why}));
     }
     return endWith(decodeState, ui, DecodeOutcome::Finished, finished);
 }

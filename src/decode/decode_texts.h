@@ -47,6 +47,28 @@ inline constexpr std::string_view nameNotCp936 = TALVEROS_TEXT(
     "talveros",
     "The file name must only use characters of code page 936 (GBK), which the fan stores: no emoji!");
 
+// The messages built from parts (%1, %2, ... filled in order); the front ends translate the patterns.
+inline constexpr std::string_view writeFailedPattern =
+    TALVEROS_TEXT("talveros", "Failed to write the output file: %1");
+inline constexpr std::string_view endedEarlyPattern =
+    TALVEROS_TEXT("talveros", "The video ended early: %1 of the %2 frames its file announces could be read.");
+inline constexpr std::string_view endedEarlyReaderPattern = TALVEROS_TEXT(
+    "talveros", "The video ended early: %1 of the %2 frames its file announces could be read. The "
+                "reader stopped: %3.");
+inline constexpr std::string_view earlierCompanionKeptPattern = TALVEROS_TEXT(
+    "talveros", "%1 was made with an earlier video: it is kept as %2, so that no upload sends it "
+                "with the new %3.");
+// Why no sound companion was made.
+inline constexpr std::string_view ffmpegWroteNoSound = TALVEROS_TEXT("talveros", "ffmpeg wrote no sound");
+inline constexpr std::string_view ffmpegStatusPattern =
+    TALVEROS_TEXT("talveros", "ffmpeg ended with status %1");
+inline constexpr std::string_view ffmpegSignalPattern =
+    TALVEROS_TEXT("talveros", "ffmpeg was ended by signal %1");
+
+inline constexpr std::string_view patterns[] = {writeFailedPattern,      endedEarlyPattern,
+                                                endedEarlyReaderPattern, earlierCompanionKeptPattern,
+                                                ffmpegStatusPattern,     ffmpegSignalPattern};
+
 inline constexpr std::string_view optionsDialogTitle =
     TALVEROS_TEXT("talveros", "Please input file name and select decoding mode");
 inline constexpr std::string_view optionsNameLabel =

@@ -1,5 +1,6 @@
 #include "i18n/text_translation.h"
 
+#include "decode/decode_texts.h"
 #include "upload/upload_texts.h"
 
 #include <algorithm>
@@ -37,8 +38,11 @@ Pattern cut(std::string_view source) {
 const std::vector<Pattern>& patterns() {
     static const std::vector<Pattern> all = [] {
         std::vector<Pattern> cutPatterns;
-        for (const std::string_view source : upload_text::patterns) {
-            cutPatterns.push_back(cut(source));
+        for (const auto& table : {std::span<const std::string_view>(upload_text::patterns),
+                                  std::span<const std::string_view>(decode_text::patterns)}) {
+            for (const std::string_view source : table) {
+                cutPatterns.push_back(cut(source));
+            }
         }
         // "Failed to read the file!\n%1: %2" would take any longer message of that first line: the
         // pattern with the most text of its own is tried first.

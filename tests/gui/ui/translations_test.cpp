@@ -114,6 +114,9 @@ private slots:
             {"zh, line by line", "zh_CN.UTF-8", openFailed,
              QString::fromUtf8("无法打开视频！\nInvalid data found")},
             {"zh, a name stays a name", "zh_CN.UTF-8", "Alpha.BIN", QStringLiteral("Alpha.BIN")},
+            {"zh, the decode job's pattern", "zh_CN.UTF-8",
+             fillText(decode_text::writeFailedPattern, {"No space left on device"}),
+             QString::fromUtf8("无法写入输出文件：No space left on device")},
         };
         for (const Case& c : cases) {
             QTest::newRow(c.name) << QString::fromLatin1(c.locale) << qt(c.source) << c.shown;
