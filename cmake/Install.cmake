@@ -1,6 +1,6 @@
 # What `cmake --install` puts where (GNU directory names): the programs and their media library, the
 # desktop entry, the AppStream metainfo, the icons, the man pages, the bash completions, the changelog
-# and copyright.
+# and copyright, and the catalogues of the programs' languages.
 # The .deb of cmake/Packaging.cmake is made from the same rules.
 include(GNUInstallDirs)
 
@@ -42,9 +42,12 @@ add_custom_target(talveros_docs ALL DEPENDS ${TALVEROS_DOC_FILES})
 
 # Everything the install rules take from the build: `make package` builds only this.
 add_custom_target(talveros_installed)
-add_dependencies(talveros_installed talveros-cli talveros-sim talveros_media talveros_pictures talveros_text talveros_docs)
+add_dependencies(talveros_installed talveros-cli talveros-sim talveros_media talveros_pictures talveros_text talveros_docs
+                 talveros_catalogues)
 
 install(TARGETS talveros-cli talveros-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Both programs look for them in ../share/talveros/translations beside themselves (i18n/catalogue.h).
+install(FILES ${TALVEROS_QM_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/talveros/translations)
 # The video reader and picture codecs, which the programs load beside themselves (media_library.h).
 install(TARGETS talveros_media talveros_pictures talveros_text LIBRARY DESTINATION ${TALVEROS_MEDIA_DIR})
 install(FILES ${PROJECT_BINARY_DIR}/man/talveros-cli.1.gz ${PROJECT_BINARY_DIR}/man/talveros-sim.1.gz

@@ -4,6 +4,8 @@
 #include "app/stop_signals.h"
 #include "decode/heap_arenas.h"
 #include "decode/media_library.h"
+#include "i18n/catalogue.h"
+#include "i18n/locale_choice.h"
 #include "protocol/wire_log.h"
 #include "ui/app_resources.h"
 #include "ui/widget_dialog_service.h"
@@ -48,6 +50,9 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("talveros"));
     QApplication::setWindowIcon(appIcon());
     QApplication::setQuitOnLastWindowClosed(false);
+    // The language of the locale (LC_ALL, LC_MESSAGES, LANG); C and POSIX show the program's own texts.
+    i18n::loadSystemCatalogue();
+    i18n::loadQtCatalogue(i18n::messagesLocale());
 
     app::StopSignals stopSignals;
     WidgetDialogService dialogs;

@@ -1,7 +1,7 @@
 #pragma once
-// The host's user interface on a terminal: messages go to stderr as single lines and never block,
-// and the Wi-Fi dialog is handed to whatever the running command set. Commands print the state
-// themselves.
+// The host's user interface on a terminal: messages go to stderr as single lines, in the user's
+// language, and never block, and the Wi-Fi dialog is handed to whatever the running command set.
+// Commands print the state themselves.
 #include "host/host_ui.h"
 
 #include <functional>

@@ -7,6 +7,7 @@
 #include "cli/progress_line.h"
 #include "cli/stop_signals.h"
 #include "cli/worker_end.h"
+#include "i18n/terminal_text.h"
 
 #include "decode/decode_job.h"
 #include "decode/decode_options.h"
@@ -42,12 +43,15 @@ public:
         options.setFileName(name_);
         options.chooseMode(mode_);
     }
-    void message(std::string_view text) override {
+    void message(std::string_view source) override {
         endBar();
+        const std::string translated = i18n::translatedUtf8(source);
+        std::string_view text = translated;
+        const std::string finished = i18n::translatedUtf8(decode_text::finished);
         // "Finished." goes to stdout; a note after it (a video that ended early) is a warning.
-        if (text.starts_with(decode_text::finished)) {
-            context_.out << decode_text::finished << '\n';
-            text.remove_prefix(decode_text::finished.size());
+        if (text.starts_with(finished)) {
+            context_.out << finished << '\n';
+            text.remove_prefix(finished.size());
             if (text.starts_with('\n')) {
                 context_.err << "warning: " << text.substr(1) << '\n';
             }

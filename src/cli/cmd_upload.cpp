@@ -9,6 +9,7 @@
 #include "decode/decode_options.h"
 #include "decode/decode_texts.h"
 #include "host/visible_text.h"
+#include "i18n/terminal_text.h"
 #include "protocol/upload_reply.h"
 #include "upload/upload_batch.h"
 #include "upload/upload_source.h"
@@ -51,13 +52,13 @@ public:
         if (bar_) {
             bar_->finish();
         }
-        host_.message(plainLines(text));
+        host_.message(plainLines(i18n::translatedUtf8(text)));
     }
     void warning(std::string_view text) override {
         if (bar_) {
             bar_->finish();
         }
-        host_.message("warning: " + plainLines(text));
+        host_.message("warning: " + plainLines(i18n::translatedUtf8(text)));
     }
     std::optional<std::vector<std::string>> chooseFiles() override { return files_; }
     void onProgress(std::string_view name, std::int64_t sent, std::int64_t total) override {

@@ -46,7 +46,7 @@ bool isEarlierCompanion(const std::filesystem::path& audioPath) {
 
 // "Failed to write the output file: No space left on device" and the like.
 std::string writeFailedText(int error) {
-    return error != 0 ? std::string(decode_text::writeFailed) + std::strerror(error)
+    return error != 0 ? fillText(decode_text::writeFailedPattern, {std::strerror(error)})
                       : std::string(decode_text::outputFailed);
 }
 
@@ -200,7 +200,7 @@ public:
             return Finish::DiskFull;
         }
         if (file_->size().value_or(0) == 0) {
-            giveUp("ffmpeg wrote no sound");
+            giveUp(std::string(decode_text::ffmpegWroteNoSound));
             return Finish::Missing;
         }
         if (length_ > 0.0 && picturesSeconds > 0.0 && length_ - picturesSeconds > 0.1) {
@@ -235,8 +235,9 @@ private:
             return false;
         }
         if (!status->succeeded()) {
-            giveUp(status->exited ? "ffmpeg ended with status " + std::to_string(status->code)
-                                  : "ffmpeg was ended by signal " + std::to_string(status->code));
+            giveUp(
+                fillText(status->exited ? decode_text::ffmpegStatusPattern : decode_text::ffmpegSignalPattern,
+                         {std::to_string(status->code)}));
             return false;
         }
         return true;
@@ -357,8 +358,7 @@ std::optional<std::string> endedEarlyNote(std::int64_t read, std::int64_t announ
     if (announced <= 0 || read + slack >= announced) {
         return std::nullopt;
     }
-    return "The video ended early: " + std::to_string(read) + " of the " + std::to_string(announced) +
-           " frames its file announces could be read.";
+    return fillText(decode_text::endedEarlyPattern, {std::to_string(read), std::to_string(announced)});
 }
 
 } // namespace
@@ -677,10 +677,11 @@ private:
         ui_.binReady(binPath_, settings_.deviceType);
         std::string finished(decode_text::finished);
         if (const auto note = endedEarlyNote(counted_->read(), announcedFrames_)) {
-            finished += '\n' + *note;
-            if (const std::string why = reader_->readError(); !why.empty()) {
-                finished += " The reader stopped: " + why + ".";
-            }
+            const std::string why = reader_->readError();
+            finished += '\n' + (why.empty() ? *note
+                                            : fillText(decode_text::endedEarlyReaderPattern,
+                                                       {std::to_string(counted_->read()),
+                                                        std::to_string(announcedFrames_), why}));
         }
         return endWith(DecodeOutcome::Finished, finished);
     }

@@ -1,5 +1,7 @@
 #include "decode/decode_ui.h"
 
+#include "decode/decode_texts.h"
+
 namespace talveros {
 
 std::string earlierAudioCompanionKeptText(const std::filesystem::path& earlier,
@@ -7,8 +9,8 @@ std::string earlierAudioCompanionKeptText(const std::filesystem::path& earlier,
     const auto name = earlier.filename();
     auto video = name;
     video.replace_extension(".BIN");
-    return name.string() + " was made with an earlier video: it is kept as " + keptAs.filename().string() +
-           ", so that no upload sends it with the new " + video.string() + ".";
+    return fillText(decode_text::earlierCompanionKeptPattern,
+                    {name.string(), keptAs.filename().string(), video.string()});
 }
 
 void DecodeUi::earlierAudioCompanionKept(const std::filesystem::path& earlier,

@@ -11,7 +11,10 @@ namespace talveros {
 
 std::string uploadRowLabel(const UploadState& upload) {
     constexpr std::string_view upArrow = "\xA1\xFC"; // U+2191 in CP936
-    std::string label = upload.uploadingAudio ? "Audio " : upload.uploadIsVideo ? "Video " : "File ";
+    std::string label(upload.uploadingAudio  ? uploadLabelWords[0]
+                      : upload.uploadIsVideo ? uploadLabelWords[1]
+                                             : uploadLabelWords[2]);
+    label += ' ';
     label += upArrow;
     return label;
 }

@@ -4,6 +4,7 @@
 // settings exchange. Both run on the connection thread.
 #include "host/host_state.h"
 #include "host/host_ui.h"
+#include "protocol/translatable.h"
 
 #include <functional>
 
@@ -27,5 +28,9 @@ WifiExchange handleWifiPasswordReport(HostState& state, HostUi& ui, ByteView dat
 
 // The label of the upload row: "Audio ", "Video " or "File " and an upward arrow, in CP936.
 std::string uploadRowLabel(const UploadState& upload);
+// The words of those labels, which the front ends translate.
+inline constexpr std::string_view uploadLabelWords[] = {TALVEROS_TEXT("talveros", "Audio"),
+                                                        TALVEROS_TEXT("talveros", "Video"),
+                                                        TALVEROS_TEXT("talveros", "File")};
 
 } // namespace talveros

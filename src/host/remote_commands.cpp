@@ -1,5 +1,7 @@
 #include "host/remote_commands.h"
 
+#include "protocol/translatable.h"
+
 #include "host/connection_manager.h"
 #include "host/host_texts.h"
 
@@ -11,18 +13,18 @@ namespace talveros {
 namespace {
 
 constexpr std::array<RemoteCommand, 12> commands = {{
-    {"list-loop", "List loop", 'h'},
-    {"prev", "Last one", 'd'},
-    {"next", "Next one", 'c'},
-    {"play-pause", "Play/Pause", 'e'},
-    {"single-loop", "Single loop", 'g'},
-    {"cw", "CW adjust", 'p'},
-    {"ccw", "CCW adjust", 'q'},
-    {"on-off", "On/Off", 'a'},
-    {"brightness-up", "Brightness+", 'm'},
-    {"brightness-down", "Brightness-", 'l'},
-    {"clear-cache", "Clear Cache", 'k'},
-    {"format", "Format Disk", 'j', text::formatQuestion, text::formatConfirm},
+    {"list-loop", TALVEROS_TEXT("talveros", "List loop"), 'h'},
+    {"prev", TALVEROS_TEXT("talveros", "Last one"), 'd'},
+    {"next", TALVEROS_TEXT("talveros", "Next one"), 'c'},
+    {"play-pause", TALVEROS_TEXT("talveros", "Play/Pause"), 'e'},
+    {"single-loop", TALVEROS_TEXT("talveros", "Single loop"), 'g'},
+    {"cw", TALVEROS_TEXT("talveros", "CW adjust"), 'p'},
+    {"ccw", TALVEROS_TEXT("talveros", "CCW adjust"), 'q'},
+    {"on-off", TALVEROS_TEXT("talveros", "On/Off"), 'a'},
+    {"brightness-up", TALVEROS_TEXT("talveros", "Brightness+"), 'm'},
+    {"brightness-down", TALVEROS_TEXT("talveros", "Brightness-"), 'l'},
+    {"clear-cache", TALVEROS_TEXT("talveros", "Clear Cache"), 'k'},
+    {"format", TALVEROS_TEXT("talveros", "Format Disk"), 'j', text::formatQuestion, text::formatConfirm},
 }};
 
 bool isSpace(char c) {

@@ -3,6 +3,7 @@
 // state label, and Apply only reads the flags and refuses with exactly one message. The dialog binds
 // its four edits to this; the CLI feeds it the values from its options. Texts are CP936 bytes and
 // lengths are counted in bytes.
+#include "protocol/translatable.h"
 #include "protocol/wifi_settings.h"
 
 #include <optional>
@@ -12,13 +13,15 @@
 namespace talveros {
 
 namespace wifi_text {
-inline constexpr std::string_view correct = "Correct";
-inline constexpr std::string_view incorrect = "Incorrect";
-inline constexpr std::string_view lengthHint = "8-16 characters";
-inline constexpr std::string_view passwordMistake = "Password mistake!";
-inline constexpr std::string_view nameLengthError = "Wi-Fi name length error!";
-inline constexpr std::string_view passwordLengthError = "Wi-Fi password length error!";
-inline constexpr std::string_view confirmationError = "Wi-Fi password confirmation error!";
+inline constexpr std::string_view correct = TALVEROS_TEXT("talveros", "Correct");
+inline constexpr std::string_view incorrect = TALVEROS_TEXT("talveros", "Incorrect");
+inline constexpr std::string_view lengthHint = TALVEROS_TEXT("talveros", "8-16 characters");
+inline constexpr std::string_view passwordMistake = TALVEROS_TEXT("talveros", "Password mistake!");
+inline constexpr std::string_view nameLengthError = TALVEROS_TEXT("talveros", "Wi-Fi name length error!");
+inline constexpr std::string_view passwordLengthError =
+    TALVEROS_TEXT("talveros", "Wi-Fi password length error!");
+inline constexpr std::string_view confirmationError =
+    TALVEROS_TEXT("talveros", "Wi-Fi password confirmation error!");
 } // namespace wifi_text
 
 class WifiDialogModel {

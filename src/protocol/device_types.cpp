@@ -25,15 +25,17 @@ const DeviceTypeInfo* deviceTypeInfo(std::uint8_t type) {
 std::string modelLabel(std::uint8_t deviceType) {
     const DeviceTypeInfo* info = deviceTypeInfo(deviceType);
     if (info == nullptr) {
-        return "Unlisted model";
+        return std::string(modelLabelWords[2]);
     }
-    return std::string(info->diameterCm) + "cm(" + std::string(info->diameterInch) + "inch) " +
-           std::to_string(info->blades) + " blades";
+    return std::string(info->diameterCm) + "cm(" + std::string(info->diameterInch) +
+           std::string(modelLabelWords[0]) + ") " + std::to_string(info->blades) + " " +
+           std::string(modelLabelWords[1]);
 }
 
 std::string dialogButtonCaption(const DeviceTypeInfo& info) {
-    return std::string(info.diameterCm) + "cm " + std::to_string(info.blades) + " blades\n(" +
-           std::string(info.diameterInch) + "inch)";
+    return std::string(info.diameterCm) + "cm " + std::to_string(info.blades) + " " +
+           std::string(modelLabelWords[1]) + "\n(" + std::string(info.diameterInch) +
+           std::string(modelLabelWords[0]) + ")";
 }
 
 } // namespace talveros

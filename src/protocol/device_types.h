@@ -1,6 +1,8 @@
 #pragma once
 // The fan models: the device-type byte the fan reports, the ten listed models with their geometry
 // numbers and what the type dialog, the status line and the CLI call them. The one table of them.
+#include "protocol/translatable.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +33,11 @@ const DeviceTypeInfo* deviceTypeInfo(std::uint8_t type);
 // The status line's model label: "45cm(17.7inch) 4 blades" for a listed type, one common label for
 // 9 and every type above 10.
 std::string modelLabel(std::uint8_t deviceType);
+// The words of the model labels, which the front ends translate: "inch", "blades", and the label of
+// a type the table does not list.
+inline constexpr std::string_view modelLabelWords[] = {TALVEROS_TEXT("talveros", "inch"),
+                                                       TALVEROS_TEXT("talveros", "blades"),
+                                                       TALVEROS_TEXT("talveros", "Unlisted model")};
 
 // The two-line caption of the type dialog's button: "45cm 4 blades\n(17.7inch)".
 std::string dialogButtonCaption(const DeviceTypeInfo& info);

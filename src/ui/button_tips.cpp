@@ -2,6 +2,7 @@
 
 #include "decode/decode_texts.h"
 #include "host/host_texts.h"
+#include "i18n/translated_text.h"
 #include "ui/main_window_layout.h"
 #include "upload/upload_texts.h"
 
@@ -15,33 +16,39 @@ namespace {
 
 // The command buttons, by the letter they send.
 constexpr std::array<std::pair<char, std::string_view>, 12> commandTips{{
-    {'h', "Play all the fan's videos one after another, over and over"},
-    {'d', "Play the previous video"},
-    {'c', "Play the next video"},
-    {'e', "Pause the picture, or play on"},
-    {'g', "Play the current video over and over"},
-    {'p', "Turn the picture clockwise"},
-    {'q', "Turn the picture counter-clockwise"},
-    {'a', "Switch the fan's picture on or off"},
-    {'m', "Make the picture brighter"},
-    {'l', "Make the picture dimmer"},
-    {'k', "Clear the fan's cache"},
-    {'j', "Erase every file on the fan's card (asks first)"},
+    {'h', TALVEROS_TEXT("talveros", "Play all the fan's videos one after another, over and over")},
+    {'d', TALVEROS_TEXT("talveros", "Play the previous video")},
+    {'c', TALVEROS_TEXT("talveros", "Play the next video")},
+    {'e', TALVEROS_TEXT("talveros", "Pause the picture, or play on")},
+    {'g', TALVEROS_TEXT("talveros", "Play the current video over and over")},
+    {'p', TALVEROS_TEXT("talveros", "Turn the picture clockwise")},
+    {'q', TALVEROS_TEXT("talveros", "Turn the picture counter-clockwise")},
+    {'a', TALVEROS_TEXT("talveros", "Switch the fan's picture on or off")},
+    {'m', TALVEROS_TEXT("talveros", "Make the picture brighter")},
+    {'l', TALVEROS_TEXT("talveros", "Make the picture dimmer")},
+    {'k', TALVEROS_TEXT("talveros", "Clear the fan's cache")},
+    {'j', TALVEROS_TEXT("talveros", "Erase every file on the fan's card (asks first)")},
 }};
 
 constexpr std::array<std::pair<ControlId, std::string_view>, 6> windowTips{{
-    {ControlId::connectButton, "Connect to the fan; the caption says whether it is connected"},
-    {ControlId::disconnectButton, "Drop the link to the fan and stop reconnecting"},
+    {ControlId::connectButton,
+     TALVEROS_TEXT("talveros", "Connect to the fan; the caption says whether it is connected")},
+    {ControlId::disconnectButton,
+     TALVEROS_TEXT("talveros", "Drop the link to the fan and stop reconnecting")},
     {ControlId::decodeButton,
-     "Convert a video into the fan's format (.BIN with its .mp3 sound); press again to start decoding "
-     "the chosen circle, and once more to stop"},
-    {ControlId::uploadButton, "Send .BIN files (and their sound) to the fan's card; press again to cancel"},
-    {ControlId::wifiButton, "Change the name and the password of the fan's Wi-Fi network"},
-    {ControlId::applyButton, "Tell the fan how many seconds (5 to 30) to show each still picture"},
+     TALVEROS_TEXT("talveros",
+                   "Convert a video into the fan's format (.BIN with its .mp3 sound); press again to "
+                   "start decoding the chosen circle, and once more to stop")},
+    {ControlId::uploadButton,
+     TALVEROS_TEXT("talveros", "Send .BIN files (and their sound) to the fan's card; press again to cancel")},
+    {ControlId::wifiButton,
+     TALVEROS_TEXT("talveros", "Change the name and the password of the fan's Wi-Fi network")},
+    {ControlId::applyButton,
+     TALVEROS_TEXT("talveros", "Tell the fan how many seconds (5 to 30) to show each still picture")},
 }};
 
 QString fromTable(std::string_view tip) {
-    return QString::fromUtf8(tip.data(), static_cast<qsizetype>(tip.size()));
+    return i18n::translatedText(tip);
 }
 
 } // namespace

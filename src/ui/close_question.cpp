@@ -1,38 +1,48 @@
 #include "ui/close_question.h"
 
+#include <QCoreApplication>
+
 namespace talveros::ui {
 
 std::optional<StopQuestion> quitQuestion(bool uploading, bool decoding) {
-    const QString stop = QStringLiteral("Stop and quit");
-    const QString keep = QStringLiteral("Keep working");
-    const QString uploadLoss =
-        QStringLiteral("The fan keeps nothing of the file being sent; the files sent before it stay.");
-    const QString decodeLoss = QStringLiteral(
+    const QString stop = QCoreApplication::translate("CloseQuestion", "Stop and quit");
+    const QString keep = QCoreApplication::translate("CloseQuestion", "Keep working");
+    const QString uploadLoss = QCoreApplication::translate(
+        "CloseQuestion", "The fan keeps nothing of the file being sent; the files sent before it stay.");
+    const QString decodeLoss = QCoreApplication::translate(
+        "CloseQuestion",
         "Nothing of the new .BIN file is kept; the files that were there before stay as they were.");
     if (uploading && decoding) {
         return StopQuestion{
-            QStringLiteral("Files are being uploaded to the fan and a video is being decoded. "
-                           "Stop both and quit?\n\n") +
+            QCoreApplication::translate("CloseQuestion",
+                                        "Files are being uploaded to the fan and a video is being decoded. "
+                                        "Stop both and quit?\n\n") +
                 uploadLoss + QStringLiteral("\n") + decodeLoss,
             stop, keep};
     }
     if (uploading) {
         return StopQuestion{
-            QStringLiteral("Files are being uploaded to the fan. Stop the upload and quit?\n\n") + uploadLoss,
+            QCoreApplication::translate(
+                "CloseQuestion", "Files are being uploaded to the fan. Stop the upload and quit?\n\n") +
+                uploadLoss,
             stop, keep};
     }
     if (decoding) {
-        return StopQuestion{
-            QStringLiteral("A video is being decoded. Stop decoding and quit?\n\n") + decodeLoss, stop, keep};
+        return StopQuestion{QCoreApplication::translate(
+                                "CloseQuestion", "A video is being decoded. Stop decoding and quit?\n\n") +
+                                decodeLoss,
+                            stop, keep};
     }
     return std::nullopt;
 }
 
 StopQuestion stopDecodingQuestion() {
     return StopQuestion{
-        QStringLiteral("Stop decoding this video?\n\nNothing of the new .BIN file is kept; the "
-                       "files that were there before stay as they were."),
-        QStringLiteral("Stop decoding"), QStringLiteral("Keep working")};
+        QCoreApplication::translate("CloseQuestion",
+                                    "Stop decoding this video?\n\nNothing of the new .BIN file is kept; the "
+                                    "files that were there before stay as they were."),
+        QCoreApplication::translate("CloseQuestion", "Stop decoding"),
+        QCoreApplication::translate("CloseQuestion", "Keep working")};
 }
 
 CloseQuestion::CloseQuestion(QWidget& window, DialogService& dialogs,

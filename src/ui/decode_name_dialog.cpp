@@ -1,6 +1,7 @@
 #include "ui/decode_name_dialog.h"
 
 #include "decode/decode_texts.h"
+#include "i18n/translated_text.h"
 #include "ui/qt_text.h"
 #include "ui/template_controls.h"
 #include "ui/ui_texts.h"
@@ -14,8 +15,8 @@ namespace talveros {
 DecodeNameDialog::DecodeNameDialog(DecodeOptions& options, MessageSink& messages, QWidget* parent)
     : QDialog(parent), options_(options), messages_(messages) {
     const DialogUnits units =
-        setUpTemplateDialog(*this, 8, fromUtf8(decode_text::optionsDialogTitle), 243, 102);
-    addStaticText(*this, units, 1099, {77, 15, 88, 8}, fromUtf8(decode_text::optionsNameLabel));
+        setUpTemplateDialog(*this, 8, i18n::translatedText(decode_text::optionsDialogTitle), 243, 102);
+    addStaticText(*this, units, 1099, {77, 15, 88, 8}, i18n::translatedText(decode_text::optionsNameLabel));
     nameEdit_ = addEdit(*this, units, 1101, {50, 33, 142, 14});
     nameEdit_->setText(fromUtf8(options_.fileName()));
     nameEdit_->setReadOnly(options_.nameFromFiles());
@@ -32,7 +33,7 @@ DecodeNameDialog::DecodeNameDialog(DecodeOptions& options, MessageSink& messages
         {1102, {170, 64, 50, 14}, ui_text::modeHighlight, ColourMode::Highlight},
     };
     for (const ModeButton& b : buttons) {
-        auto* button = addPushButton(*this, units, b.id, b.rect, fromUtf8(b.caption));
+        auto* button = addPushButton(*this, units, b.id, b.rect, i18n::translatedText(b.caption));
         // No button is the default one: Enter in the name field must not choose a mode.
         button->setAutoDefault(false);
         const ColourMode mode = b.mode;
@@ -60,7 +61,7 @@ void DecodeNameDialog::keyPressEvent(QKeyEvent* event) {
 
 void DecodeNameDialog::chooseMode(ColourMode mode) {
     if (const auto refusal = options_.chooseMode(mode)) {
-        messages_.message(this, fromUtf8(*refusal));
+        messages_.message(this, i18n::translatedText(*refusal));
         return;
     }
     accept();

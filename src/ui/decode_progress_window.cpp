@@ -1,6 +1,7 @@
 #include "ui/decode_progress_window.h"
 
 #include "decode/decode_texts.h"
+#include "i18n/translated_text.h"
 #include "ui/qimage_from_mat.h"
 #include "ui/qt_text.h"
 #include "ui/repaint_pacer.h"
@@ -82,7 +83,7 @@ DecodeProgressWindow::DecodeProgressWindow(QWidget* parent)
     : QWidget(parent, Qt::Window), view_(new FrameView(this, viewWidth_, viewHeight_)),
       bar_(new QProgressBar(this)), label_(new QLabel(this)),
       pacer_(new RepaintPacer(this, [this] { takeLatest(); })) {
-    setWindowTitle(fromUtf8(decode_text::progressWindowTitle));
+    setWindowTitle(i18n::translatedText(decode_text::progressWindowTitle));
     // Both paint their own background, so a change of either repaints only itself, not the window.
     bar_->setAutoFillBackground(true);
     label_->setAutoFillBackground(true);

@@ -1,6 +1,7 @@
 #include "ui/decode_queue_view.h"
 
 #include "decode/decode_texts.h"
+#include "i18n/translated_text.h"
 #include "session/host_session.h"
 #include "ui/qt_text.h"
 #include "ui/region_preview.h"
@@ -117,7 +118,7 @@ private:
 DecodeQueueView::DecodeQueueView(QWidget* parent)
     : QWidget(parent), title_(new QLabel(this)), table_(new QTableWidget(0, 4, this)),
       summary_(new QLabel(this)),
-      startButton_(new QPushButton(fromUtf8(decode_text::buttonSelectingRegion), this)),
+      startButton_(new QPushButton(i18n::translatedText(decode_text::buttonSelectingRegion), this)),
       stopButton_(new QPushButton(tr("Stop"), this)), preview_(new RegionPreview(this)) {
     setAutoFillBackground(true);
     table_->setHorizontalHeaderLabels({tr("Video"), tr("State"), tr("Progress"), tr("Region")});

@@ -1,5 +1,6 @@
 #include "ui/device_type_dialog.h"
 
+#include "i18n/translated_text.h"
 #include "protocol/device_types.h"
 #include "ui/qt_text.h"
 #include "ui/template_controls.h"
@@ -35,15 +36,16 @@ const DeviceTypeInfo* typeOfButton(int id) {
 } // namespace
 
 DeviceTypeDialog::DeviceTypeDialog(QWidget* parent) : QDialog(parent), selectedType_(noDeviceType) {
-    const DialogUnits units = setUpTemplateDialog(*this, 8, fromUtf8(ui_text::deviceTypeTitle), 367, 164);
-    addStaticText(*this, units, 1095, {159, 20, 66, 8}, fromUtf8(ui_text::deviceTypesLabel));
+    const DialogUnits units =
+        setUpTemplateDialog(*this, 8, i18n::translatedText(ui_text::deviceTypeTitle), 367, 164);
+    addStaticText(*this, units, 1095, {159, 20, 66, 8}, i18n::translatedText(ui_text::deviceTypesLabel));
     for (const ButtonPlace& place : buttonPlaces) {
         const DeviceTypeInfo* info = typeOfButton(place.id);
         if (info == nullptr) {
             continue;
         }
         auto* button = addPushButton(*this, units, place.id, {place.x, place.y, buttonWidth, buttonHeight},
-                                     fromUtf8(dialogButtonCaption(*info)));
+                                     i18n::translatedWords(dialogButtonCaption(*info), modelLabelWords));
         const std::uint8_t type = info->type;
         connect(button, &QPushButton::clicked, this, [this, type] { choose(type); });
     }

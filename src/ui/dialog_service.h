@@ -5,6 +5,7 @@
 // `done`, exactly once, or never when the window goes away first. The adapters of the ports wait for
 // these answers; tests put a double here that answers in code.
 #include "decode/decode_options.h"
+#include "i18n/translated_text.h"
 #include "protocol/wifi_settings.h"
 #include "ui/ui_texts.h"
 
@@ -49,10 +50,7 @@ public:
     // only when `confirm` closed it.
     void askToConfirm(QWidget* parent, const QString& text, const QString& confirm,
                       std::function<void(bool)> done) {
-        askBetween(parent, text, confirm,
-                   QString::fromUtf8(ui_text::questionCancel.data(),
-                                     static_cast<qsizetype>(ui_text::questionCancel.size())),
-                   std::move(done));
+        askBetween(parent, text, confirm, i18n::translatedText(ui_text::questionCancel), std::move(done));
     }
 
     // The Wi-Fi settings dialog for a fan whose current password is `currentPassword` (CP936 bytes):

@@ -1,5 +1,7 @@
 #include "ui/fan_text.h"
 
+#include "host/status_line.h"
+#include "i18n/translated_text.h"
 #include "protocol/text_codec.h"
 #include "ui/qt_text.h"
 
@@ -7,8 +9,7 @@ namespace talveros {
 
 namespace {
 
-QString shownText(std::string_view utf8, bool keepLineBreaks) {
-    const QString text = fromUtf8(utf8);
+QString shownText(const QString& text, bool keepLineBreaks) {
     QString shown;
     shown.reserve(text.size());
     for (const QChar c : text) {
@@ -31,11 +32,28 @@ QString shownText(std::string_view utf8, bool keepLineBreaks) {
 } // namespace
 
 QString captionText(std::string_view utf8) {
-    return shownText(utf8, false);
+    return shownText(fromUtf8(utf8), false);
 }
 
 QString messageText(std::string_view utf8) {
-    return shownText(utf8, true);
+    return shownText(fromUtf8(utf8), true);
+}
+
+QString translatedCaption(std::string_view utf8) {
+    return shownText(i18n::translatedText(utf8), false);
+}
+
+QString translatedMessage(std::string_view utf8) {
+    return shownText(i18n::translatedText(utf8), true);
+}
+
+QString translatedStatusLine(std::string_view utf8) {
+    // "Asking for device config" is one text; a fan's state is made of words.
+    const QString whole = i18n::translatedText(utf8);
+    if (whole != fromUtf8(utf8)) {
+        return shownText(whole, false);
+    }
+    return shownText(i18n::translatedWords(utf8, statusLinePhrases()), false);
 }
 
 QString fanText(std::string_view cp936) {

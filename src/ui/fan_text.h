@@ -19,4 +19,10 @@ QString captionText(std::string_view utf8);
 // comes on a line of its own).
 QString messageText(std::string_view utf8);
 
+// The same for a core text in the user's language (i18n/translated_text.h).
+QString translatedCaption(std::string_view utf8);
+QString translatedMessage(std::string_view utf8);
+// The status line, translated word by word (host/status_line.h).
+QString translatedStatusLine(std::string_view utf8);
+
 } // namespace talveros

@@ -24,6 +24,7 @@ class QToolButton;
 namespace talveros::ui {
 
 class FanViewPlayer final : public QDialog {
+    Q_OBJECT
 public:
     static constexpr int framesPerSecond = 12;
 

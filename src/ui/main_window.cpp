@@ -2,6 +2,7 @@
 
 #include "host/host_texts.h"
 #include "host/remote_commands.h"
+#include "i18n/translated_text.h"
 #include "ui/about_dialog.h"
 #include "ui/app_resources.h"
 #include "ui/button_tips.h"
@@ -61,7 +62,8 @@ const ControlPlace& place(ControlId id) {
 }
 
 // .BIN files first: they are what a user previews.
-constexpr std::string_view previewFileFilter = "Fan videos(*.BIN)|*.BIN|All files(*.*)|*.*|";
+constexpr std::string_view previewFileFilter =
+    TALVEROS_TEXT("talveros", "Fan videos(*.BIN)|*.BIN|All files(*.*)|*.*|");
 
 const CommandPlace* commandPlace(char letter) {
     for (const auto& command : commandButtons) {
@@ -87,7 +89,7 @@ MainWindow::MainWindow(MainWindowOptions options, WindowParts& parts, DialogServ
     decodeUi_ = &parts.decodeUi();
     events_ = &parts.events();
     session_ = &parts.session();
-    setWindowTitle(fromUtf8(main_window::caption));
+    setWindowTitle(i18n::translatedText(main_window::caption));
     setWindowIcon(appIcon());
     setFont(dialogFont());
     setAcceptDrops(true);
@@ -131,8 +133,8 @@ void MainWindow::buildControls() {
                 continue;
             }
             const CommandPlace* at = commandPlace(letter);
-            QPushButton* button =
-                addButton(at->id, fromUtf8(command.caption), units.rect(at->x, at->y, at->width, at->height));
+            QPushButton* button = addButton(at->id, i18n::translatedText(command.caption),
+                                            units.rect(at->x, at->y, at->width, at->height));
             connect(button, &QPushButton::clicked, this, [this, &command] {
                 if (command.asksFirst()) {
                     askFirst(command);
@@ -143,7 +145,7 @@ void MainWindow::buildControls() {
         }
     };
     const auto addWindowButton = [&](ControlId id) {
-        return addButton(id, fromUtf8(place(id).caption), rectOf(id));
+        return addButton(id, i18n::translatedText(place(id).caption), rectOf(id));
     };
 
     // Created in reading order, which is also the tab order.
@@ -181,10 +183,10 @@ void MainWindow::buildControls() {
         addCommand(letter);
     }
 
-    playTimeGroup_ = newFramedGroupBox(fromUtf8(place(ControlId::playTimeGroup).caption), *this);
+    playTimeGroup_ = newFramedGroupBox(i18n::translatedText(place(ControlId::playTimeGroup).caption), *this);
     setControlId(*playTimeGroup_, ControlId::playTimeGroup);
     playTimeGroup_->setGeometry(rectOf(ControlId::playTimeGroup));
-    auto* label = new QLabel(fromUtf8(place(ControlId::playTimeLabel).caption), this);
+    auto* label = new QLabel(i18n::translatedText(place(ControlId::playTimeLabel).caption), this);
     setControlId(*label, ControlId::playTimeLabel);
     // A sans wider than the one the window was drawn for would cut the caption's last letters: it
     // may then reach as far as the edit beside it.
@@ -212,7 +214,7 @@ void MainWindow::buildControls() {
     QCoreApplication::sendEvent(regionPreview_, &placed);
 
     windowMenu_ = new QMenu(this);
-    connect(windowMenu_->addAction(fromUtf8(ui_text::aboutMenuEntry)), &QAction::triggered, this,
+    connect(windowMenu_->addAction(i18n::translatedText(ui_text::aboutMenuEntry)), &QAction::triggered, this,
             &MainWindow::showAbout);
     connect(windowMenu_->addAction(tr("Preview on fan...")), &QAction::triggered, this,
             &MainWindow::choosePreviewOnFan);
@@ -276,8 +278,8 @@ void MainWindow::showLink() {
     }
     const HostState& state = session_->state();
     onCaption(ControlId::connectButton,
-              fromUtf8(state.connected ? ui_text::captionConnected : ui_text::captionUnconnected));
-    statusLine_->setText(captionText(state.statusLine()));
+              translatedCaption(state.connected ? ui_text::captionConnected : ui_text::captionUnconnected));
+    statusLine_->setText(translatedStatusLine(state.statusLine()));
 }
 
 void MainWindow::onDecodeState(DecodeState state) {
@@ -325,7 +327,7 @@ void MainWindow::askFirst(const RemoteCommand& command) {
         return;
     }
     QPointer<MainWindow> self(this);
-    dialogs_.askToConfirm(this, fromUtf8(command.question), fromUtf8(command.confirm),
+    dialogs_.askToConfirm(this, i18n::translatedText(command.question), i18n::translatedText(command.confirm),
                           [self, &command](bool confirmed) {
                               if (self && !self->closed_ && confirmed) {
                                   self->session_->sendCommand(command);

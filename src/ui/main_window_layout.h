@@ -3,6 +3,7 @@
 // first caption: the one table the window is built from and its tests check against.
 #include "decode/decode_texts.h"
 #include "host/host_texts.h"
+#include "protocol/translatable.h"
 #include "ui/control_id.h"
 #include "ui/ui_texts.h"
 #include "upload/upload_texts.h"
@@ -21,23 +22,23 @@ struct ControlPlace {
 namespace main_window {
 inline constexpr int widthUnits = 518;
 inline constexpr int heightUnits = 310;
-// The window's caption: two spaces, as it has always been.
-inline constexpr std::string_view caption = "  ";
+// The window's caption: the program's name, which the title bar and the task switcher show.
+inline constexpr std::string_view caption = TALVEROS_TEXT("talveros", "TALVEROS host");
 } // namespace main_window
 
 // The window's own controls (not the twelve command buttons).
 inline constexpr std::array<ControlPlace, 11> mainWindowControls{{
     {ControlId::statusLine, "", 28, 7, 348, 10},
     {ControlId::connectButton, ui_text::captionUnconnected, 389, 46, 50, 14},
-    {ControlId::disconnectButton, "Disconnect", 447, 46, 50, 14},
+    {ControlId::disconnectButton, TALVEROS_TEXT("talveros", "Disconnect"), 447, 46, 50, 14},
     {ControlId::videoList, "", 29, 47, 345, 236},
     {ControlId::decodeButton, decode_text::buttonFirst, 389, 106, 50, 14},
     {ControlId::uploadButton, upload_text::captionIdle, 447, 106, 50, 14},
-    {ControlId::wifiButton, "Wi-Fi config", 447, 136, 50, 14},
-    {ControlId::playTimeGroup, "How long the picture play", 388, 226, 109, 58},
-    {ControlId::playTimeLabel, "Input 5-30(S)", 401, 249, 44, 8},
+    {ControlId::wifiButton, TALVEROS_TEXT("talveros", "Wi-Fi config"), 447, 136, 50, 14},
+    {ControlId::playTimeGroup, TALVEROS_TEXT("talveros", "How long the picture play"), 388, 226, 109, 58},
+    {ControlId::playTimeLabel, TALVEROS_TEXT("talveros", "Input 5-30(S)"), 401, 249, 44, 8},
     {ControlId::playTimeEdit, "", 448, 246, 36, 14},
-    {ControlId::applyButton, "Apply", 419, 264, 50, 14},
+    {ControlId::applyButton, TALVEROS_TEXT("talveros", "Apply"), 419, 264, 50, 14},
 }};
 
 // The command buttons, by the letter they send (their captions are the commands' own).

@@ -1,11 +1,12 @@
 #include "ui/name_filters.h"
 
+#include "i18n/translated_text.h"
 #include "ui/qt_text.h"
 
 namespace talveros {
 
 QStringList qtNameFilters(std::string_view windowsFilter) {
-    const QStringList parts = fromUtf8(windowsFilter).split(u'|');
+    const QStringList parts = i18n::translatedText(windowsFilter).split(u'|');
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         const QString& description = parts[i];

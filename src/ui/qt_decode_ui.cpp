@@ -1,6 +1,7 @@
 #include "ui/qt_decode_ui.h"
 
 #include "decode/decode_texts.h"
+#include "i18n/translated_text.h"
 #include "ui/decode_progress_window.h"
 #include "ui/fan_text.h"
 #include "ui/name_filters.h"
@@ -15,7 +16,8 @@ namespace talveros {
 namespace {
 
 // The decode dialog lists every file under one entry, as the program always has.
-constexpr std::string_view decodeFileFilter = "The file to be decoded All Files(*.*)|*.*|";
+constexpr std::string_view decodeFileFilter =
+    TALVEROS_TEXT("talveros", "The file to be decoded All Files(*.*)|*.*|");
 
 QString localPath(const std::filesystem::path& path) {
     return QFile::decodeName(QByteArray::fromStdString(path.string()));
@@ -28,8 +30,8 @@ QtDecodeUi::QtDecodeUi(QWidget& window, DialogService& dialogs, std::shared_ptr<
     : window_(&window), dialogs_(dialogs), gate_(std::move(gate)), preview_(preview), progress_(progress) {}
 
 FileQuestion QtDecodeUi::fileQuestion() {
-    return FileQuestion{captionText(decode_text::fileDialogTitle), qtNameFilters(decodeFileFilter), true,
-                        recent_folders::folder(recent_folders::Kind::videos)};
+    return FileQuestion{translatedCaption(decode_text::fileDialogTitle), qtNameFilters(decodeFileFilter),
+                        true, recent_folders::folder(recent_folders::Kind::videos)};
 }
 
 QString QtDecodeUi::audioMissingText(const QString& reason) {
@@ -75,11 +77,11 @@ void QtDecodeUi::editDecodeOptions(DecodeOptions& options) {
 }
 
 void QtDecodeUi::setDecodeButtonCaption(std::string_view caption) {
-    emit captionChanged(captionText(caption));
+    emit captionChanged(translatedCaption(caption));
 }
 
 void QtDecodeUi::message(std::string_view text) {
-    QString shown = messageText(text);
+    QString shown = translatedMessage(text);
     std::optional<ReadyBin> ready;
     {
         const std::lock_guard lock(pendingMutex_);
@@ -133,7 +135,7 @@ void QtDecodeUi::showProgress(const cv::Mat& keptFrame, std::int64_t framesDone,
 }
 
 void QtDecodeUi::audioCompanionMissing(std::string_view reason) {
-    const QString text = audioMissingText(captionText(reason));
+    const QString text = audioMissingText(translatedCaption(reason));
     post(*this, [this, text] {
         if (!gate_->closed()) {
             dialogs_.showMessage(window_, text, [] {});
@@ -143,13 +145,13 @@ void QtDecodeUi::audioCompanionMissing(std::string_view reason) {
 
 void QtDecodeUi::earlierAudioCompanionKept(const std::filesystem::path& earlier,
                                            const std::filesystem::path& keptAs) {
-    const QString note = messageText(earlierAudioCompanionKeptText(earlier, keptAs));
+    const QString note = translatedMessage(earlierAudioCompanionKeptText(earlier, keptAs));
     const std::lock_guard lock(pendingMutex_);
     notes_.append(note);
 }
 
 void QtDecodeUi::videoHasNoSound() {
-    const QString note = messageText(decode_text::noSound);
+    const QString note = translatedMessage(decode_text::noSound);
     const std::lock_guard lock(pendingMutex_);
     notes_.append(note);
 }

@@ -7,7 +7,7 @@ namespace talveros {
 
 void showMessageAndWait(QObject& context, QPointer<QWidget> window, DialogService& dialogs,
                         const std::shared_ptr<PortGate>& gate, std::string_view text) {
-    showMessageAndWait(context, std::move(window), dialogs, gate, messageText(text));
+    showMessageAndWait(context, std::move(window), dialogs, gate, translatedMessage(text));
 }
 
 void showMessageAndWait(QObject& context, QPointer<QWidget> window, DialogService& dialogs,
@@ -31,7 +31,7 @@ void QtHostUi::message(std::string_view text) {
 }
 
 void QtHostUi::notice(std::string_view text) {
-    post(*this, [this, shown = messageText(text)] {
+    post(*this, [this, shown = translatedMessage(text)] {
         if (!gate_->closed()) {
             dialogs_.showMessage(window_, shown, [] {});
         }
@@ -39,7 +39,7 @@ void QtHostUi::notice(std::string_view text) {
 }
 
 void QtHostUi::withdrawNotice(std::string_view text) {
-    post(*this, [this, shown = messageText(text)] {
+    post(*this, [this, shown = translatedMessage(text)] {
         if (!gate_->closed()) {
             dialogs_.withdrawMessage(window_, shown);
         }

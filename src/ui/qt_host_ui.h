@@ -40,7 +40,7 @@ private:
 };
 
 // Shows `text` through `dialogs` over `window` and, on a worker, waits until it is dismissed: the
-// message() of all three adapters. The first form shows the core's UTF-8 text with messageText().
+// message() of all three adapters. The first form shows the core's UTF-8 text with translatedMessage().
 void showMessageAndWait(QObject& context, QPointer<QWidget> window, DialogService& dialogs,
                         const std::shared_ptr<PortGate>& gate, std::string_view text);
 void showMessageAndWait(QObject& context, QPointer<QWidget> window, DialogService& dialogs,

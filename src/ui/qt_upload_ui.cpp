@@ -15,12 +15,12 @@ QtUploadUi::QtUploadUi(QWidget& window, DialogService& dialogs, std::shared_ptr<
     : window_(&window), dialogs_(dialogs), gate_(std::move(gate)) {}
 
 FileQuestion QtUploadUi::fileQuestion() {
-    return FileQuestion{captionText(upload_text::dialogTitle), qtNameFilters(upload_text::dialogFilter), true,
-                        recent_folders::folder(recent_folders::Kind::binFiles)};
+    return FileQuestion{translatedCaption(upload_text::dialogTitle), qtNameFilters(upload_text::dialogFilter),
+                        true, recent_folders::folder(recent_folders::Kind::binFiles)};
 }
 
 void QtUploadUi::setUploadCaption(std::string_view caption) {
-    emit captionChanged(captionText(caption));
+    emit captionChanged(translatedCaption(caption));
 }
 
 void QtUploadUi::message(std::string_view text) {
@@ -28,7 +28,7 @@ void QtUploadUi::message(std::string_view text) {
 }
 
 void QtUploadUi::warning(std::string_view text) {
-    const QString shown = messageText(text);
+    const QString shown = translatedMessage(text);
     post(*this, [this, shown] {
         if (!gate_->closed()) {
             dialogs_.showMessage(window_, shown, [] {});

@@ -2,6 +2,7 @@
 
 #include "decode/decode_texts.h"
 #include "decode/region_selection.h"
+#include "i18n/translated_text.h"
 #include "ui/qimage_from_mat.h"
 #include "ui/qt_text.h"
 #include "ui/repaint_pacer.h"
@@ -40,7 +41,7 @@ constexpr int panelMargin = 8;
 RegionPreview::RegionPreview(QWidget* parent)
     : QWidget(parent), pacer_(new RepaintPacer(this, [this] { takeLatestCanvas(); })),
       fanView_(std::make_unique<FanViewPreview>([this] { pacer_->request(); })) {
-    setWindowTitle(fromUtf8(decode_text::previewWindowTitle));
+    setWindowTitle(i18n::translatedText(decode_text::previewWindowTitle));
     setToolTip(windowTitle());
     setAccessibleName(windowTitle());
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -55,7 +56,7 @@ RegionPreview::~RegionPreview() {
 
 QString RegionPreview::hintText() {
     return tr("Drag to move the circle, turn the wheel to resize it, then press \u201c%1\u201d.")
-        .arg(fromUtf8(decode_text::buttonSelectingRegion));
+        .arg(i18n::translatedText(decode_text::buttonSelectingRegion));
 }
 
 void RegionPreview::showCanvas(const cv::Mat& canvas) {

@@ -23,6 +23,7 @@ namespace talveros::ui {
 class RepaintPacer;
 
 class RegionPreview final : public QWidget {
+    Q_OBJECT
 public:
     explicit RegionPreview(QWidget* parent = nullptr);
     ~RegionPreview() override;

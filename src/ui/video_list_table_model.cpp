@@ -1,7 +1,11 @@
 #include "ui/video_list_table_model.h"
 
+#include "host/device_reports.h"
 #include "host/host_texts.h"
+#include "i18n/translated_text.h"
+#include "protocol/text_codec.h"
 #include "ui/fan_text.h"
+#include "ui/qt_text.h"
 
 #include <QBrush>
 
@@ -12,12 +16,40 @@ QColor toQColor(RowColour colour) {
                   static_cast<int>((colour >> 16) & 0xFF));
 }
 
+namespace {
+
+// The program's own cells (the state, "Play", "Delete", the texts of the row shown while there is no
+// list) in the user's language; the fan's names as they are.
+bool isPlaceholderRow(const VideoRow& source) {
+    const std::string& number = source.cells[static_cast<std::size_t>(column::number)];
+    return number == text::rowNotConnectedNumber || number == text::rowWaitingNumber;
+}
+
+QString cellText(const std::string& cell, int column, bool placeholderRow) {
+    if (column == column::state || column == column::play || column == column::remove ||
+        (column == column::name && placeholderRow)) {
+        const std::string utf8 = cp936ToUtf8(cell);
+        if (column == column::state) {
+            // "Playing", or an upload's label ("Video" and an arrow).
+            const QString whole = translatedCaption(utf8);
+            return whole != captionText(utf8)
+                       ? whole
+                       : captionText(toUtf8(i18n::translatedWords(utf8, uploadLabelWords)));
+        }
+        return translatedCaption(utf8);
+    }
+    return fanText(cell);
+}
+
+} // namespace
+
 VideoListTableModel::VideoListTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 VideoListTableModel::Row VideoListTableModel::shown(const VideoRow& source) {
     Row row;
     for (int column = 0; column < videoListColumns; ++column) {
-        row.cells[static_cast<std::size_t>(column)] = fanText(source.cells[static_cast<std::size_t>(column)]);
+        row.cells[static_cast<std::size_t>(column)] =
+            cellText(source.cells[static_cast<std::size_t>(column)], column, isPlaceholderRow(source));
     }
     if (source.colour) {
         row.colour = toQColor(*source.colour);
@@ -55,10 +87,11 @@ void VideoListTableModel::setSnapshot(VideoListSnapshot snapshot) {
         VideoRow& known = sources_[i];
         int first = videoListColumns;
         int last = -1;
+        const bool placeholderRow = isPlaceholderRow(source);
         for (int c = 0; c < videoListColumns; ++c) {
             const auto column = static_cast<std::size_t>(c);
             if (source.cells[column] != known.cells[column]) {
-                rows_[i].cells[column] = fanText(source.cells[column]);
+                rows_[i].cells[column] = cellText(source.cells[column], c, placeholderRow);
                 known.cells[column] = std::move(source.cells[column]);
                 first = std::min(first, c);
                 last = c;

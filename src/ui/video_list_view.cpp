@@ -1,5 +1,6 @@
 #include "ui/video_list_view.h"
 
+#include "i18n/translated_text.h"
 #include "ui/qt_text.h"
 #include "ui/ui_texts.h"
 #include "ui/video_list_feed.h"
@@ -78,7 +79,7 @@ VideoListView::VideoListView(VideoList& list, QWidget* parent)
 }
 
 QString VideoListView::emptyListHint() {
-    return fromUtf8(ui_text::emptyListHint);
+    return i18n::translatedText(ui_text::emptyListHint);
 }
 
 void VideoListView::followStatusRow() {

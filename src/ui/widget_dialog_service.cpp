@@ -1,5 +1,6 @@
 #include "ui/widget_dialog_service.h"
 
+#include "i18n/translated_text.h"
 #include "ui/decode_name_dialog.h"
 #include "ui/qt_text.h"
 #include "ui/ui_texts.h"
@@ -26,8 +27,8 @@ constexpr Qt::WindowFlags messageBoxFlags = Qt::Dialog | Qt::CustomizeWindowHint
                                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
 QMessageBox* newMessageBox(QWidget* parent, const QString& text) {
-    auto* box = new QMessageBox(QMessageBox::NoIcon, fromUtf8(ui_text::messageTitle), text, QMessageBox::Ok,
-                                parent, messageBoxFlags);
+    auto* box = new QMessageBox(QMessageBox::NoIcon, i18n::translatedText(ui_text::messageTitle), text,
+                                QMessageBox::Ok, parent, messageBoxFlags);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // A file name in a message is shown as it is, never taken for markup.
     box->setTextFormat(Qt::PlainText);

@@ -1,5 +1,6 @@
 #include "ui/wifi_settings_dialog.h"
 
+#include "i18n/translated_text.h"
 #include "ui/control_id.h"
 #include "ui/cp936_validator.h"
 #include "ui/qt_text.h"
@@ -35,28 +36,31 @@ std::string fanText(const QLineEdit& edit) {
 
 WifiSettingsDialog::WifiSettingsDialog(std::string currentPassword, MessageSink& messages, QWidget* parent)
     : QDialog(parent), model_(std::move(currentPassword)), messages_(messages) {
-    const DialogUnits units = setUpTemplateDialog(*this, 8, fromUtf8(ui_text::wifiTitle), 309, 176);
+    const DialogUnits units =
+        setUpTemplateDialog(*this, 8, i18n::translatedText(ui_text::wifiTitle), 309, 176);
 
-    addStaticText(*this, units, -1, {68, 38, 54, 8}, fromUtf8(ui_text::wifiPasswordLabel));
+    addStaticText(*this, units, -1, {68, 38, 54, 8}, i18n::translatedText(ui_text::wifiPasswordLabel));
     currentPasswordEdit_ = addEdit(*this, units, idPassword, {134, 35, 65, 14});
     passwordState_ = addStaticText(*this, units, idPasswordState, {215, 38, 30, 8}, {});
-    addStaticText(*this, units, -1, {69, 63, 56, 8}, fromUtf8(ui_text::wifiNameLabel));
+    addStaticText(*this, units, -1, {69, 63, 56, 8}, i18n::translatedText(ui_text::wifiNameLabel));
     newNameEdit_ = addEdit(*this, units, idName, {133, 60, 65, 14});
     nameState_ = addStaticText(*this, units, idNameState, {215, 62, 65, 8}, {});
-    addStaticText(*this, units, -1, {69, 86, 56, 8}, fromUtf8(ui_text::wifiNewPasswordLabel));
+    addStaticText(*this, units, -1, {69, 86, 56, 8}, i18n::translatedText(ui_text::wifiNewPasswordLabel));
     newPasswordEdit_ = addEdit(*this, units, idNewPassword, {133, 83, 65, 14});
     newPasswordState_ = addStaticText(*this, units, idNewPasswordState, {215, 86, 65, 8}, {});
-    addStaticText(*this, units, -1, {69, 107, 66, 8}, fromUtf8(ui_text::wifiConfirmLabel));
+    addStaticText(*this, units, -1, {69, 107, 66, 8}, i18n::translatedText(ui_text::wifiConfirmLabel));
     confirmationEdit_ = addEdit(*this, units, idConfirmation, {133, 105, 65, 14});
     confirmationState_ = addStaticText(*this, units, idConfirmationState, {216, 108, 68, 8}, {});
 
-    showPasswords_ = new QCheckBox(fromUtf8(ui_text::wifiShowPasswords), this);
+    showPasswords_ = new QCheckBox(i18n::translatedText(ui_text::wifiShowPasswords), this);
     showPasswords_->setGeometry(units.rect(133, 122, 65, 10));
     setControlId(*showPasswords_, idShowPasswords);
 
-    auto* applyButton = addPushButton(*this, units, 1, {64, 145, 50, 14}, fromUtf8(ui_text::wifiApply));
+    auto* applyButton =
+        addPushButton(*this, units, 1, {64, 145, 50, 14}, i18n::translatedText(ui_text::wifiApply));
     applyButton->setDefault(true);
-    auto* cancelButton = addPushButton(*this, units, 2, {175, 146, 50, 14}, fromUtf8(ui_text::wifiCancel));
+    auto* cancelButton =
+        addPushButton(*this, units, 2, {175, 146, 50, 14}, i18n::translatedText(ui_text::wifiCancel));
 
     auto* validator = new Cp936Validator(this);
     for (QLineEdit* edit : {currentPasswordEdit_, newNameEdit_, newPasswordEdit_, confirmationEdit_}) {
@@ -85,10 +89,10 @@ WifiSettingsDialog::WifiSettingsDialog(std::string currentPassword, MessageSink&
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     // The state labels start as the template has them, which is what the checks say of empty edits.
-    passwordState_->setText(fromUtf8(model_.passwordLabel()));
-    nameState_->setText(fromUtf8(model_.nameLabel()));
-    newPasswordState_->setText(fromUtf8(model_.newPasswordLabel()));
-    confirmationState_->setText(fromUtf8(model_.confirmationLabel()));
+    passwordState_->setText(i18n::translatedText(model_.passwordLabel()));
+    nameState_->setText(i18n::translatedText(model_.nameLabel()));
+    newPasswordState_->setText(i18n::translatedText(model_.newPasswordLabel()));
+    confirmationState_->setText(i18n::translatedText(model_.confirmationLabel()));
 }
 
 std::optional<WifiSettings> WifiSettingsDialog::wifiSettings() const {
@@ -100,28 +104,28 @@ std::optional<WifiSettings> WifiSettingsDialog::wifiSettings() const {
 
 void WifiSettingsDialog::currentPasswordChanged() {
     model_.currentPasswordChanged(fanText(*currentPasswordEdit_));
-    passwordState_->setText(fromUtf8(model_.passwordLabel()));
+    passwordState_->setText(i18n::translatedText(model_.passwordLabel()));
 }
 
 void WifiSettingsDialog::newNameChanged() {
     model_.newNameChanged(fanText(*newNameEdit_));
-    nameState_->setText(fromUtf8(model_.nameLabel()));
+    nameState_->setText(i18n::translatedText(model_.nameLabel()));
 }
 
 void WifiSettingsDialog::newPasswordChanged() {
     model_.newPasswordChanged(fanText(*newPasswordEdit_), fanText(*confirmationEdit_));
-    newPasswordState_->setText(fromUtf8(model_.newPasswordLabel()));
-    confirmationState_->setText(fromUtf8(model_.confirmationLabel()));
+    newPasswordState_->setText(i18n::translatedText(model_.newPasswordLabel()));
+    confirmationState_->setText(i18n::translatedText(model_.confirmationLabel()));
 }
 
 void WifiSettingsDialog::confirmationChanged() {
     model_.confirmationChanged(fanText(*newPasswordEdit_), fanText(*confirmationEdit_));
-    confirmationState_->setText(fromUtf8(model_.confirmationLabel()));
+    confirmationState_->setText(i18n::translatedText(model_.confirmationLabel()));
 }
 
 void WifiSettingsDialog::apply() {
     if (const auto refusal = model_.apply()) {
-        messages_.message(this, fromUtf8(*refusal));
+        messages_.message(this, i18n::translatedText(*refusal));
         return;
     }
     accept();

@@ -90,13 +90,13 @@ std::string UploadSource::problemMessage() const {
     case Problem::CannotOpen:
         return upload_text::cannotOpenMessage(path_, std::generic_category().message(error_));
     case Problem::Folder:
-        return upload_text::notAFileMessage(path_, "a folder");
+        return upload_text::notAFileMessage(path_, TALVEROS_TEXT("talveros", "a folder"));
     case Problem::NamedPipe:
-        return upload_text::notAFileMessage(path_, "a named pipe");
+        return upload_text::notAFileMessage(path_, TALVEROS_TEXT("talveros", "a named pipe"));
     case Problem::Device:
-        return upload_text::notAFileMessage(path_, "a device");
+        return upload_text::notAFileMessage(path_, TALVEROS_TEXT("talveros", "a device"));
     case Problem::Socket:
-        return upload_text::notAFileMessage(path_, "a socket");
+        return upload_text::notAFileMessage(path_, TALVEROS_TEXT("talveros", "a socket"));
     case Problem::NotAFile:
         break;
     }

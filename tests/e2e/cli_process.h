@@ -33,6 +33,9 @@ struct CliProcessOptions {
     std::optional<std::string> pathVariable{};            // replaces PATH
     std::optional<std::filesystem::path> binDir{}; // where talveros-cli is (default: $TALVEROS_BIN_DIR)
     std::optional<std::filesystem::path> standardInput{}; // a file to read as stdin (default: /dev/null)
+    // Replace every locale variable of the test's environment: the program's own texts by default,
+    // whatever the locale of whoever runs the tests.
+    std::vector<std::string> localeVariables{"LANG=C"};
 };
 
 class CliProcess {
@@ -59,10 +62,14 @@ public:
         argv.push_back(nullptr);
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
-            if (!options.pathVariable || !std::string_view(*e).starts_with("PATH=")) {
+            const std::string_view variable(*e);
+            const bool locale = variable.starts_with("LANG=") || variable.starts_with("LANGUAGE=") ||
+                                variable.starts_with("LC_");
+            if (!locale && (!options.pathVariable || !variable.starts_with("PATH="))) {
                 env.emplace_back(*e);
             }
         }
+        env.insert(env.end(), options.localeVariables.begin(), options.localeVariables.end());
         if (options.pathVariable) {
             env.push_back("PATH=" + *options.pathVariable);
         }

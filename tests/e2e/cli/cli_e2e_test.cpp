@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <termios.h>
 #include <thread>
 
@@ -451,6 +452,39 @@ TEST_F(CliE2e, AFanThatCannotBeReachedOrNeverReportsExitsOne) {
     const auto result = asking.finish();
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "Filed to get device config\n");
+}
+
+// The messages come in the language the locale names (LC_ALL before LC_MESSAGES before LANG), from
+// the catalogues of the build tree; C, POSIX and a language without a catalogue keep the program's own.
+TEST(CliLanguages, TheLocaleChoosesTheLanguageOfTheMessages) {
+    const test::RefusingPort gone;
+    struct Case {
+        std::vector<std::string> locale;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"LANG=C"}, notConnected},
+        {{"LANG=POSIX"}, notConnected},
+        {{"LANG=fr_FR.UTF-8"}, notConnected},
+        {{"LANG=en_US.UTF-8"}, "Not connected to the fan's network: cannot do this."},
+        {{"LANG=zh_CN.UTF-8"}, "未连接到设备网络，无法操作！"},
+        {{"LANG=zh_CN.UTF-8", "LC_ALL=C"}, notConnected},
+        {{"LANG=C", "LC_MESSAGES=zh_CN.UTF-8"}, "未连接到设备网络，无法操作！"},
+    };
+    // All at once: each waits out its five seconds.
+    std::vector<std::unique_ptr<CliProcess>> runs;
+    for (const Case& c : cases) {
+        test::CliProcessOptions options;
+        options.localeVariables = c.locale;
+        runs.push_back(
+            std::make_unique<CliProcess>(gone.port(), std::vector<std::string>{"send", "next"}, options));
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(cases[i].locale.back());
+        const auto result = runs[i]->finish();
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, cases[i].message + "\n");
+    }
 }
 
 // A fan on 127.0.0.1 that takes one control connection and sends `frame` again and again.

@@ -134,7 +134,7 @@ void MainWindowTest::controlsSitWhereTheLayoutPutsThem() {
     const DialogUnits units(w.dialog->font());
     QCOMPARE(w.dialog->size(), units.size(518, 310));
     QCOMPARE(w.dialog->minimumSize(), w.dialog->maximumSize());
-    QCOMPARE(w.dialog->windowTitle(), QStringLiteral("  "));
+    QCOMPARE(w.dialog->windowTitle(), QStringLiteral("TALVEROS host"));
     for (const auto& place : mainWindowControls) {
         QWidget* control = w.control<QWidget>(place.id);
         QVERIFY2(control != nullptr, qPrintable(QString::number(templateId(place.id))));
