@@ -95,6 +95,21 @@ public:
             ui_.onProgress(name, sent, total);
         }
     }
+    void batchStarted(const std::vector<std::string>& files) override {
+        if (!gate_.closed()) {
+            ui_.batchStarted(files);
+        }
+    }
+    void fileStarted(std::size_t index) override {
+        if (!gate_.closed()) {
+            ui_.fileStarted(index);
+        }
+    }
+    void batchEnded(const UploadBatchOutcome& outcome, std::string_view text) override {
+        if (!gate_.closed()) {
+            ui_.batchEnded(outcome, text);
+        }
+    }
 
 private:
     UploadUi& ui_;

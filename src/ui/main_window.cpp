@@ -26,6 +26,7 @@
 #include "ui/region_preview.h"
 #include "ui/template_controls.h"
 #include "ui/ui_texts.h"
+#include "ui/upload_end_box.h"
 #include "ui/video_list_view.h"
 
 #include <QCloseEvent>
@@ -227,7 +228,18 @@ void MainWindow::buildControls() {
 
 void MainWindow::connectPorts() {
     connect(hostUi_, &QtHostUi::captionChanged, this, &MainWindow::onCaption);
-    connect(hostUi_, &QtHostUi::statusLineChanged, statusLine_, &QLabel::setText);
+    connect(hostUi_, &QtHostUi::statusLineChanged, this, [this](const QString& text) {
+        deviceStatus_ = text;
+        if (uploadStory_.isEmpty()) {
+            statusLine_->setText(text);
+        }
+    });
+    connect(uploadUi_, &QtUploadUi::storyChanged, this, [this](const QString& story) {
+        uploadStory_ = story;
+        statusLine_->setText(story.isEmpty() ? deviceStatus_ : story);
+    });
+    // A child of the window: the end of every batch and the link-loss notice meanwhile.
+    new UploadEndBox(*this, dialogs_, *session_, *hostUi_, *uploadUi_, *events_);
     connect(uploadUi_, &QtUploadUi::captionChanged, this,
             [this](const QString& caption) { onCaption(ControlId::uploadButton, caption); });
     connect(decodeUi_, &QtDecodeUi::captionChanged, this,

@@ -25,11 +25,6 @@ std::int64_t currentLength(int fd, std::int64_t fallback) {
     return ::fstat(fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : fallback;
 }
 
-// The same folder and base name with the extension ".mp3", as the decoder writes it beside a video.
-std::string companionOf(const std::string& path) {
-    return std::filesystem::path(path).replace_extension(".mp3").string();
-}
-
 } // namespace
 
 // The upload connection of the moment. While it is open abort() can reach its stream; it is

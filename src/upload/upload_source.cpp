@@ -115,6 +115,10 @@ std::optional<std::int64_t> regularFileLength(const std::string& path) {
 
 } // namespace
 
+std::string companionOf(const std::string& path) {
+    return std::filesystem::path(path).replace_extension(".mp3").string();
+}
+
 bool isVideoFileName(const std::string& path) {
     std::string extension = std::filesystem::path(path).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),

@@ -36,6 +36,10 @@ private:
     int error_ = 0; // errno of a failed open (CannotOpen)
 };
 
+// The same folder and base name with the extension ".mp3": a video's sound companion, as the decoder
+// writes it beside the video.
+std::string companionOf(const std::string& path);
+
 // Whether `path` names a video for the fan: a .BIN file (any case of the extension).
 bool isVideoFileName(const std::string& path);
 

@@ -158,6 +158,46 @@ TEST_F(UploadBatchTest, AFileTheHostCannotSendIsNamedWithTheReason) {
     }
 }
 
+// What the batch's closing box names: the files on the card and those not sent, in the batch's
+// order. A video that went whole is on the card even when its sound did not follow; the sound is
+// then among those not sent.
+TEST_F(UploadBatchTest, TheOutcomeNamesTheFilesOnTheCardAndThoseNotSent) {
+    writeFile(dir / "two.mp3", "sound");
+    const std::string one = paths[0], two = paths[1], three = paths[2];
+    const std::string twoSound = (dir / "two.mp3").string();
+    struct Case {
+        const char* what;
+        std::vector<FanScript> fans;
+        std::uint8_t result;
+        std::vector<std::string> sent, notSent;
+    };
+    const Case cases[] = {
+        {"all uploaded", {replyingFan(), replyingFan(), replyingFan()}, 0, {one, two, three}, {}},
+        {"the second refused", {replyingFan(), replyingFan(0, 2)}, 2, {one}, {two, three}},
+        {"the link lost in the second's data",
+         {replyingFan(), FanScript{{encodeUploadReply(0, 0)}, false, 4}},
+         upload_result::connectionLost,
+         {one},
+         {two, three}},
+        {"the second's sound refused",
+         {replyingFan(), replyingFan(0x80), replyingFan(0, 2)},
+         upload_result::connectionLost,
+         {one, two},
+         {twoSound, three}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.deviceTakesAudio = false;
+        recorder.files = paths;
+        FakeFan fan(c.fans);
+        const auto outcome = run(fan);
+        EXPECT_EQ(outcome.result, c.result);
+        EXPECT_EQ(outcome.files, paths);
+        EXPECT_EQ(filesSent(outcome), c.sent);
+        EXPECT_EQ(filesNotSent(outcome), c.notSent);
+    }
+}
+
 TEST_F(UploadBatchTest, ACancelLeftFromAnEarlierBatchIsDiscarded) {
     recorder.files = paths;
     state.uploadCancelRequested = true;
