@@ -1,6 +1,7 @@
 #include "ui/upload_end_box.h"
 
 #include "host/host_texts.h"
+#include "host/video_list.h"
 #include "protocol/upload_reply.h"
 #include "ui/fan_text.h"
 #include "ui/qt_host_ui.h"
@@ -43,6 +44,13 @@ UploadEndBox::UploadEndBox(QWidget& window, DialogService& dialogs, HostSession&
     connect(&upload, &QtUploadUi::batchStarting, this, [this] {
         batchRunning_ = true;
         lossHeld_ = false;
+        listedAtStart_.clear();
+        if (session_.state().connected.load()) {
+            VideoList& list = session_.videoList();
+            for (int row = 0; row < list.rowCount(); ++row) {
+                listedAtStart_.push_back(list.cellText(row, column::name));
+            }
+        }
     });
     connect(&events, &QtSessionEvents::linkEvent, this, &UploadEndBox::followLink);
 }
@@ -68,20 +76,25 @@ bool UploadEndBox::offersRest(const UploadBatchOutcome& outcome) {
             outcome.result == upload_result::cannotConnect);
 }
 
-QString UploadEndBox::text(const UploadBatchOutcome& outcome, const QString& message, bool linkLost) {
+QString UploadEndBox::text(const UploadBatchOutcome& outcome, const QString& message, bool linkLost,
+                           const std::vector<std::string>& listedAtStart) {
     QString text = linkLost ? lostConnectionText() + QLatin1Char('\n') + message : message;
     const bool cancelled = outcome.result == upload_result::cancelled;
     const auto sent = filesSent(outcome);
     const auto notSent = filesNotSent(outcome);
-    if (!sent.empty()) {
-        text += QStringLiteral("\n\n") +
-                (cancelled ? tr("On the fan's card:") : tr("Sent to the fan's card:")) + QLatin1Char('\n') +
-                nameLines(sent);
+    std::vector<std::string> kept;
+    std::vector<std::string> missing;
+    for (const std::string& path : notSent) {
+        (listedByFan(listedAtStart, path) ? kept : missing).push_back(path);
     }
-    if (!notSent.empty()) {
-        text += QStringLiteral("\n\n") + (cancelled ? tr("Not on the card:") : tr("Not sent:")) +
-                QLatin1Char('\n') + nameLines(notSent);
-    }
+    const auto group = [&text](const QString& heading, const std::vector<std::string>& paths) {
+        if (!paths.empty()) {
+            text += QStringLiteral("\n\n") + heading + QLatin1Char('\n') + nameLines(paths);
+        }
+    };
+    group(cancelled ? tr("On the fan's card:") : tr("Sent to the fan's card:"), sent);
+    group(cancelled ? tr("Not on the card:") : tr("Not sent:"), missing);
+    group(tr("Not sent, the card keeps its earlier copy:"), kept);
     if (offersRest(outcome) && !notSent.empty()) {
         text += QStringLiteral("\n\n") +
                 tr("Once the fan is there, Send the rest uploads only the files not sent.");
@@ -109,7 +122,7 @@ void UploadEndBox::show(const UploadBatchOutcome& outcome, const QString& messag
         });
         return;
     }
-    const QString shown = text(outcome, message, lossHeld_);
+    const QString shown = text(outcome, message, lossHeld_, listedAtStart_);
     const auto rest = filesNotSent(outcome);
     const auto closed = [self] {
         if (self) {

@@ -15,6 +15,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace talveros {
 
@@ -35,9 +37,11 @@ public:
     // The button that sends the files not sent.
     static QString sendRestAction();
     // The box's text: `linkLost` puts "Lost connection!" first, then `message` (how the batch
-    // ended), then which files went to the card and which did not, and for a loss what Send the
-    // rest does.
-    static QString text(const UploadBatchOutcome& outcome, const QString& message, bool linkLost);
+    // ended), then which files went to the card and which did not (apart: those whose name the fan
+    // listed when the batch began, `listedAtStart`, which keep their earlier copy on the card), and
+    // for a loss what Send the rest does.
+    static QString text(const UploadBatchOutcome& outcome, const QString& message, bool linkLost,
+                        const std::vector<std::string>& listedAtStart);
     // Whether this ending gets the story of its files: a cancel of several files, or a loss of the
     // link (251, 254).
     static bool tellsFiles(const UploadBatchOutcome& outcome);
@@ -57,6 +61,10 @@ private:
     bool boxOpen_ = false;
     bool lossHeld_ = false; // "Lost connection!" came meanwhile and was not shown
     QString offerText_;     // the open box that holds Send the rest; empty when none
+    // The names the fan listed as the batch began (CP936): a file not sent that is among them keeps
+    // its earlier copy on the card. Taken then, since the list of the moment the batch ends may
+    // still show the file that was arriving.
+    std::vector<std::string> listedAtStart_;
 };
 
 } // namespace talveros

@@ -1,5 +1,7 @@
 #include "upload/upload_batch.h"
 
+#include "protocol/text_codec.h"
+#include "protocol/upload_name.h"
 #include "protocol/upload_reply.h"
 #include "upload/upload_source.h"
 #include "upload/upload_texts.h"
@@ -88,6 +90,15 @@ std::vector<std::string> filesNotSent(const UploadBatchOutcome& outcome) {
                                                             : outcome.files[i]);
     }
     return rest;
+}
+
+bool listedByFan(const std::vector<std::string>& listedNames, const std::string& path) {
+    if (!isVideoFileName(path)) {
+        return false; // the fan lists videos only, never their sound
+    }
+    const auto name = utf8ToCp936(std::filesystem::path(path).filename().string());
+    return name && std::any_of(listedNames.begin(), listedNames.end(),
+                               [&](const std::string& listed) { return matchesUploadName(listed, *name); });
 }
 
 } // namespace talveros

@@ -41,5 +41,8 @@ UploadBatchOutcome runUploadBatch(UploadExchange& exchange, UploadState& state, 
 // A video whose sound companion failed is on the card; its companion is among those not sent.
 std::vector<std::string> filesSent(const UploadBatchOutcome& outcome);
 std::vector<std::string> filesNotSent(const UploadBatchOutcome& outcome);
+// Whether the fan lists a video of this file's name among `listedNames` (CP936, as its list reports
+// name them): a .BIN at `path` that is not sent leaves such a file on the card as it was.
+bool listedByFan(const std::vector<std::string>& listedNames, const std::string& path);
 
 } // namespace talveros

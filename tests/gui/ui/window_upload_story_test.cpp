@@ -90,17 +90,23 @@ void uploadThroughTheButton(Window& w, const QStringList& files) {
     request.done(files);
 }
 
-// The lines of the box that ends a batch stopped on the way.
-QString filesLines(const QString& sentHeading, const QStringList& sent, const QString& notSentHeading,
-                   const QStringList& notSent) {
+// The lines of the box that ends a batch stopped on the way: each heading with its files.
+QString filesLines(const std::vector<std::pair<QString, QStringList>>& groups) {
     QString text;
-    if (!sent.isEmpty()) {
+    for (const auto& [heading, names] : groups) {
         text +=
-            QStringLiteral("\n\n") + sentHeading + QStringLiteral("\n  ") + sent.join(QStringLiteral("\n  "));
+            QStringLiteral("\n\n") + heading + QStringLiteral("\n  ") + names.join(QStringLiteral("\n  "));
     }
-    text += QStringLiteral("\n\n") + notSentHeading + QStringLiteral("\n  ") +
-            notSent.join(QStringLiteral("\n  "));
     return text;
+}
+
+// The names in the window's list, as the fan's reports gave them.
+QStringList listedNames(const Window& w) {
+    QStringList names;
+    for (int row = 0; row < w.rows(); ++row) {
+        names << w.cell(row, 3);
+    }
+    return names;
 }
 
 const QString sendRestHint =
@@ -192,28 +198,31 @@ void WindowUploadStoryTest::theStatusRowTellsTheBatchAsItGoes() {
     QVERIFY2(firstTimeLeft >= 1000, qPrintable(QString::number(firstTimeLeft))); // none in the first second
 }
 
-// Cancelled during the second of three files: the box names the one on the card and the two that
-// are not; nothing is offered, the user chose to stop.
+// Cancelled during the second of three files: the box names the one now on the card, the one that
+// is not, and the one whose earlier copy the card keeps (the fan listed it before the batch);
+// nothing is offered, the user chose to stop.
 void WindowUploadStoryTest::aCancelNamesWhatIsOnTheCard() {
     CardFan fan;
+    writeFile(fan.card() / "Third.BIN", std::string(4096, 'e'));
     ThreeFiles files(40);
     Window w(fan.port(), slowUploadOptions(std::chrono::milliseconds(25)));
-    QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(listedNames(w).contains(QStringLiteral("Third")), 10000);
     uploadThroughTheButton(w, files.paths);
     QTRY_VERIFY_WITH_TIMEOUT(fan.count("Second.BIN: receiving") == 1, 20000);
     QTest::qWait(150);
     QTest::mouseClick(w.control(ControlId::uploadButton), Qt::LeftButton);
 
     const QString box = QStringLiteral("Cancle uploding!") +
-                        filesLines(QStringLiteral("On the fan's card:"), {QStringLiteral("First.BIN")},
-                                   QStringLiteral("Not on the card:"),
-                                   {QStringLiteral("Second.BIN"), QStringLiteral("Third.BIN")});
+                        filesLines({{QStringLiteral("On the fan's card:"), {QStringLiteral("First.BIN")}},
+                                    {QStringLiteral("Not on the card:"), {QStringLiteral("Second.BIN")}},
+                                    {QStringLiteral("Not sent, the card keeps its earlier copy:"),
+                                     {QStringLiteral("Third.BIN")}}});
     QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.shownMessages, QStringList{box}, 10000);
     QVERIFY(w.dialogs.openMessage(box)->action.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(fan.count("Second.BIN: interrupted, nothing kept") == 1, 5000);
     QVERIFY(fs::exists(fan.card() / "First.BIN"));
     QVERIFY(!fs::exists(fan.card() / "Second.BIN"));
-    QVERIFY(!fs::exists(fan.card() / "Third.BIN"));
+    QCOMPARE(fs::file_size(fan.card() / "Third.BIN"), std::uintmax_t{4096});
 }
 
 void WindowUploadStoryTest::loseTheFanDuringTheSecondFile(CardFan& fan, Window& w, const ThreeFiles& files,
@@ -268,9 +277,9 @@ void WindowUploadStoryTest::aLostLinkEndsInOneBoxNamingWhatWasSent() {
         box.remove(0, qt(text::lostConnection).size() + 1);
     }
     QCOMPARE(box, qt(upload_text::uploadOutcomeMessage(251)) +
-                      filesLines(QStringLiteral("Sent to the fan's card:"), {QStringLiteral("First.BIN")},
-                                 QStringLiteral("Not sent:"),
-                                 {QStringLiteral("Second.BIN"), QStringLiteral("Third.BIN")}) +
+                      filesLines({{QStringLiteral("Sent to the fan's card:"), {QStringLiteral("First.BIN")}},
+                                  {QStringLiteral("Not sent:"),
+                                   {QStringLiteral("Second.BIN"), QStringLiteral("Third.BIN")}}}) +
                       sendRestHint);
     const auto& open = w.dialogs.openMessages.front();
     QCOMPARE(open.action, UploadEndBox::sendRestAction());
@@ -305,13 +314,7 @@ void WindowUploadStoryTest::sendTheRestOnceTheFanIsBackSendsOnlyTheRest() {
         QCOMPARE(fs::file_size(fan.card() / (std::string(name) + ".BIN")), std::uintmax_t(40 * chunk));
     }
     // What the fan lists is what the card holds: the three new videos beside the old ones.
-    const auto listed = [&] {
-        QStringList names;
-        for (int row = 0; row < w.rows(); ++row) {
-            names << w.cell(row, 3);
-        }
-        return names;
-    };
+    const auto listed = [&] { return listedNames(w); };
     QTRY_VERIFY_WITH_TIMEOUT(listed().contains(QStringLiteral("First")) &&
                                  listed().contains(QStringLiteral("Second")) &&
                                  listed().contains(QStringLiteral("Third")),

@@ -1,5 +1,6 @@
 #include "upload/upload_batch.h"
 
+#include "protocol/text_codec.h"
 #include "temp_dir.h"
 #include "upload/upload_button.h"
 #include "upload/upload_texts.h"
@@ -195,6 +196,24 @@ TEST_F(UploadBatchTest, TheOutcomeNamesTheFilesOnTheCardAndThoseNotSent) {
         EXPECT_EQ(outcome.files, paths);
         EXPECT_EQ(filesSent(outcome), c.sent);
         EXPECT_EQ(filesNotSent(outcome), c.notSent);
+    }
+}
+
+// A video not sent whose name the fan lists keeps its earlier copy on the card; its sound, which
+// the fan never lists, tells nothing.
+TEST(UploadBatch, AFileIsListedByTheFanUnderItsBaseOrShortName) {
+    const std::vector<std::string> listed{"Noon", "MORNINGS", *utf8ToCp936("生日快乐")};
+    struct Case {
+        std::string path;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"/v/Noon.BIN", true},     {"/v/noon.bin", true},  {"/v/Mornings glory.BIN", true},
+        {"/v/生日快乐.BIN", true}, {"/v/Noon.mp3", false}, {"/v/Evening.BIN", false},
+        {"/v/Noo.BIN", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(listedByFan(listed, c.path), c.listed) << c.path;
     }
 }
 
