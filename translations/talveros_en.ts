@@ -57,6 +57,37 @@ Nothing of the new .BIN file is kept; the files that were there before stay as t
     </message>
 </context>
 <context>
+    <name>UploadStoryText</name>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>%1 min %2 s</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <source>%1 h</source>
+        <translation>%1 h</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>file %1 of %2, %3 of %4 MB, about %5 left</source>
+        <translation>File %1 of %2, %3 of %4 MB, about %5 left</translation>
+    </message>
+    <message>
+        <source>file %1 of %2, %3 of %4 MB</source>
+        <translation>File %1 of %2, %3 of %4 MB</translation>
+    </message>
+</context>
+<context>
     <name>talveros</name>
     <message>
         <source>Finished.</source>
@@ -777,6 +808,37 @@ The fan did not confirm the end of &quot;%1&quot; within %2: it may have stopped
     <message>
         <source>Preview on fan</source>
         <translation>Preview on fan</translation>
+    </message>
+</context>
+<context>
+    <name>talveros::UploadEndBox</name>
+    <message>
+        <source>Send the rest</source>
+        <translation>Send the rest</translation>
+    </message>
+    <message>
+        <source>On the fan&apos;s card:</source>
+        <translation>On the fan&apos;s card:</translation>
+    </message>
+    <message>
+        <source>Sent to the fan&apos;s card:</source>
+        <translation>Sent to the fan&apos;s card:</translation>
+    </message>
+    <message>
+        <source>Not on the card:</source>
+        <translation>Not on the card:</translation>
+    </message>
+    <message>
+        <source>Not sent:</source>
+        <translation>Not sent:</translation>
+    </message>
+    <message>
+        <source>Not sent, the card keeps its earlier copy:</source>
+        <translation>Not sent (the card keeps its earlier copy):</translation>
+    </message>
+    <message>
+        <source>Once the fan is there, Send the rest uploads only the files not sent.</source>
+        <translation>Once the fan is back, Send the rest uploads only the files that were not sent.</translation>
     </message>
 </context>
 <context>

@@ -57,6 +57,37 @@ Nothing of the new .BIN file is kept; the files that were there before stay as t
     </message>
 </context>
 <context>
+    <name>UploadStoryText</name>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 秒</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 分钟</translation>
+    </message>
+    <message>
+        <source>%1 min %2 s</source>
+        <translation>%1 分 %2 秒</translation>
+    </message>
+    <message>
+        <source>%1 h</source>
+        <translation>%1 小时</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 小时 %2 分</translation>
+    </message>
+    <message>
+        <source>file %1 of %2, %3 of %4 MB, about %5 left</source>
+        <translation>第 %1 个文件，共 %2 个，%3 / %4 MB，约剩 %5</translation>
+    </message>
+    <message>
+        <source>file %1 of %2, %3 of %4 MB</source>
+        <translation>第 %1 个文件，共 %2 个，%3 / %4 MB</translation>
+    </message>
+</context>
+<context>
     <name>talveros</name>
     <message>
         <source>Finished.</source>
@@ -777,6 +808,37 @@ The device did not confirm the end of &quot;%1&quot; within %2: it may have stop
     <message>
         <source>Preview on fan</source>
         <translation>在风扇上预览</translation>
+    </message>
+</context>
+<context>
+    <name>talveros::UploadEndBox</name>
+    <message>
+        <source>Send the rest</source>
+        <translation>发送其余文件</translation>
+    </message>
+    <message>
+        <source>On the fan&apos;s card:</source>
+        <translation>已在风扇存储卡上：</translation>
+    </message>
+    <message>
+        <source>Sent to the fan&apos;s card:</source>
+        <translation>已发送到风扇存储卡：</translation>
+    </message>
+    <message>
+        <source>Not on the card:</source>
+        <translation>不在存储卡上：</translation>
+    </message>
+    <message>
+        <source>Not sent:</source>
+        <translation>未发送：</translation>
+    </message>
+    <message>
+        <source>Not sent, the card keeps its earlier copy:</source>
+        <translation>未发送（存储卡保留原有版本）：</translation>
+    </message>
+    <message>
+        <source>Once the fan is there, Send the rest uploads only the files not sent.</source>
+        <translation>风扇重新连接后，“发送其余文件”只上传未发送的文件。</translation>
     </message>
 </context>
 <context>

@@ -22,9 +22,15 @@ std::string shortened(std::string_view name, std::size_t limit) {
 
 std::string formatUploadProgress(std::string_view name, std::int64_t sent, std::int64_t total,
                                  double seconds) {
+    return formatUploadProgress(name, sent, total,
+                                std::optional(seconds > 0 ? static_cast<double>(sent) / seconds : 0.0));
+}
+
+std::string formatUploadProgress(std::string_view name, std::int64_t sent, std::int64_t total,
+                                 std::optional<double> bytesPerSecond) {
     const double fraction =
         total > 0 ? std::clamp(static_cast<double>(sent) / static_cast<double>(total), 0.0, 1.0) : 1.0;
-    const double rate = seconds > 0 ? static_cast<double>(sent) / seconds : 0; // bytes per second
+    const double rate = bytesPerSecond.value_or(0);
     std::string left = "--:--";
     if (sent >= total) {
         left = "0:00";
@@ -48,10 +54,10 @@ void UploadProgressBar::update(std::string_view name, std::int64_t sent, std::in
     if (newFile) {
         line_.finish();
         name_ = name;
-        started_ = now;
+        rate_.start(now);
     }
-    const double seconds = std::chrono::duration<double>(now - started_).count();
-    line_.draw(formatUploadProgress(name, sent, total, seconds), newFile || sent >= total);
+    rate_.add(now, sent);
+    line_.draw(formatUploadProgress(name, sent, total, rate_.bytesPerSecond(now)), newFile || sent >= total);
 }
 
 } // namespace talveros::cli

@@ -38,6 +38,18 @@ void GatedUploadUi::onProgress(std::string_view name, std::int64_t sent, std::in
     pass([&] { ui_.onProgress(name, sent, total); });
 }
 
+void GatedUploadUi::batchStarted(const std::vector<std::string>& files) {
+    pass([&] { ui_.batchStarted(files); });
+}
+
+void GatedUploadUi::fileStarted(std::size_t index) {
+    pass([&] { ui_.fileStarted(index); });
+}
+
+void GatedUploadUi::batchEnded(const UploadBatchOutcome& outcome, std::string_view text) {
+    pass([&] { ui_.batchEnded(outcome, text); });
+}
+
 std::optional<std::filesystem::path> GatedDecodeUi::chooseSourceFile() {
     return pass([&] { return preset_ ? std::exchange(preset_, std::nullopt) : ui_.chooseSourceFile(); });
 }

@@ -67,6 +67,9 @@ public:
     void warning(std::string_view text) override;
     std::optional<std::vector<std::string>> chooseFiles() override;
     void onProgress(std::string_view name, std::int64_t sent, std::int64_t total) override;
+    void batchStarted(const std::vector<std::string>& files) override;
+    void fileStarted(std::size_t index) override;
+    void batchEnded(const UploadBatchOutcome& outcome, std::string_view text) override;
 
 private:
     UploadUi& ui_;

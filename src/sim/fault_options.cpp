@@ -35,6 +35,7 @@ struct CountFault {
 constexpr CountFault countFaults[] = {
     {"drop-upload-after=", &Faults::dropUploadAfter},
     {"stall-upload-after=", &Faults::stallUploadAfter},
+    {"slow-upload=", &Faults::uploadRate},
 };
 
 constexpr std::string_view refuseNamePrefix = "refuse-name=";
@@ -58,6 +59,9 @@ bool addFault(Faults& faults, std::string_view value) {
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
         if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
             return false;
+        }
+        if (fault.count == &Faults::uploadRate && n == 0) {
+            return false; // a fan that never reads is stall-upload-after=0
         }
         faults.*fault.count = n;
         return true;
@@ -89,6 +93,7 @@ std::string_view faultHelp() {
            "  no-reply              never answers an upload's name frame\n"
            "  drop-upload-after=N   closes an upload after N data bytes\n"
            "  stall-upload-after=N  stops reading an upload after N data bytes (keeps it open)\n"
+           "  slow-upload=N         reads an upload at N bytes a second\n"
            "  sd-error              refuses uploads: SD card error (response code 1)\n"
            "  other-uploading       refuses uploads: another device is uploading (code 2)\n"
            "  rights                refuses uploads: no rights (code 4)\n"

@@ -18,6 +18,7 @@ struct Faults {
     bool noReply = false;  // upload: never answers the name frame
     std::optional<std::uint64_t> dropUploadAfter;  // upload: closed after this many data bytes
     std::optional<std::uint64_t> stallUploadAfter; // upload: no more bytes read after this many
+    std::optional<std::uint64_t> uploadRate;       // upload: read at this many bytes a second (> 0)
     bool sdError = false;                          // upload reply: response code 1
     bool otherUploading = false;                   // upload reply: response code 2
     bool rights = false;                           // upload reply: response code 4

@@ -164,6 +164,10 @@ void SimServer::runConnection(std::stop_token stop, int fd, int id, const std::s
     auto nextReport = Clock::time_point::max();
     bool reading = true;
     bool closeSeen = false;
+    // slow-upload: an upload's bytes are read no faster than the rate, in pieces of a 20th of a second.
+    const std::optional<std::uint64_t> uploadRate = device_.faults().uploadRate;
+    std::uint64_t uploadBytesRead = 0;
+    std::optional<Clock::time_point> uploadStarted;
 
     // Sends what the connection answered; false when the connection is to end.
     const auto deliver = [&](const SessionOutput& out) {
@@ -211,8 +215,12 @@ void SimServer::runConnection(std::stop_token stop, int fd, int id, const std::s
         if (!reading) {
             break;
         }
-        const long n =
-            stream.receive(std::span(buffer).first(std::min(buffer.size(), connection.readLimit())));
+        const bool paced = uploadRate && connection.kind() == FanConnection::Kind::Upload;
+        std::size_t wanted = std::min(buffer.size(), connection.readLimit());
+        if (paced) {
+            wanted = std::min<std::size_t>(wanted, std::max<std::uint64_t>(*uploadRate / 20, 1024));
+        }
+        const long n = stream.receive(std::span(buffer).first(wanted));
         if (n <= 0) {
             connection.onClosed(n == 0);
             closeSeen = true;
@@ -221,6 +229,17 @@ void SimServer::runConnection(std::stop_token stop, int fd, int id, const std::s
         const SessionOutput out = connection.onBytes(ByteView(buffer.data(), static_cast<std::size_t>(n)));
         if (!deliver(out)) {
             break;
+        }
+        if (paced) {
+            uploadStarted = uploadStarted.value_or(Clock::now());
+            uploadBytesRead += static_cast<std::uint64_t>(n);
+            const auto due = *uploadStarted +
+                             std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                 static_cast<double>(uploadBytesRead) / static_cast<double>(*uploadRate)));
+            while (!stop.stop_requested() && Clock::now() < due) {
+                std::this_thread::sleep_for(
+                    std::min<Clock::duration>(due - Clock::now(), std::chrono::milliseconds(20)));
+            }
         }
         reading = !out.stopReading;
         if (!greeted && connection.kind() == FanConnection::Kind::Control) {

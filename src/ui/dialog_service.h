@@ -45,6 +45,24 @@ public:
     virtual void offerAction(QWidget* parent, const QString& text, const QString& action,
                              std::function<void(bool)> done) = 0;
 
+    // offerAction's box with its `action` button shown only while it can do something (`shown` at
+    // first; showHeldAction changes it while the box is open). withdrawMessage leaves it open. A
+    // service that cannot change an open box offers the action only when it is shown at first.
+    virtual void offerHeldAction(QWidget* parent, const QString& text, const QString& action, bool shown,
+                                 std::function<void(bool)> done) {
+        if (shown) {
+            offerAction(parent, text, action, std::move(done));
+        } else {
+            showMessage(parent, text, [done = std::move(done)] { done(false); });
+        }
+    }
+    // Shows or hides the action button of the open boxes of offerHeldAction with this text.
+    virtual void showHeldAction(QWidget* parent, const QString& text, bool shown) {
+        static_cast<void>(parent);
+        static_cast<void>(text);
+        static_cast<void>(shown);
+    }
+
     // A question before something that cannot be undone: `text` with a button `confirm` and a
     // "Cancel" button, which is the default and what Escape and the close box mean; `done` gets true
     // only when `confirm` closed it.

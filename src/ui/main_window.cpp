@@ -27,6 +27,7 @@
 #include "ui/region_preview.h"
 #include "ui/template_controls.h"
 #include "ui/ui_texts.h"
+#include "ui/upload_end_box.h"
 #include "ui/video_list_view.h"
 
 #include <QCloseEvent>
@@ -229,6 +230,12 @@ void MainWindow::buildControls() {
 void MainWindow::connectPorts() {
     connect(events_, &QtSessionEvents::linkEvent, this, &MainWindow::showLink);
     connect(events_, &QtSessionEvents::listReport, this, &MainWindow::showLink);
+    connect(uploadUi_, &QtUploadUi::storyChanged, this, [this](const QString& story) {
+        uploadStory_ = story;
+        statusLine_->setText(story.isEmpty() ? deviceStatus_ : story);
+    });
+    // A child of the window: the end of every batch and the link-loss notice meanwhile.
+    new UploadEndBox(*this, dialogs_, *session_, *hostUi_, *uploadUi_, *events_);
     connect(uploadUi_, &QtUploadUi::captionChanged, this,
             [this](const QString& caption) { onCaption(ControlId::uploadButton, caption); });
     connect(decodeUi_, &QtDecodeUi::captionChanged, this,
@@ -279,7 +286,11 @@ void MainWindow::showLink() {
     const HostState& state = session_->state();
     onCaption(ControlId::connectButton,
               translatedCaption(state.connected ? ui_text::captionConnected : ui_text::captionUnconnected));
-    statusLine_->setText(translatedStatusLine(state.statusLine()));
+    // An upload's story holds the row while it runs; the fan's state comes back after it.
+    deviceStatus_ = translatedStatusLine(state.statusLine());
+    if (uploadStory_.isEmpty()) {
+        statusLine_->setText(deviceStatus_);
+    }
 }
 
 void MainWindow::onDecodeState(DecodeState state) {

@@ -155,6 +155,9 @@ private:
 
     QPixmap background_;
     QLabel* statusLine_ = nullptr;
+    // The status row shows the fan's state, and an upload's story while a batch runs.
+    QString deviceStatus_;
+    QString uploadStory_;
     VideoListView* videoList_ = nullptr;
     std::map<ControlId, QPushButton*> buttons_;
     QGroupBox* playTimeGroup_ = nullptr;

@@ -32,7 +32,7 @@ void QtHostUi::message(std::string_view text) {
 
 void QtHostUi::notice(std::string_view text) {
     post(*this, [this, shown = translatedMessage(text)] {
-        if (!gate_->closed()) {
+        if (!gate_->closed() && !(noticeFilter_ && noticeFilter_(shown))) {
             dialogs_.showMessage(window_, shown, [] {});
         }
     });

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace talveros {
@@ -29,6 +30,11 @@ public:
     // From any thread: shows the box and returns at once; withdrawNotice() closes it again.
     void notice(std::string_view text) override;
     void withdrawNotice(std::string_view text) override;
+    // A notice the filter takes (returns true for, on the UI thread) is not shown: the window tells
+    // it in a box of its own (a link lost during an upload goes into the upload's closing box).
+    void setNoticeFilter(std::function<bool(const QString& text)> filter) {
+        noticeFilter_ = std::move(filter);
+    }
     // From the serving helper thread: runs the dialog and waits for its answer. The UI thread never
     // asks (nullopt).
     std::optional<WifiSettings> editWifi(std::string_view currentPassword) override;
@@ -37,6 +43,7 @@ private:
     QPointer<QWidget> window_;
     DialogService& dialogs_;
     std::shared_ptr<PortGate> gate_;
+    std::function<bool(const QString&)> noticeFilter_;
 };
 
 // Shows `text` through `dialogs` over `window` and, on a worker, waits until it is dismissed: the

@@ -105,6 +105,39 @@ void WidgetDialogService::offerAction(QWidget* parent, const QString& text, cons
     openBox(box);
 }
 
+namespace {
+// The held action's button, found again by this name.
+constexpr const char* heldActionName = "talveros_held_action";
+} // namespace
+
+void WidgetDialogService::offerHeldAction(QWidget* parent, const QString& text, const QString& action,
+                                          bool shown, std::function<void(bool)> done) {
+    QMessageBox* box = newMessageBox(parent, text);
+    QAbstractButton* actionButton = box->addButton(action, QMessageBox::AcceptRole);
+    actionButton->setObjectName(QString::fromLatin1(heldActionName));
+    actionButton->setVisible(shown);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Ok);
+    QObject::connect(box, &QDialog::finished, box, [box, actionButton, done = std::move(done)] {
+        done(box->clickedButton() == actionButton);
+    });
+    openBox(box);
+}
+
+void WidgetDialogService::showHeldAction(QWidget* parent, const QString& text, bool shown) {
+    if (parent == nullptr) {
+        return;
+    }
+    for (QMessageBox* box : parent->findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly)) {
+        if (box->text() != text) {
+            continue;
+        }
+        if (auto* button = box->findChild<QAbstractButton*>(QString::fromLatin1(heldActionName))) {
+            button->setVisible(shown);
+        }
+    }
+}
+
 void WidgetDialogService::runWifiDialog(QWidget* parent, const std::string& currentPassword,
                                         std::function<void(std::optional<WifiSettings>)> done) {
     auto* dialog = new WifiSettingsDialog(currentPassword, dialogMessages_, parent);

@@ -22,6 +22,9 @@ public:
     void withdrawMessage(QWidget* parent, const QString& text) override;
     void offerAction(QWidget* parent, const QString& text, const QString& action,
                      std::function<void(bool)> done) override;
+    void offerHeldAction(QWidget* parent, const QString& text, const QString& action, bool shown,
+                         std::function<void(bool)> done) override;
+    void showHeldAction(QWidget* parent, const QString& text, bool shown) override;
     void runWifiDialog(QWidget* parent, const std::string& currentPassword,
                        std::function<void(std::optional<WifiSettings>)> done) override;
     void chooseFiles(QWidget* parent, const FileQuestion& question,

@@ -1,9 +1,13 @@
 #include "upload/upload_batch.h"
 
+#include "protocol/text_codec.h"
+#include "protocol/upload_name.h"
 #include "protocol/upload_reply.h"
 #include "upload/upload_source.h"
 #include "upload/upload_texts.h"
+#include "upload/video_file.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace talveros {
@@ -15,12 +19,15 @@ UploadBatchOutcome runUploadBatch(UploadExchange& exchange, UploadState& state, 
     // first long file for no reason the user can see.
     state.uploadCancelRequested = false;
     UploadBatchOutcome outcome;
+    bool started = false; // the files have started to go: the batch's own box closes it
     const auto finish = [&](UploadBatchOutcome::End end, std::string_view message) {
         ui.setUploadCaption(upload_text::captionIdle);
         state.sendingFiles = false;
         state.uploading = false;
         outcome.end = end;
-        if (!message.empty()) {
+        if (started) {
+            ui.batchEnded(outcome, message);
+        } else if (!message.empty()) {
             ui.message(message);
         }
         return outcome;
@@ -38,9 +45,14 @@ UploadBatchOutcome runUploadBatch(UploadExchange& exchange, UploadState& state, 
             return finish(UploadBatchOutcome::End::Stopped, *refusal);
         }
     }
+    outcome.files = *files;
     ui.setUploadCaption(upload_text::captionUploading);
     state.sendingFiles = true;
-    for (const std::string& path : *files) {
+    started = true;
+    ui.batchStarted(outcome.files);
+    for (std::size_t index = 0; index < files->size(); ++index) {
+        const std::string& path = (*files)[index];
+        ui.fileStarted(index);
         const std::string name = std::filesystem::path(path).filename().string();
         if (const auto warning = deviceType ? frameSizeWarning(path, deviceType()) : std::nullopt) {
             ui.warning(*warning);
@@ -58,6 +70,36 @@ UploadBatchOutcome runUploadBatch(UploadExchange& exchange, UploadState& state, 
         ++outcome.filesUploaded;
     }
     return finish(UploadBatchOutcome::End::AllUploaded, upload_text::allUploadedMessage);
+}
+
+std::vector<std::string> filesSent(const UploadBatchOutcome& outcome) {
+    std::size_t sent = std::min(outcome.filesUploaded, outcome.files.size());
+    if (outcome.companionResult && sent < outcome.files.size()) {
+        ++sent; // the video went whole
+    }
+    return {outcome.files.begin(), outcome.files.begin() + static_cast<std::ptrdiff_t>(sent)};
+}
+
+std::vector<std::string> filesNotSent(const UploadBatchOutcome& outcome) {
+    if (outcome.allUploaded()) {
+        return {};
+    }
+    const std::size_t sent = std::min(outcome.filesUploaded, outcome.files.size());
+    std::vector<std::string> rest;
+    for (std::size_t i = sent; i < outcome.files.size(); ++i) {
+        rest.push_back(i == sent && outcome.companionResult ? soundCompanionOf(outcome.files[i])
+                                                            : outcome.files[i]);
+    }
+    return rest;
+}
+
+bool listedByFan(const std::vector<std::string>& listedNames, const std::string& path) {
+    if (!isVideoFileName(path)) {
+        return false; // the fan lists videos only, never their sound
+    }
+    const auto name = utf8ToCp936(std::filesystem::path(path).filename().string());
+    return name && std::any_of(listedNames.begin(), listedNames.end(),
+                               [&](const std::string& listed) { return matchesUploadName(listed, *name); });
 }
 
 } // namespace talveros

@@ -12,6 +12,8 @@
 
 namespace talveros {
 
+struct UploadBatchOutcome; // upload_batch.h
+
 // Threads: called from the upload thread, and message() also from the UI thread (the button's
 // refusals). message() and chooseFiles() block their caller until answered (through the session's
 // PortGate, so close() releases them); the others must not wait for the UI thread. onProgress may come
@@ -31,6 +33,16 @@ public:
         static_cast<void>(name);
         static_cast<void>(sent);
         static_cast<void>(total);
+    }
+    // The batch's steps, for a front end that tells the whole batch's story: its files (full paths,
+    // in order) once they are chosen and about to go, then the index of each as it starts.
+    virtual void batchStarted(const std::vector<std::string>& files) { static_cast<void>(files); }
+    virtual void fileStarted(std::size_t index) { static_cast<void>(index); }
+    // The box that closes a batch whose files had started to go: `text` is its message for how it
+    // ended, `outcome` says which files went. Returns when the user has dismissed it.
+    virtual void batchEnded(const UploadBatchOutcome& outcome, std::string_view text) {
+        static_cast<void>(outcome);
+        message(text);
     }
 };
 

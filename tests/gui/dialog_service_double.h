@@ -21,6 +21,7 @@ public:
         std::function<void()> done; // OK
         QString action;             // the second button's caption; empty for a plain box
         std::function<void()> act;  // that button
+        bool actionHidden = false;  // a held action not shown now (offerHeldAction)
     };
     struct WifiRequest {
         std::string currentPassword;
@@ -77,6 +78,22 @@ public:
             openMessages.push_back({text, [done] { done(false); }, action, [done] { done(true); }});
         }
     }
+    void offerHeldAction(QWidget*, const QString& text, const QString& action, bool shown,
+                         std::function<void(bool)> done) override {
+        shownMessages.append(text);
+        if (dismissAtOnce) {
+            done(false);
+        } else {
+            openMessages.push_back({text, [done] { done(false); }, action, [done] { done(true); }, !shown});
+        }
+    }
+    void showHeldAction(QWidget*, const QString& text, bool shown) override {
+        for (auto& message : openMessages) {
+            if (message.text == text && message.act) {
+                message.actionHidden = !shown;
+            }
+        }
+    }
     void runWifiDialog(QWidget*, const std::string& currentPassword,
                        std::function<void(std::optional<WifiSettings>)> done) override {
         wifiRequests.push_back({currentPassword, std::move(done)});
@@ -110,10 +127,11 @@ public:
         }
         return false;
     }
-    // Presses the second button of the open box with this text; false when there is none.
+    // Presses the second button of the open box with this text; false when there is none (or it is
+    // a held action not shown now).
     bool act(const QString& text) {
         for (auto it = openMessages.begin(); it != openMessages.end(); ++it) {
-            if (it->text == text && it->act) {
+            if (it->text == text && it->act && !it->actionHidden) {
                 auto act = std::move(it->act);
                 openMessages.erase(it);
                 act();

@@ -54,6 +54,7 @@ private slots:
     void fileDialogsAnswerTheChosenFiles();
     void theDecodeOptionsDialogAnswersWhatItWasLeftWith();
     void anOfferedActionAnswersWhichButtonClosedTheBox();
+    void aHeldActionIsOfferedOnlyWhileItIsShown();
     void aQuestionIsConfirmedOnlyByItsButton_data();
     void aQuestionIsConfirmedOnlyByItsButton();
     void boxesAreDialogsAtLeastAsWideAsTheirTitle();
@@ -321,6 +322,40 @@ void WidgetDialogServiceTest::anOfferedActionAnswersWhichButtonClosedTheBox() {
         QTRY_VERIFY(openChild<QMessageBox>(window) == nullptr);
     }
     QCOMPARE(answers, (std::vector<bool>{true, false, false}));
+}
+
+// "Send the rest" appears in the open box when the fan comes back, goes when it is lost again, and
+// answers like an offered action; a withdrawal of plain boxes with the same text leaves it open.
+void WidgetDialogServiceTest::aHeldActionIsOfferedOnlyWhileItIsShown() {
+    QWidget window;
+    window.show();
+    WidgetDialogService dialogs;
+    const QString text = QStringLiteral("Network disconnected, failed to upload the file!");
+    std::vector<bool> answers;
+    dialogs.offerHeldAction(&window, text, QStringLiteral("Send the rest"), false,
+                            [&](bool chosen) { answers.push_back(chosen); });
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = openChild<QMessageBox>(window)) != nullptr);
+    QAbstractButton* send = nullptr;
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == QStringLiteral("Send the rest")) {
+            send = button;
+        }
+    }
+    QVERIFY(send != nullptr);
+    QCOMPARE(box->defaultButton(), box->button(QMessageBox::Ok));
+    QVERIFY(!send->isVisible());
+    dialogs.showHeldAction(&window, text, true);
+    QTRY_VERIFY(send->isVisible());
+    dialogs.showHeldAction(&window, text, false);
+    QTRY_VERIFY(!send->isVisible());
+    dialogs.withdrawMessage(&window, text);
+    QVERIFY(answers.empty());
+    dialogs.showHeldAction(&window, text, true);
+    QTRY_VERIFY(send->isVisible());
+    QTest::mouseClick(send, Qt::LeftButton);
+    QTRY_VERIFY(openChild<QMessageBox>(window) == nullptr);
+    QCOMPARE(answers, std::vector<bool>{true});
 }
 
 void WidgetDialogServiceTest::messagesShowNamesAsPlainTextOnTheirOwnLines() {

@@ -30,5 +30,22 @@ TEST(UploadProgress, LineShowsBytesPercentSpeedAndTimeLeft) {
     }
 }
 
+// The bar's own rate is the recent one (RecentRate): none in a file's first second, and no time left
+// without it.
+TEST(UploadProgress, LineAtAMeasuredRate) {
+    struct Case {
+        std::optional<double> rate;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, "clip.BIN [##########..........]  50%  5.0/10.0 MB  0.0 MB/s  --:-- left"},
+        {0.0, "clip.BIN [##########..........]  50%  5.0/10.0 MB  0.0 MB/s  --:-- left"},
+        {2'500'000.0, "clip.BIN [##########..........]  50%  5.0/10.0 MB  2.5 MB/s  0:02 left"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatUploadProgress("clip.BIN", 5'000'000, 10'000'000, c.rate), c.expected);
+    }
+}
+
 } // namespace
 } // namespace talveros::cli

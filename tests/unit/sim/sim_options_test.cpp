@@ -38,6 +38,8 @@ TEST(SimOptions, DefaultsAndEveryOption) {
                                           "--fault",
                                           "stall-upload-after=7",
                                           "--fault",
+                                          "slow-upload=4000000",
+                                          "--fault",
                                           "refuse-name=b.BIN",
                                           "--fault",
                                           "refuse-name=视频.BIN",
@@ -59,6 +61,7 @@ TEST(SimOptions, DefaultsAndEveryOption) {
     EXPECT_TRUE(o.faults.split);
     EXPECT_EQ(o.faults.dropUploadAfter, 12u);
     EXPECT_EQ(o.faults.stallUploadAfter, 7u);
+    EXPECT_EQ(o.faults.uploadRate, 4000000u);
     EXPECT_EQ(o.faults.refusedNames, (std::vector<std::string>{"b.BIN", "视频.BIN"}));
     EXPECT_EQ(o.faults.addBeforeDelete, "aaa");
     EXPECT_TRUE(o.faults.deaf);
@@ -113,6 +116,7 @@ TEST(SimOptions, RefusesWhatItCannotServe) {
         {"--fault", "drop-upload-after="},
         {"--fault", "drop-upload-after=x"},
         {"--fault", "stall-upload-after=-1"},
+        {"--fault", "slow-upload=0"},
         {"--fault", "refuse-name="},
         {"--fault", "add-before-delete="},
         {"--fault", "add-before-delete=../out"},

@@ -1,5 +1,6 @@
 #include "upload/upload_batch.h"
 
+#include "protocol/text_codec.h"
 #include "temp_dir.h"
 #include "upload/upload_button.h"
 #include "upload/upload_texts.h"
@@ -155,6 +156,64 @@ TEST_F(UploadBatchTest, AFileTheHostCannotSendIsNamedWithTheReason) {
         if (c.kind != PathKind::Missing && !c.cutShort) {
             EXPECT_EQ(messages[0].find("Failed to open the file!"), std::string::npos) << messages[0];
         }
+    }
+}
+
+// What the batch's closing box names: the files on the card and those not sent, in the batch's
+// order. A video that went whole is on the card even when its sound did not follow; the sound is
+// then among those not sent.
+TEST_F(UploadBatchTest, TheOutcomeNamesTheFilesOnTheCardAndThoseNotSent) {
+    writeFile(dir / "two.mp3", "sound");
+    const std::string one = paths[0], two = paths[1], three = paths[2];
+    const std::string twoSound = (dir / "two.mp3").string();
+    struct Case {
+        const char* what;
+        std::vector<FanScript> fans;
+        std::uint8_t result;
+        std::vector<std::string> sent, notSent;
+    };
+    const Case cases[] = {
+        {"all uploaded", {replyingFan(), replyingFan(), replyingFan()}, 0, {one, two, three}, {}},
+        {"the second refused", {replyingFan(), replyingFan(0, 2)}, 2, {one}, {two, three}},
+        {"the link lost in the second's data",
+         {replyingFan(), FanScript{{encodeUploadReply(0, 0)}, false, 4}},
+         upload_result::connectionLost,
+         {one},
+         {two, three}},
+        {"the second's sound refused",
+         {replyingFan(), replyingFan(0x80), replyingFan(0, 2)},
+         upload_result::connectionLost,
+         {one, two},
+         {twoSound, three}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.deviceTakesAudio = false;
+        recorder.files = paths;
+        FakeFan fan(c.fans);
+        const auto outcome = run(fan);
+        EXPECT_EQ(outcome.result, c.result);
+        EXPECT_EQ(outcome.files, paths);
+        EXPECT_EQ(filesSent(outcome), c.sent);
+        EXPECT_EQ(filesNotSent(outcome), c.notSent);
+    }
+}
+
+// A video not sent whose name the fan lists keeps its earlier copy on the card; its sound, which
+// the fan never lists, tells nothing.
+TEST(UploadBatch, AFileIsListedByTheFanUnderItsBaseOrShortName) {
+    const std::vector<std::string> listed{"Noon", "MORNINGS", *utf8ToCp936("生日快乐")};
+    struct Case {
+        std::string path;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"/v/Noon.BIN", true},     {"/v/noon.bin", true},  {"/v/Mornings glory.BIN", true},
+        {"/v/生日快乐.BIN", true}, {"/v/Noon.mp3", false}, {"/v/Evening.BIN", false},
+        {"/v/Noo.BIN", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(listedByFan(listed, c.path), c.listed) << c.path;
     }
 }
 
