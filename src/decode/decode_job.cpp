@@ -456,6 +456,8 @@ DecodeOutcome decodeVideo(std::atomic<int>& decodeState, const DecodeJobSettings
     const std::filesystem::path source = absoluteOrSame(*chosen);
 
     DecodeOptions options;
+    // The dialog starts from the video's own name, as a batch names its files.
+    options.setFileName(source.stem().string());
     ui.editDecodeOptions(options);
     const auto mode = options.colourMode();
     if (!mode) {

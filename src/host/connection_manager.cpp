@@ -179,7 +179,7 @@ void ConnectionManager::receiveReports(std::stop_token stop) {
     }
     if (!stream) {
         if (state_.videoList.rowCount() != 1) {
-            state_.videoList.showStatusRow(text::rowNotConnectedNumber, text::rowNotConnectedText);
+            showNotConnectedRow();
         }
         return;
     }
@@ -389,9 +389,15 @@ void ConnectionManager::handleLoss(std::stop_token stop, std::chrono::steady_clo
         return; // the program is ending, nobody is left to tell
     }
     ui_.setCaption(ControlId::connectButton, text::captionUnconnected);
+    if (!state_.connectWanted) {
+        // The user's Disconnect: its own box says so; nothing is tried until Connect.
+        showDisconnected();
+        report(LinkEvent::lost);
+        return;
+    }
     state_.setStatusLine(std::string(text::failedToGetConfig));
     ui_.setStatusLine(text::failedToGetConfig);
-    state_.videoList.showStatusRow(text::rowNotConnectedNumber, text::rowNotConnectedText);
+    showNotConnectedRow();
     report(LinkEvent::lost);
     // Told once: a fan that takes each connection and drops it again is one loss until it reports.
     // The thread does not wait for the box: it goes on trying, and the box goes once the fan is back.
@@ -400,9 +406,24 @@ void ConnectionManager::handleLoss(std::stop_token stop, std::chrono::steady_clo
     }
 }
 
+void ConnectionManager::showNotConnectedRow() {
+    state_.videoList.showStatusRow(text::rowNotConnectedNumber,
+                                   state_.connectWanted ? text::rowNotConnectedText : text::disconnected);
+}
+
+void ConnectionManager::showDisconnected() {
+    state_.setStatusLine(std::string(text::disconnectedStatus));
+    ui_.setStatusLine(text::disconnectedStatus);
+    showNotConnectedRow();
+}
+
 void ConnectionManager::onConnectButton() {
     if (state_.connected) {
         ui_.message(text::connectedAlready);
+    } else if (!state_.connectWanted) {
+        // Trying again from now on: the row says so until the fan answers.
+        state_.connectWanted = true;
+        showNotConnectedRow();
     }
     lossTold_ = false; // a loss after this press is news again
     {
@@ -429,9 +450,11 @@ void ConnectionManager::onDisconnectButton() {
         }
     }
     if (wasConnected) {
+        // The connection thread's loss handling shows the row and the status line.
         ui_.setCaption(ControlId::connectButton, text::captionUnconnected);
-        ui_.message(text::lostConnection);
+        ui_.message(text::disconnected);
     } else {
+        showDisconnected();
         ui_.message(text::unconnectedMessage);
     }
 }

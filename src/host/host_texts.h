@@ -9,6 +9,9 @@ inline constexpr std::string_view notConnected = "Not connected to the device ne
 inline constexpr std::string_view lostConnection = "Lost connection!";
 inline constexpr std::string_view connectedAlready = "Connected already!";
 inline constexpr std::string_view unconnectedMessage = "Unconnected!";
+// After Disconnect: nothing is tried until Connect is pressed (the box, the list's row, the status line).
+inline constexpr std::string_view disconnected = "Disconnected. Press Connect to connect again.";
+inline constexpr std::string_view disconnectedStatus = "Disconnected";
 
 // The question before "Format Disk" is sent (it erases the card), and its two answers.
 inline constexpr std::string_view formatQuestion =

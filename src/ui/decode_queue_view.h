@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -40,6 +41,17 @@ public:
     bool running() const { return batch_ != nullptr; }
     // Ends every job at its next frame; `ended` follows once they have.
     void stop();
+    // The Stop button: with more than one video still to end it asks first (setStopQuestion), as a
+    // slip of the mouse or the keyboard would end them all; with one, or without a way to ask, stops.
+    void requestStop();
+    // How the view asks before stopping several videos: `ask` shows `question` and calls its answer
+    // with true to stop.
+    void setStopQuestion(std::function<void(const QString& question, std::function<void(bool)> answer)> ask) {
+        askBeforeStop_ = std::move(ask);
+    }
+    static QString stopAllQuestion(int videos);
+    // The videos that have not ended yet.
+    int unendedCount() const;
     // Stops the batch and waits for its thread; `ended` does not follow. For the window's close.
     void abandon();
 
@@ -98,6 +110,7 @@ private:
     std::optional<std::size_t> choosing_;
     std::vector<QProgressBar*> bars_;
     std::size_t endedCount_ = 0;
+    std::function<void(const QString&, std::function<void(bool)>)> askBeforeStop_;
     std::unique_ptr<Reports> reports_;
     std::unique_ptr<DecodeBatch> batch_;
     std::thread thread_;

@@ -11,6 +11,7 @@
 #include "ui/window_parts.h"
 
 #include <QDialog>
+#include <QMargins>
 #include <QPixmap>
 #include <QPointer>
 
@@ -90,6 +91,16 @@ public:
     // The file dialog of "Preview on fan...".
     static FileQuestion previewFileQuestion();
 
+    // Where the window opens for a screen whose available area is `available`, with a window frame
+    // of `frame` around it: its client area at the design's size `design`, or as much of it as fits,
+    // centred. The client rectangle.
+    static QRect fittedGeometry(QSize design, QRect available, QMargins frame);
+
+    // The question before a video is deleted from the card (its name), its button and its check box.
+    static QString deleteQuestion(const QString& name);
+    static QString deleteConfirm();
+    static QString doNotAskAgain();
+
     // Closing is done: the session is closed and every child window is gone.
     bool closed() const { return closed_; }
     // The user's close (the close box, the window manager's, as a spontaneous close event is): while
@@ -107,6 +118,7 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -116,10 +128,16 @@ protected:
 
 private:
     void buildControls();
+    // Places every control for the window's size (main_window_layout.h).
+    void layOutControls();
+    // The opening size and place: the design's size, within the screen's available area.
+    void fitToScreen();
     QPushButton* addButton(ControlId id, const QString& caption, QRect place);
     void connectPorts();
     void onCaption(ControlId controlId, const QString& caption);
     void onDecodeState(int state);
+    // The host's status text, or the decode's progress while a decode writes its file.
+    void showStatusLine();
     // The decode button stays disabled from a job's end until its thread is gone (its last message
     // dismissed), since no new job can start before: it never looks pressed without effect.
     void followEndingDecodeJob();
@@ -131,6 +149,9 @@ private:
     void onQueueEnded(const std::vector<DecodeBatchFile>& files);
     // "Format Disk" erases every file on the card: sent only once the user confirms.
     void askToFormat(const RemoteCommand& format);
+    // A click in the list: "Delete" asks first (unless the user said not to ask again), then deletes
+    // the video of that name.
+    void onListClick(int row, int column);
     void onPlayTimeChanged(const QString& text);
     void popUpMenuAtFocus();
     void onApply();
@@ -153,10 +174,13 @@ private:
 
     QPixmap background_;
     QLabel* statusLine_ = nullptr;
+    QString hostStatus_;
+    QString decodeStatus_;
     VideoListView* videoList_ = nullptr;
     std::map<ControlId, QPushButton*> buttons_;
     QGroupBox* playTimeGroup_ = nullptr;
     QLineEdit* playTimeEdit_ = nullptr;
+    QLabel* playTimeLabel_ = nullptr;
     QMenu* windowMenu_ = nullptr;
     QPointer<ui::FanViewPlayer> fanPlayer_;
     std::unique_ptr<ui::CloseQuestion> quitQuestion_;

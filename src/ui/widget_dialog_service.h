@@ -22,6 +22,10 @@ public:
     void withdrawMessage(QWidget* parent, const QString& text) override;
     void offerAction(QWidget* parent, const QString& text, const QString& action,
                      std::function<void(bool)> done) override;
+    void offerActions(QWidget* parent, const QString& text, const QStringList& actions,
+                      std::function<void(int)> done) override;
+    void askToConfirmWithOptOut(QWidget* parent, const QString& text, const QString& confirm,
+                                const QString& optOut, std::function<void(bool, bool)> done) override;
     void runWifiDialog(QWidget* parent, const std::string& currentPassword,
                        std::function<void(std::optional<WifiSettings>)> done) override;
     void chooseFiles(QWidget* parent, const FileQuestion& question,
