@@ -4,8 +4,10 @@
 // picture. It owns the HostSession (the state, the connection and every worker) and the adapters
 // through which the workers reach the user, and routes each control to the session. Files dropped
 // on it are uploaded (.BIN) or decoded (a video); its context menu and a finished decode open the
-// fan-view player. Closing it (close box, Alt+F4, the window manager; never a key such as Enter or
-// Escape) closes the session first, which releases and joins every worker, then the widgets.
+// fan-view player. It opens at the design's size, or smaller to fit the screen, and may be resized and
+// maximised: the list takes the room (main_window_layout.h). Closing it (close box, Alt+F4, the window
+// manager; never a key such as Enter or Escape) closes the session first, which releases and joins
+// every worker, then the widgets.
 #include "session/host_session.h"
 #include "ui/dialog_service.h"
 #include "ui/window_parts.h"
