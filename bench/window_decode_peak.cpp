@@ -46,9 +46,18 @@ public:
         end(text);
         done(false);
     }
+    void offerActions(QWidget*, const QString& text, const QStringList&,
+                      std::function<void(int)> done) override {
+        end(text);
+        done(-1);
+    }
     void askBetween(QWidget*, const QString&, const QString&, const QString&,
                     std::function<void(bool)> done) override {
         done(false);
+    }
+    void askToConfirmWithOptOut(QWidget*, const QString&, const QString&, const QString&,
+                                std::function<void(bool, bool)> done) override {
+        done(false, false);
     }
     void runWifiDialog(QWidget*, const std::string&,
                        std::function<void(std::optional<WifiSettings>)> done) override {

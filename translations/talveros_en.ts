@@ -767,6 +767,14 @@ The fan did not confirm the end of &quot;%1&quot; within %2: it may have stopped
         <source>ffmpeg was ended by signal %1</source>
         <translation>ffmpeg was ended by signal %1</translation>
     </message>
+    <message>
+        <source>Disconnected. Press Connect to connect again.</source>
+        <translation>Disconnected. Press Connect to connect again.</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Disconnected</translation>
+    </message>
 </context>
 <context>
     <name>talveros::MainWindow</name>
@@ -798,6 +806,34 @@ The fan did not confirm the end of &quot;%1&quot; within %2: it may have stopped
         <source>Upload them</source>
         <translation>Upload them</translation>
     </message>
+    <message>
+        <source>Decoding: %1</source>
+        <translation>Decoding: %1</translation>
+    </message>
+    <message>
+        <source>Stop all</source>
+        <translation>Stop all</translation>
+    </message>
+    <message>
+        <source>Keep decoding</source>
+        <translation>Keep decoding</translation>
+    </message>
+    <message>
+        <source>Delete %1 from the fan&apos;s card?
+
+It cannot be undone.</source>
+        <translation>Delete %1 from the fan&apos;s card?
+
+This cannot be undone.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Do not ask again</source>
+        <translation>Do not ask again</translation>
+    </message>
 </context>
 <context>
     <name>talveros::QtDecodeUi</name>
@@ -808,6 +844,14 @@ The fan did not confirm the end of &quot;%1&quot; within %2: it may have stopped
     <message>
         <source>Preview on fan</source>
         <translation>Preview on fan</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>Made: %1</source>
+        <translation>Made: %1</translation>
     </message>
 </context>
 <context>
@@ -927,6 +971,10 @@ The fan did not confirm the end of &quot;%1&quot; within %2: it may have stopped
         <source>%1 of %2 ended</source>
         <translation>%1 of %2 ended</translation>
     </message>
+    <message>
+        <source>Stop all %1 videos?</source>
+        <translation>Stop all %1 videos?</translation>
+    </message>
 </context>
 <context>
     <name>talveros::ui::FanViewPlayer</name>
@@ -980,6 +1028,14 @@ The fan did not confirm the end of &quot;%1&quot; within %2: it may have stopped
     <message>
         <source>%1 pixels a blade, %2 lines a turn</source>
         <translation>%1 pixels a blade, %2 lines a turn</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>End this decode without writing a file (Escape)</source>
+        <translation>End this decode without writing a file (Escape)</translation>
     </message>
 </context>
 </TS>

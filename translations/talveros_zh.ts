@@ -767,6 +767,14 @@ The device did not confirm the end of &quot;%1&quot; within %2: it may have stop
         <source>ffmpeg was ended by signal %1</source>
         <translation>ffmpeg 被信号 %1 终止</translation>
     </message>
+    <message>
+        <source>Disconnected. Press Connect to connect again.</source>
+        <translation>已断开连接。按“连接”重新连接。</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>已断开</translation>
+    </message>
 </context>
 <context>
     <name>talveros::MainWindow</name>
@@ -798,6 +806,34 @@ The device did not confirm the end of &quot;%1&quot; within %2: it may have stop
         <source>Upload them</source>
         <translation>上传它们</translation>
     </message>
+    <message>
+        <source>Decoding: %1</source>
+        <translation>正在解码：%1</translation>
+    </message>
+    <message>
+        <source>Stop all</source>
+        <translation>全部停止</translation>
+    </message>
+    <message>
+        <source>Keep decoding</source>
+        <translation>继续解码</translation>
+    </message>
+    <message>
+        <source>Delete %1 from the fan&apos;s card?
+
+It cannot be undone.</source>
+        <translation>要从风扇存储卡删除 %1 吗？
+
+此操作无法撤销。</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Do not ask again</source>
+        <translation>不再询问</translation>
+    </message>
 </context>
 <context>
     <name>talveros::QtDecodeUi</name>
@@ -808,6 +844,14 @@ The device did not confirm the end of &quot;%1&quot; within %2: it may have stop
     <message>
         <source>Preview on fan</source>
         <translation>在风扇上预览</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>上传</translation>
+    </message>
+    <message>
+        <source>Made: %1</source>
+        <translation>已生成：%1</translation>
     </message>
 </context>
 <context>
@@ -927,6 +971,10 @@ The device did not confirm the end of &quot;%1&quot; within %2: it may have stop
         <source>%1 of %2 ended</source>
         <translation>%2 个中已结束 %1 个</translation>
     </message>
+    <message>
+        <source>Stop all %1 videos?</source>
+        <translation>停止全部 %1 个视频？</translation>
+    </message>
 </context>
 <context>
     <name>talveros::ui::FanViewPlayer</name>
@@ -980,6 +1028,14 @@ The device did not confirm the end of &quot;%1&quot; within %2: it may have stop
     <message>
         <source>%1 pixels a blade, %2 lines a turn</source>
         <translation>每片叶片 %1 像素，每圈 %2 线</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>End this decode without writing a file (Escape)</source>
+        <translation>结束本次解码，不写入文件（Esc）</translation>
     </message>
 </context>
 </TS>

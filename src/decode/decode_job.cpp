@@ -508,6 +508,8 @@ private:
         source_ = absoluteOrSame(*chosen);
 
         DecodeOptions options;
+        // The dialog starts from the video's own name, as a batch names its files.
+        options.setFileName(source_.stem().string());
         ui_.editDecodeOptions(options);
         mode_ = options.colourMode();
         if (!mode_) {

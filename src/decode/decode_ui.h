@@ -40,7 +40,8 @@ public:
 
     // The file dialog: the file to decode, or nullopt when the user did not confirm one.
     virtual std::optional<std::filesystem::path> chooseSourceFile() = 0;
-    // The options dialog, bound to `options` (an empty name, no mode); returns once it has closed.
+    // The options dialog, bound to `options` (the video's base name, no mode); returns once it has
+    // closed.
     virtual void editDecodeOptions(DecodeOptions& options) = 0;
     // The decode button's new caption; the job sets it back to "Decode Video" when it ends (every end
     // but the silent one), before its message. A front end without the button ignores it.

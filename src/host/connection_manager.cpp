@@ -168,7 +168,7 @@ void ConnectionManager::receiveReports(std::stop_token stop) {
     }
     if (!stream) {
         if (state_.videoList.rowCount() != 1) {
-            state_.videoList.showStatusRow(text::rowNotConnectedNumber, text::rowNotConnectedText);
+            showNotConnectedRow();
         }
         return;
     }
@@ -296,8 +296,14 @@ void ConnectionManager::handleLoss(std::stop_token stop) {
     if (stop.stop_requested()) {
         return; // the program is ending, nobody is left to tell
     }
+    if (!state_.connectWanted) {
+        // The user's Disconnect: its own box says so; nothing is tried until Connect.
+        showDisconnected();
+        report(LinkEvent::lost);
+        return;
+    }
     state_.setStatusLine(std::string(text::failedToGetConfig));
-    state_.videoList.showStatusRow(text::rowNotConnectedNumber, text::rowNotConnectedText);
+    showNotConnectedRow();
     report(LinkEvent::lost);
     // Told once: a fan that takes each connection and drops it again is one loss until it reports.
     // The thread does not wait for the box: it goes on trying, and the box goes once the fan is back.
@@ -306,9 +312,23 @@ void ConnectionManager::handleLoss(std::stop_token stop) {
     }
 }
 
+void ConnectionManager::showNotConnectedRow() {
+    state_.videoList.showStatusRow(text::rowNotConnectedNumber,
+                                   state_.connectWanted ? text::rowNotConnectedText : text::disconnected);
+}
+
+void ConnectionManager::showDisconnected() {
+    state_.setStatusLine(std::string(text::disconnectedStatus));
+    showNotConnectedRow();
+}
+
 void ConnectionManager::onConnectButton() {
     if (state_.connected) {
         ui_.message(text::connectedAlready);
+    } else if (!state_.connectWanted) {
+        // Trying again from now on: the row says so until the fan answers.
+        state_.connectWanted = true;
+        showNotConnectedRow();
     }
     lossTold_ = false; // a loss after this press is news again
     {
@@ -335,8 +355,10 @@ void ConnectionManager::onDisconnectButton() {
         }
     }
     if (wasConnected) {
-        ui_.message(text::lostConnection);
+        // The connection thread's loss handling shows the row and the status line.
+        ui_.message(text::disconnected);
     } else {
+        showDisconnected();
         ui_.message(text::unconnectedMessage);
     }
 }

@@ -97,6 +97,10 @@ private:
     void connectionThreadMain(std::stop_token stop);
     std::unique_ptr<Stream> connectToDevice(const std::string& host, int port);
     void showConnected();
+    // Row 0 while there is no connection: trying to connect, or (after Disconnect) waiting for Connect.
+    void showNotConnectedRow();
+    // After Disconnect: the status line and the row say that nothing is tried until Connect.
+    void showDisconnected();
     void receiveReports(std::stop_token stop);
     void handleFrame(const ControlFrame& frame);
     void handleLoss(std::stop_token stop);

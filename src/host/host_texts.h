@@ -12,6 +12,10 @@ inline constexpr std::string_view notConnected =
 inline constexpr std::string_view lostConnection = TALVEROS_TEXT("talveros", "Lost connection!");
 inline constexpr std::string_view connectedAlready = TALVEROS_TEXT("talveros", "Connected already!");
 inline constexpr std::string_view unconnectedMessage = TALVEROS_TEXT("talveros", "Unconnected!");
+// After Disconnect: nothing is tried until Connect is pressed (the box, the list's row, the status line).
+inline constexpr std::string_view disconnected =
+    TALVEROS_TEXT("talveros", "Disconnected. Press Connect to connect again.");
+inline constexpr std::string_view disconnectedStatus = TALVEROS_TEXT("talveros", "Disconnected");
 
 // The question before "Format Disk" is sent (it erases the card), and its two answers.
 inline constexpr std::string_view formatQuestion = TALVEROS_TEXT(

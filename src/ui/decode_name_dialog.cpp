@@ -9,11 +9,28 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 
 namespace talveros {
+namespace {
+
+const QString lastModeKey = QStringLiteral("decode/lastMode");
+
+} // namespace
+
+ColourMode DecodeNameDialog::lastMode() {
+    bool read = false;
+    const int stored = QSettings().value(lastModeKey).toInt(&read);
+    for (const ColourMode mode : {ColourMode::Colorful, ColourMode::Common, ColourMode::Highlight}) {
+        if (read && stored == static_cast<int>(mode)) {
+            return mode;
+        }
+    }
+    return ColourMode::Colorful;
+}
 
 DecodeNameDialog::DecodeNameDialog(DecodeOptions& options, MessageSink& messages, QWidget* parent)
-    : QDialog(parent), options_(options), messages_(messages) {
+    : QDialog(parent), options_(options), messages_(messages), defaultMode_(lastMode()) {
     const DialogUnits units =
         setUpTemplateDialog(*this, 8, i18n::translatedText(decode_text::optionsDialogTitle), 243, 102);
     addStaticText(*this, units, 1099, {77, 15, 88, 8}, i18n::translatedText(decode_text::optionsNameLabel));
@@ -34,8 +51,10 @@ DecodeNameDialog::DecodeNameDialog(DecodeOptions& options, MessageSink& messages
     };
     for (const ModeButton& b : buttons) {
         auto* button = addPushButton(*this, units, b.id, b.rect, i18n::translatedText(b.caption));
-        // No button is the default one: Enter in the name field must not choose a mode.
+        // Enter in the name field means the default button, the mode chosen last; a focused button
+        // is pressed by Enter itself (keyPressEvent).
         button->setAutoDefault(false);
+        button->setDefault(b.mode == defaultMode_);
         const ColourMode mode = b.mode;
         connect(button, &QPushButton::clicked, this, [this, mode] { chooseMode(mode); });
     }
@@ -51,11 +70,11 @@ void DecodeNameDialog::keyPressEvent(QKeyEvent* event) {
         QDialog::keyPressEvent(event);
         return;
     }
-    // Enter on a focused mode button presses it; anywhere else it ends the dialog without a mode.
+    // Enter on a focused mode button presses it; anywhere else it chooses the default mode.
     if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
         button->click();
     } else {
-        reject();
+        chooseMode(defaultMode_);
     }
 }
 
@@ -64,6 +83,7 @@ void DecodeNameDialog::chooseMode(ColourMode mode) {
         messages_.message(this, i18n::translatedText(*refusal));
         return;
     }
+    QSettings().setValue(lastModeKey, static_cast<int>(mode));
     accept();
 }
 

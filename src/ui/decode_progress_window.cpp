@@ -80,7 +80,9 @@ private:
 };
 
 DecodeProgressWindow::DecodeProgressWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window), view_(new FrameView(this, viewWidth_, viewHeight_)),
+    // A dialog-typed window: with a parent, X11 window managers keep it above its owner (a plain
+    // Qt::Window gets no WM_TRANSIENT_FOR and falls behind the main window at its first click).
+    : QWidget(parent, Qt::Dialog), view_(new FrameView(this, viewWidth_, viewHeight_)),
       bar_(new QProgressBar(this)), label_(new QLabel(this)),
       pacer_(new RepaintPacer(this, [this] { takeLatest(); })) {
     setWindowTitle(i18n::translatedText(decode_text::progressWindowTitle));
@@ -159,6 +161,9 @@ void DecodeProgressWindow::reset() {
     bar_->setRange(0, barSteps);
     bar_->setValue(0);
     label_->clear();
+    if (listener_) {
+        listener_(QString());
+    }
 }
 
 QString DecodeProgressWindow::progressText() const {
@@ -230,6 +235,9 @@ void DecodeProgressWindow::takeLatest() {
         bar_->setRange(0, 0); // a busy bar: the end is unknown
     }
     label_->setText(describe(done_, expected_, rate));
+    if (listener_) {
+        listener_(label_->text());
+    }
     view_->setFrame(frame_);
     if (!dismissed_ && !isVisible()) {
         if (!userPlaced_) {

@@ -24,8 +24,15 @@ class RepaintPacer;
 
 class DecodeProgressWindow final : public QWidget {
 public:
-    // A window of its own over `parent`, hidden until the first kept frame comes.
+    // A window of its own owned by `parent`'s window (the window system keeps it above that one, so a
+    // click on the main window does not hide it), hidden until the first kept frame comes.
     explicit DecodeProgressWindow(QWidget* parent = nullptr);
+
+    // UI thread. Told the line under the bar each time it changes, and an empty text when a job
+    // ends (reset): the main window repeats it in its status line.
+    void setProgressListener(std::function<void(const QString&)> listener) {
+        listener_ = std::move(listener);
+    }
 
     // UI thread. Where the window shows with a job's first frame: over `area` (the main window's
     // video list, where the preview was), at its size, so the decode button beside it stays in view;
@@ -89,6 +96,7 @@ private:
     QRect placedAt_;          // where place() put it last
     QPointer<QWidget> area_;
     std::function<bool()> mayClose_;
+    std::function<void(const QString&)> listener_;
     FrameView* view_;
     QProgressBar* bar_;
     QLabel* label_;

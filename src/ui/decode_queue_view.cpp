@@ -142,7 +142,9 @@ DecodeQueueView::DecodeQueueView(QWidget* parent)
     stopButton_->setAutoDefault(false);
     startButton_->setAutoDefault(false);
     startButton_->setToolTip(tr("Decode this video with the circle chosen"));
-    connect(stopButton_, &QPushButton::clicked, this, &DecodeQueueView::stop);
+    connect(stopButton_, &QPushButton::clicked, this, &DecodeQueueView::requestStop);
+    // The view itself takes the focus a hidden "Start decoding" gives up (hideRegionChoice).
+    setFocusPolicy(Qt::ClickFocus);
     connect(startButton_, &QPushButton::clicked, this, &DecodeQueueView::confirmRegion);
 
     auto* layout = new QVBoxLayout(this);
@@ -251,6 +253,29 @@ void DecodeQueueView::stop() {
     }
 }
 
+int DecodeQueueView::unendedCount() const {
+    return static_cast<int>(
+        std::count_if(rows_.begin(), rows_.end(), [](RowState state) { return state != RowState::ended; }));
+}
+
+QString DecodeQueueView::stopAllQuestion(int videos) {
+    return tr("Stop all %1 videos?").arg(videos);
+}
+
+void DecodeQueueView::requestStop() {
+    const int unended = unendedCount();
+    if (!running() || unended <= 1 || !askBeforeStop_) {
+        stop();
+        return;
+    }
+    QPointer<DecodeQueueView> self(this);
+    askBeforeStop_(stopAllQuestion(unended), [self](bool stopAll) {
+        if (self && stopAll) {
+            self->stop();
+        }
+    });
+}
+
 QString DecodeQueueView::chooseRegionText() {
     return tr("Choose region\u2026");
 }
@@ -322,6 +347,11 @@ void DecodeQueueView::confirmRegion() {
 }
 
 void DecodeQueueView::hideRegionChoice() {
+    // A hidden button hands the focus to the next one, Stop, where Enter or Space would end every
+    // video: the view keeps it instead.
+    if (startButton_->hasFocus()) {
+        setFocus(Qt::OtherFocusReason);
+    }
     choosing_.reset();
     preview_->hide();
     startButton_->hide();

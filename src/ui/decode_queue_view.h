@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -46,6 +47,17 @@ public:
     bool running() const;
     // Ends every job at its next frame; `ended` follows once they have.
     void stop();
+    // The Stop button: with more than one video still to end it asks first (setStopQuestion), as a
+    // slip of the mouse or the keyboard would end them all; with one, or without a way to ask, stops.
+    void requestStop();
+    // How the view asks before stopping several videos: `ask` shows `question` and calls its answer
+    // with true to stop.
+    void setStopQuestion(std::function<void(const QString& question, std::function<void(bool)> answer)> ask) {
+        askBeforeStop_ = std::move(ask);
+    }
+    static QString stopAllQuestion(int videos);
+    // The videos that have not ended yet.
+    int unendedCount() const;
 
     // What the rows show, for the keyboard and tests.
     int rowCount() const;
@@ -104,6 +116,7 @@ private:
     std::optional<std::size_t> choosing_;
     std::vector<QProgressBar*> bars_;
     std::size_t endedCount_ = 0;
+    std::function<void(const QString&, std::function<void(bool)>)> askBeforeStop_;
     std::shared_ptr<Reports> reports_; // shared with the session's worker while the batch runs
     HostSession* session_ = nullptr;   // while the batch runs
 };

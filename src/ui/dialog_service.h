@@ -44,6 +44,15 @@ public:
     // closed it, false for OK, Escape or the close box.
     virtual void offerAction(QWidget* parent, const QString& text, const QString& action,
                              std::function<void(bool)> done) = 0;
+    // The same box with several buttons beside OK, in this order; `done` gets the index of the one
+    // that closed it, or -1 for OK, Escape or the close box.
+    virtual void offerActions(QWidget* parent, const QString& text, const QStringList& actions,
+                              std::function<void(int)> done) = 0;
+    // A question as askToConfirm's with a check box `optOut` ("Do not ask again") under the text;
+    // `done` gets whether `confirm` closed it and whether the box was ticked then (a cancel never
+    // counts as ticked).
+    virtual void askToConfirmWithOptOut(QWidget* parent, const QString& text, const QString& confirm,
+                                        const QString& optOut, std::function<void(bool, bool)> done) = 0;
 
     // offerAction's box with its `action` button shown only while it can do something (`shown` at
     // first; showHeldAction changes it while the box is open). withdrawMessage leaves it open. A

@@ -46,6 +46,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 
 #include <algorithm>
@@ -79,7 +80,7 @@ const CommandPlace* commandPlace(char letter) {
 
 MainWindow::MainWindow(MainWindowOptions options, WindowParts& parts, DialogService& dialogs, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       dialogs_(dialogs), regionPreview_(new ui::RegionPreview(this)),
       decodeProgress_(new ui::DecodeProgressWindow(this)), decodeQueue_(new ui::DecodeQueueView(this)),
       background_(backgroundPicture()) {
@@ -97,9 +98,7 @@ MainWindow::MainWindow(MainWindowOptions options, WindowParts& parts, DialogServ
     buildControls();
     connectPorts();
     buildCloseQuestions();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    fitToScreen();
     session_->setDeviceType(options.deviceType);
     session_->start();
 }
@@ -123,7 +122,10 @@ QPushButton* MainWindow::addButton(ControlId id, const QString& caption, QRect w
 
 void MainWindow::buildControls() {
     const DialogUnits units(font());
-    setFixedSize(units.size(main_window::widthUnits, main_window::heightUnits));
+    // The design's size is the default; the window may be resized and maximised (the list takes the
+    // room) and made smaller down to a size where every control still has its place.
+    resize(units.size(main_window::widthUnits, main_window::heightUnits));
+    setMinimumSize(units.size(main_window::minimumWidthUnits, main_window::minimumHeightUnits));
     const auto rectOf = [&](ControlId id) {
         const ControlPlace& control = place(id);
         return units.rect(control.x, control.y, control.width, control.height);
@@ -168,8 +170,7 @@ void MainWindow::buildControls() {
     videoList_ = new VideoListView(session_->videoList(), this);
     setControlId(*videoList_, ControlId::videoList);
     videoList_->setGeometry(rectOf(ControlId::videoList));
-    connect(videoList_, &VideoListView::cellClicked, this,
-            [this](int row, int column) { session_->onListClick(row, column); });
+    connect(videoList_, &VideoListView::cellClicked, this, &MainWindow::onListClick);
 
     addCommand('p');
     addCommand('q');
@@ -187,23 +188,16 @@ void MainWindow::buildControls() {
     playTimeGroup_ = newFramedGroupBox(i18n::translatedText(place(ControlId::playTimeGroup).caption), *this);
     setControlId(*playTimeGroup_, ControlId::playTimeGroup);
     playTimeGroup_->setGeometry(rectOf(ControlId::playTimeGroup));
-    auto* label = new QLabel(i18n::translatedText(place(ControlId::playTimeLabel).caption), this);
-    setControlId(*label, ControlId::playTimeLabel);
-    // A sans wider than the one the window was drawn for would cut the caption's last letters: it
-    // may then reach as far as the edit beside it.
-    QRect labelPlace = rectOf(ControlId::playTimeLabel);
-    const int captionWidth = label->fontMetrics().horizontalAdvance(label->text());
-    if (captionWidth > labelPlace.width()) {
-        labelPlace.setWidth(
-            std::min(captionWidth, rectOf(ControlId::playTimeEdit).left() - labelPlace.left() - 1));
-    }
-    label->setGeometry(labelPlace);
+    playTimeLabel_ = new QLabel(i18n::translatedText(place(ControlId::playTimeLabel).caption), this);
+    setControlId(*playTimeLabel_, ControlId::playTimeLabel);
     playTimeEdit_ = new QLineEdit(this);
     setControlId(*playTimeEdit_, ControlId::playTimeEdit);
     playTimeEdit_->setAcceptDrops(false); // a file dropped there is for the window
     playTimeEdit_->setGeometry(rectOf(ControlId::playTimeEdit));
     connect(playTimeEdit_, &QLineEdit::textChanged, this, &MainWindow::onPlayTimeChanged);
     connect(addWindowButton(ControlId::applyButton), &QPushButton::clicked, this, &MainWindow::onApply);
+
+    layOutControls();
 
     // Over the list, at its size: the canvas the job draws is as large as the list.
     regionPreview_->hide();
@@ -227,15 +221,90 @@ void MainWindow::buildControls() {
             &MainWindow::popUpMenuAtFocus);
 }
 
+void MainWindow::layOutControls() {
+    const DialogUnits units(font());
+    const QSize client = size();
+    for (const auto& [id, button] : buttons_) {
+        button->setGeometry(controlPlace(id, units, client));
+    }
+    statusLine_->setGeometry(controlPlace(ControlId::statusLine, units, client));
+    videoList_->setGeometry(controlPlace(ControlId::videoList, units, client));
+    playTimeGroup_->setGeometry(controlPlace(ControlId::playTimeGroup, units, client));
+    playTimeEdit_->setGeometry(controlPlace(ControlId::playTimeEdit, units, client));
+    // A sans wider than the one the window was drawn for would cut the caption's last letters: it
+    // may then reach as far as the edit beside it.
+    QRect labelPlace = controlPlace(ControlId::playTimeLabel, units, client);
+    const int captionWidth = playTimeLabel_->fontMetrics().horizontalAdvance(playTimeLabel_->text());
+    if (captionWidth > labelPlace.width()) {
+        labelPlace.setWidth(std::min(captionWidth, playTimeEdit_->geometry().left() - labelPlace.left() - 1));
+    }
+    playTimeLabel_->setGeometry(labelPlace);
+    // The queue lies over the list at its size (the region preview follows the list by itself).
+    decodeQueue_->placeOver(videoList_);
+}
+
+QRect MainWindow::fittedGeometry(QSize design, QRect available, QMargins frame) {
+    const QSize room = available.size().shrunkBy(frame);
+    const QSize client = openingSize(design, QSize(), room);
+    const QSize outer = client.grownBy(frame);
+    // Centred in the available area; a window as large as the area starts at its top left.
+    const QPoint outerTopLeft =
+        available.topLeft() + QPoint(std::max(0, (available.width() - outer.width()) / 2),
+                                     std::max(0, (available.height() - outer.height()) / 2));
+    return {outerTopLeft + QPoint(frame.left(), frame.top()), client};
+}
+
+void MainWindow::fitToScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    // Before the window manager has framed the window its frame is not known: a title bar of two
+    // lines of the window's font and a thin border are kept free.
+    QMargins frame(4, 2 * fontMetrics().height(), 4, 4);
+    if (const QRect outer = frameGeometry(); outer.size() != size()) {
+        frame = QMargins(geometry().left() - outer.left(), geometry().top() - outer.top(),
+                         outer.right() - geometry().right(), outer.bottom() - geometry().bottom());
+    }
+    const DialogUnits units(font());
+    const QRect fitted = fittedGeometry(units.size(main_window::widthUnits, main_window::heightUnits),
+                                        screen->availableGeometry(), frame);
+    // The window's smallest size gives way to a screen smaller still.
+    setMinimumSize(minimumSize().boundedTo(fitted.size()));
+    resize(fitted.size());
+    move(fitted.topLeft() - QPoint(frame.left(), frame.top()));
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (videoList_ != nullptr) {
+        layOutControls();
+    }
+}
+
 void MainWindow::connectPorts() {
     connect(events_, &QtSessionEvents::linkEvent, this, &MainWindow::showLink);
     connect(events_, &QtSessionEvents::listReport, this, &MainWindow::showLink);
     connect(uploadUi_, &QtUploadUi::storyChanged, this, [this](const QString& story) {
         uploadStory_ = story;
-        statusLine_->setText(story.isEmpty() ? deviceStatus_ : story);
+        showStatusLine();
     });
     // A child of the window: the end of every batch and the link-loss notice meanwhile.
     new UploadEndBox(*this, dialogs_, *session_, *hostUi_, *uploadUi_, *events_);
+    // While a decode writes its file the status line says how far it is, as its progress window
+    // does (which the user may have closed or moved away).
+    decodeProgress_->setProgressListener([this](const QString& progress) {
+        decodeStatus_ = progress.isEmpty() ? QString() : tr("Decoding: %1").arg(progress);
+        showStatusLine();
+    });
+    regionPreview_->setCancel([this] {
+        if (!closed_ && session_->decodeState() == DecodeState::selectingRegion) {
+            session_->stopDecode(); // the job ends as cancelled, before any file is written
+        }
+    });
+    decodeQueue_->setStopQuestion([this](const QString& question, std::function<void(bool)> answer) {
+        dialogs_.askBetween(this, question, tr("Stop all"), tr("Keep decoding"), std::move(answer));
+    });
     connect(uploadUi_, &QtUploadUi::captionChanged, this,
             [this](const QString& caption) { onCaption(ControlId::uploadButton, caption); });
     connect(decodeUi_, &QtDecodeUi::captionChanged, this,
@@ -267,6 +336,11 @@ void MainWindow::connectPorts() {
     connect(decodeUi_, &QtDecodeUi::previewOnFanRequested, this, [this](const QString& bin, int deviceType) {
         previewOnFan(bin, static_cast<std::uint8_t>(deviceType));
     });
+    connect(decodeUi_, &QtDecodeUi::uploadRequested, this, [this](const QString& bin) {
+        if (!closed_) {
+            session_->uploadFiles({QFile::encodeName(bin).toStdString()});
+        }
+    });
 }
 
 // What was already on its way to the window when it closed is dropped: its other windows are gone.
@@ -279,6 +353,16 @@ void MainWindow::onCaption(ControlId controlId, const QString& caption) {
     }
 }
 
+void MainWindow::showStatusLine() {
+    // An upload's story holds the row while it runs, then a decode's progress; the fan's state
+    // comes back after them.
+    if (!closed_) {
+        statusLine_->setText(!uploadStory_.isEmpty()    ? uploadStory_
+                             : !decodeStatus_.isEmpty() ? decodeStatus_
+                                                        : deviceStatus_);
+    }
+}
+
 void MainWindow::showLink() {
     if (closed_) {
         return;
@@ -286,11 +370,8 @@ void MainWindow::showLink() {
     const HostState& state = session_->state();
     onCaption(ControlId::connectButton,
               translatedCaption(state.connected ? ui_text::captionConnected : ui_text::captionUnconnected));
-    // An upload's story holds the row while it runs; the fan's state comes back after it.
     deviceStatus_ = translatedStatusLine(state.statusLine());
-    if (uploadStory_.isEmpty()) {
-        statusLine_->setText(deviceStatus_);
-    }
+    showStatusLine();
 }
 
 void MainWindow::onDecodeState(DecodeState state) {
@@ -344,6 +425,64 @@ void MainWindow::askFirst(const RemoteCommand& command) {
                                   self->session_->sendCommand(command);
                               }
                           });
+}
+
+namespace {
+
+const QString askBeforeDeleteKey = QStringLiteral("questions/askBeforeDelete");
+
+} // namespace
+
+QString MainWindow::deleteQuestion(const QString& name) {
+    return tr("Delete %1 from the fan's card?\n\nIt cannot be undone.").arg(name);
+}
+
+QString MainWindow::deleteConfirm() {
+    return tr("Delete");
+}
+
+QString MainWindow::doNotAskAgain() {
+    return tr("Do not ask again");
+}
+
+void MainWindow::onListClick(int row, int column) {
+    const VideoList& list = session_->videoList();
+    const bool deletes = column == column::remove && list.onClick(row, column, session_->state().connected);
+    if (!deletes || !QSettings().value(askBeforeDeleteKey, true).toBool()) {
+        session_->onListClick(row, column);
+        return;
+    }
+    const auto rows = list.snapshot().rows;
+    if (row >= static_cast<int>(rows.size())) {
+        return; // the row went since the click was checked
+    }
+    // The fan's own bytes (CP936): the row of that name is the one deleted.
+    const std::string name = rows[static_cast<std::size_t>(row)].cells[column::name];
+    QPointer<MainWindow> self(this);
+    dialogs_.askToConfirmWithOptOut(this, deleteQuestion(fanText(name)), deleteConfirm(), doNotAskAgain(),
+                                    [self, row, name](bool confirmed, bool optedOut) {
+                                        if (!self || self->closed_ || !confirmed) {
+                                            return;
+                                        }
+                                        if (optedOut) {
+                                            QSettings().setValue(askBeforeDeleteKey, false);
+                                        }
+                                        // The list may have changed while the question was open: the video
+                                        // named goes, wherever it is now, and nothing when it has gone.
+                                        const auto rows = self->session_->videoList().snapshot().rows;
+                                        const auto named = [&](int at) {
+                                            return at >= 0 && at < static_cast<int>(rows.size()) &&
+                                                   rows[static_cast<std::size_t>(at)].cells[column::name] ==
+                                                       name;
+                                        };
+                                        int at = named(row) ? row : -1;
+                                        for (int i = 0; i < static_cast<int>(rows.size()) && at < 0; ++i) {
+                                            at = named(i) ? i : -1;
+                                        }
+                                        if (at >= 0) {
+                                            self->session_->onListClick(at, column::remove);
+                                        }
+                                    });
 }
 
 void MainWindow::showAbout() {
@@ -529,7 +668,8 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
                        (event->modifiers() == Qt::KeypadModifier && key == Qt::Key_Enter);
     // A key never ends the program: a stray Enter or Escape would drop a running upload. Enter
     // presses the focused button, applies the play time typed in its field, and is ignored
-    // elsewhere; Escape is ignored. The close box, Alt+F4 and the window menu still close.
+    // elsewhere; Escape only cancels the region preview. The close box, Alt+F4 and the window menu still
+    // close.
     if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
         if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
             button->click();
@@ -539,6 +679,10 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (plain && key == Qt::Key_Escape) {
+        // Over the region preview Escape is its Cancel.
+        if (regionPreview_->isVisible()) {
+            regionPreview_->cancel();
+        }
         return;
     }
     QDialog::keyPressEvent(event);

@@ -4,14 +4,17 @@
 // picture. It owns the HostSession (the state, the connection and every worker) and the adapters
 // through which the workers reach the user, and routes each control to the session. Files dropped
 // on it are uploaded (.BIN) or decoded (a video); its context menu and a finished decode open the
-// fan-view player. Closing it (close box, Alt+F4, the window manager; never a key such as Enter or
-// Escape) closes the session first, which releases and joins every worker, then the widgets.
+// fan-view player. It opens at the design's size, or smaller to fit the screen, and may be resized and
+// maximised: the list takes the room (main_window_layout.h). Closing it (close box, Alt+F4, the window
+// manager; never a key such as Enter or Escape) closes the session first, which releases and joins
+// every worker, then the widgets.
 #include "session/host_session.h"
 #include "ui/control_id.h"
 #include "ui/dialog_service.h"
 #include "ui/window_parts.h"
 
 #include <QDialog>
+#include <QMargins>
 #include <QPixmap>
 #include <QPointer>
 
@@ -91,6 +94,16 @@ public:
     // The file dialog of "Preview on fan...".
     static FileQuestion previewFileQuestion();
 
+    // Where the window opens for a screen whose available area is `available`, with a window frame
+    // of `frame` around it: its client area at the design's size `design`, or as much of it as fits,
+    // centred. The client rectangle.
+    static QRect fittedGeometry(QSize design, QRect available, QMargins frame);
+
+    // The question before a video is deleted from the card (its name), its button and its check box.
+    static QString deleteQuestion(const QString& name);
+    static QString deleteConfirm();
+    static QString doNotAskAgain();
+
     // Closing is done: the session is closed and every child window is gone.
     bool closed() const { return closed_; }
     // The user's close (the close box, the window manager's, as a spontaneous close event is): while
@@ -108,6 +121,7 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -117,12 +131,19 @@ protected:
 
 private:
     void buildControls();
+    // Places every control for the window's size (main_window_layout.h).
+    void layOutControls();
+    // The opening size and place: the design's size, within the screen's available area.
+    void fitToScreen();
     QPushButton* addButton(ControlId id, const QString& caption, QRect place);
     void connectPorts();
     void onCaption(ControlId controlId, const QString& caption);
     // The connect button's caption and the status line, as the session has them now.
     void showLink();
     void onDecodeState(DecodeState state);
+    // The host's status text, an upload's story while a batch runs, or the decode's progress while
+    // a decode writes its file.
+    void showStatusLine();
     // The decode button stays disabled from a job's end until its thread is gone (its last message
     // dismissed), since no new job can start before: it never looks pressed without effect.
     void followEndingDecodeJob();
@@ -133,6 +154,9 @@ private:
     // A command that asks first ("Format Disk" erases every file on the card): sent only once the
     // user confirms its question.
     void askFirst(const RemoteCommand& command);
+    // A click in the list: "Delete" asks first (unless the user said not to ask again), then deletes
+    // the video of that name.
+    void onListClick(int row, int column);
     void onPlayTimeChanged(const QString& text);
     void popUpMenuAtFocus();
     void onApply();
@@ -158,10 +182,12 @@ private:
     // The status row shows the fan's state, and an upload's story while a batch runs.
     QString deviceStatus_;
     QString uploadStory_;
+    QString decodeStatus_;
     VideoListView* videoList_ = nullptr;
     std::map<ControlId, QPushButton*> buttons_;
     QGroupBox* playTimeGroup_ = nullptr;
     QLineEdit* playTimeEdit_ = nullptr;
+    QLabel* playTimeLabel_ = nullptr;
     QMenu* windowMenu_ = nullptr;
     QPointer<ui::FanViewPlayer> fanPlayer_;
     std::unique_ptr<ui::CloseQuestion> quitQuestion_;

@@ -1,12 +1,17 @@
 #pragma once
 // Where every control of the main window sits, in dialog units (x, y, width, height), with its id and
-// first caption: the one table the window is built from and its tests check against.
+// first caption: the one table the window is built from and its tests check against. At the design's
+// size every control is where the table says; a larger or smaller window gives the difference to the
+// list (controlPlace), and never opens larger than the screen lets it (openingSize).
 #include "decode/decode_texts.h"
 #include "host/host_texts.h"
 #include "protocol/translatable.h"
 #include "ui/control_id.h"
 #include "ui/ui_texts.h"
 #include "upload/upload_texts.h"
+
+#include <QRect>
+#include <QSize>
 
 #include <array>
 #include <string_view>
@@ -22,6 +27,10 @@ struct ControlPlace {
 namespace main_window {
 inline constexpr int widthUnits = 518;
 inline constexpr int heightUnits = 310;
+// The smallest the window may be made: the list keeps two thirds of its width and three quarters of
+// its height, the buttons beside it close up but stay clear of each other.
+inline constexpr int minimumWidthUnits = 400;
+inline constexpr int minimumHeightUnits = 250;
 // The window's caption: the program's name, which the title bar and the task switcher show.
 inline constexpr std::string_view caption = TALVEROS_TEXT("talveros", "TALVEROS host");
 } // namespace main_window
@@ -61,5 +70,18 @@ inline constexpr std::array<CommandPlace, 12> commandButtons{{
     {'k', ControlId::clearCacheButton, 389, 196, 50, 14},
     {'j', ControlId::formatDiskButton, 447, 196, 50, 14},
 }};
+
+class DialogUnits;
+
+// Where the control `id` goes in a client area of `size` (pixels), for the window's `units`. The
+// list takes what the window has more (or less) than the design's size; the top row of commands
+// stays at the top left; the buttons at the right keep their rows and move with the list's right
+// edge; the play-time group stays level with the list's bottom. In a window lower than the design
+// the rows of buttons above that group close up evenly.
+QRect controlPlace(ControlId id, const DialogUnits& units, QSize size);
+
+// The client size the window opens at: the design's `design` size, within `available` (the screen's
+// available area less the window frame), never below `minimum` unless the screen is smaller still.
+QSize openingSize(QSize design, QSize minimum, QSize available);
 
 } // namespace talveros

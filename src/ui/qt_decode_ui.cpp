@@ -42,6 +42,14 @@ QString QtDecodeUi::previewOnFanAction() {
     return tr("Preview on fan");
 }
 
+QString QtDecodeUi::uploadAction() {
+    return tr("Upload");
+}
+
+QString QtDecodeUi::madeText(const QString& bin) {
+    return tr("Made: %1").arg(bin);
+}
+
 std::optional<std::filesystem::path> QtDecodeUi::chooseSourceFile() {
     if (onThreadOf(*this)) {
         return std::nullopt;
@@ -85,12 +93,15 @@ void QtDecodeUi::message(std::string_view text) {
     std::optional<ReadyBin> ready;
     {
         const std::lock_guard lock(pendingMutex_);
+        // The job tells of its file only when it has finished it, just before its closing message.
+        ready = std::exchange(readyBin_, std::nullopt);
+        if (ready) {
+            shown += QStringLiteral("\n\n") + madeText(ready->path);
+        }
         if (!notes_.isEmpty()) {
             shown += QStringLiteral("\n\n") + notes_.join(u'\n');
             notes_.clear();
         }
-        // The job tells of its file only when it has finished it, just before its closing message.
-        ready = std::exchange(readyBin_, std::nullopt);
     }
     if (!ready || onThreadOf(*this)) {
         showMessageAndWait(*this, window_, dialogs_, gate_, shown);
@@ -98,12 +109,15 @@ void QtDecodeUi::message(std::string_view text) {
     }
     QPointer<QtDecodeUi> self(this);
     askAndWait<bool>(*this, gate_, [this, self, shown, ready](std::function<void(bool)> answer) {
-        dialogs_.offerAction(window_, shown, previewOnFanAction(), [self, ready, answer](bool preview) {
-            answer(true);
-            if (preview && self) {
-                emit self->previewOnFanRequested(ready->path, ready->deviceType);
-            }
-        });
+        dialogs_.offerActions(window_, shown, {previewOnFanAction(), uploadAction()},
+                              [self, ready, answer](int chosen) {
+                                  answer(true);
+                                  if (self && chosen == 0) {
+                                      emit self->previewOnFanRequested(ready->path, ready->deviceType);
+                                  } else if (self && chosen == 1) {
+                                      emit self->uploadRequested(ready->path);
+                                  }
+                              });
     });
 }
 

@@ -40,8 +40,8 @@ public:
     void editDecodeOptions(DecodeOptions& options) override;
     void setDecodeButtonCaption(std::string_view caption) override;
     // Waits on the decode thread until dismissed. The job's closing message after binReady() (only a
-    // finished job tells of its file) has a second button that asks for the new file in the fan-view
-    // player (previewOnFanRequested).
+    // finished job tells of its file) names the file and has two more buttons: one asks for the new
+    // file in the fan-view player (previewOnFanRequested), one to send it (uploadRequested).
     void message(std::string_view text) override;
     cv::Size previewCanvasSize() override;
     void showPreview(const cv::Mat& canvas) override;
@@ -67,8 +67,11 @@ public:
     static FileQuestion fileQuestion();
     // The note shown when the sound companion could not be made.
     static QString audioMissingText(const QString& reason);
-    // The caption of the "Finished." box's second button.
+    // The captions of the "Finished." box's buttons beside OK.
     static QString previewOnFanAction();
+    static QString uploadAction();
+    // The line of the "Finished." box that names the file made (a local path).
+    static QString madeText(const QString& bin);
 
 signals:
     // Delivered on the UI thread.
@@ -77,6 +80,8 @@ signals:
     void previewStarted();
     // The user asked to see the finished job's file (a local path) as a fan of `deviceType` shows it.
     void previewOnFanRequested(const QString& bin, int deviceType);
+    // The user asked to send the finished job's file (a local path) to the fan.
+    void uploadRequested(const QString& bin);
     // The file dialog chose several videos (local paths): they go to the window's queue.
     void severalVideosChosen(const QStringList& videos);
 

@@ -8,8 +8,10 @@
 #include "ui/repaint_pacer.h"
 
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -47,6 +49,48 @@ RegionPreview::RegionPreview(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::CrossCursor);
     widgetSize_.store(packSize(size()));
+}
+
+void RegionPreview::setCancel(std::function<void()> action) {
+    cancel_ = std::move(action);
+    if (!cancelButton_) {
+        cancelButton_ = new QPushButton(tr("Cancel"), this);
+        cancelButton_->setAutoDefault(false);
+        cancelButton_->setCursor(Qt::ArrowCursor);
+        cancelButton_->setToolTip(tr("End this decode without writing a file (Escape)"));
+        connect(cancelButton_, &QPushButton::clicked, this, [this] { cancel(); });
+    }
+    cancelButton_->setVisible(static_cast<bool>(cancel_));
+    placeCancelButton();
+}
+
+bool RegionPreview::cancel() {
+    if (!cancel_) {
+        return false;
+    }
+    cancel_();
+    return true;
+}
+
+void RegionPreview::placeCancelButton() {
+    if (!cancelButton_) {
+        return;
+    }
+    // At the canvas's bottom right, clear of the fan view's panel.
+    const QRect canvas = canvasRect();
+    const QSize button = cancelButton_->sizeHint();
+    cancelButton_->setGeometry(QRect(canvas.right() - panelMargin - button.width() + 1,
+                                     canvas.bottom() - panelMargin - button.height() + 1, button.width(),
+                                     button.height()));
+    cancelButton_->raise();
+}
+
+void RegionPreview::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && cancel()) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 RegionPreview::~RegionPreview() {
@@ -101,6 +145,9 @@ void RegionPreview::setFanViewEncoding(const DeviceGeometry& geometry, std::uint
     fanLines_.store(geometry.linesPerFrame);
     fanViewOn_.store(true);
     pacer_->request();
+    // The panel takes the canvas's right: the button moves with it (queued, this may be any thread).
+    QMetaObject::invokeMethod(
+        this, [this] { placeCancelButton(); }, Qt::QueuedConnection);
 }
 
 void RegionPreview::showFanView(const cv::Mat& frame, const Region& region) {
@@ -134,6 +181,7 @@ void RegionPreview::clear() {
     shown_ = QImage();
     dragging_ = false;
     wheelRemainder_ = 0;
+    placeCancelButton();
     update();
 }
 
@@ -198,6 +246,7 @@ void RegionPreview::paintEvent(QPaintEvent* event) {
 
 void RegionPreview::resizeEvent(QResizeEvent* event) {
     widgetSize_.store(packSize(size()));
+    placeCancelButton();
     QWidget::resizeEvent(event);
 }
 
@@ -299,6 +348,8 @@ void RegionPreview::followTarget() {
     const QPoint topLeft =
         parentWidget() != nullptr ? parentWidget()->mapFromGlobal(globalTopLeft) : globalTopLeft;
     setGeometry(QRect(topLeft, target_->size()));
+    // A hidden widget hears of its new size only when shown: the job reads it before that.
+    widgetSize_.store(packSize(size()));
     raise();
 }
 

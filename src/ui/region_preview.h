@@ -4,7 +4,8 @@
 // the mouse events over it back to the job, in canvas pixels with RegionSelection's codes. A hint
 // over the canvas says how to choose the circle; once the job says how it encodes, a panel at the
 // right shows the chosen circle of the current frame as the fan will show it (the canvas then
-// leaves that panel's width free).
+// leaves that panel's width free). Given a way out (setCancel), it has a Cancel button at the
+// canvas's bottom right, and Escape means the same.
 #include "decode/decode_ui.h"
 #include "ui/fan_view_preview.h"
 
@@ -14,9 +15,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+class QPushButton;
 
 namespace talveros::ui {
 
@@ -46,6 +50,12 @@ public:
     // UI thread. Keeps this widget exactly over `target` (the video list), following its moves and
     // resizes, and on top of its siblings. `target` must share this widget's window.
     void placeOver(QWidget* target);
+    // UI thread. What Cancel and Escape do (end the job without writing anything); without it the
+    // preview has no Cancel button.
+    void setCancel(std::function<void()> action);
+    // Cancel pressed (or Escape): runs what setCancel gave; false without one.
+    bool cancel();
+    QPushButton* cancelButton() const { return cancelButton_; }
     // Forgets the shown canvas, the fan view and the queued events and ends a drag: the next job
     // starts clean.
     void clear();
@@ -69,6 +79,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -76,6 +87,7 @@ private:
     void takeLatestCanvas();
     void followTarget();
     void stopWatching();
+    void placeCancelButton();
 
     mutable std::mutex mutex_; // guards latest_ and events_
     QImage latest_;            // the newest canvas, not yet shown
@@ -93,6 +105,8 @@ private:
     QPointer<QWidget> target_;
     std::vector<QPointer<QWidget>> watched_; // the target and its ancestors up to the window
     RepaintPacer* pacer_;
+    std::function<void()> cancel_;
+    QPushButton* cancelButton_ = nullptr;
     std::unique_ptr<FanViewPreview> fanView_; // its thread ends before the pacer (a child) is deleted
 };
 

@@ -120,7 +120,8 @@ void VideoListView::resizeEvent(QResizeEvent* event) {
         others += column == column::name ? 0 : columnWidths[static_cast<std::size_t>(column)];
     }
     const int room = viewport()->width() - others;
-    setColumnWidth(column::name, std::clamp(room, minimumNameWidth, columnWidths[column::name]));
+    // A list wider than the design's gives the room to the names: "Play" and "Delete" stay at the right.
+    setColumnWidth(column::name, std::max(room, minimumNameWidth));
 }
 
 void VideoListView::mouseMoveEvent(QMouseEvent* event) {

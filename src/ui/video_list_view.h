@@ -25,9 +25,10 @@ class VideoListView final : public QTableView {
     Q_OBJECT
 public:
     static constexpr std::array<int, videoListColumns> columnWidths{0, 75, 35, 405, 40, 49};
-    // The name column gives up width when the list is narrower than the six columns (a font with
-    // narrower letters makes the whole window narrower), so "Play" and "Delete" stay in view
-    // without scrolling; it keeps at least this much.
+    // The name column takes the list's width beside the other columns: it grows with the window, and
+    // gives up width when the list is narrower than the six columns (a font with narrower letters
+    // makes the whole window narrower), so "Play" and "Delete" stay in view at the right without
+    // scrolling; it keeps at least this much.
     static constexpr int minimumNameWidth = 120;
 
     // `list` must outlive the control.

@@ -7,6 +7,7 @@
 #include "ui/wifi_settings_dialog.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -136,6 +137,40 @@ void WidgetDialogService::showHeldAction(QWidget* parent, const QString& text, b
             button->setVisible(shown);
         }
     }
+}
+
+void WidgetDialogService::offerActions(QWidget* parent, const QString& text, const QStringList& actions,
+                                       std::function<void(int)> done) {
+    QMessageBox* box = newMessageBox(parent, text);
+    std::vector<QAbstractButton*> buttons;
+    for (const QString& action : actions) {
+        buttons.push_back(box->addButton(action, QMessageBox::AcceptRole));
+    }
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Ok);
+    QObject::connect(box, &QDialog::finished, box, [box, buttons, done = std::move(done)] {
+        const auto chosen = std::find(buttons.begin(), buttons.end(), box->clickedButton());
+        done(chosen == buttons.end() ? -1 : static_cast<int>(chosen - buttons.begin()));
+    });
+    openBox(box);
+}
+
+void WidgetDialogService::askToConfirmWithOptOut(QWidget* parent, const QString& text, const QString& confirm,
+                                                 const QString& optOut,
+                                                 std::function<void(bool, bool)> done) {
+    QMessageBox* box = newMessageBox(parent, text);
+    box->setStandardButtons(QMessageBox::NoButton);
+    QAbstractButton* confirmButton = box->addButton(confirm, QMessageBox::DestructiveRole);
+    QPushButton* cancelButton =
+        box->addButton(i18n::translatedText(ui_text::questionCancel), QMessageBox::RejectRole);
+    box->setDefaultButton(cancelButton);
+    box->setEscapeButton(cancelButton);
+    box->setCheckBox(new QCheckBox(optOut, box));
+    QObject::connect(box, &QDialog::finished, box, [box, confirmButton, done = std::move(done)] {
+        const bool confirmed = box->clickedButton() == confirmButton;
+        done(confirmed, confirmed && box->checkBox()->isChecked());
+    });
+    openBox(box);
 }
 
 void WidgetDialogService::runWifiDialog(QWidget* parent, const std::string& currentPassword,

@@ -25,6 +25,10 @@ public:
     void offerHeldAction(QWidget* parent, const QString& text, const QString& action, bool shown,
                          std::function<void(bool)> done) override;
     void showHeldAction(QWidget* parent, const QString& text, bool shown) override;
+    void offerActions(QWidget* parent, const QString& text, const QStringList& actions,
+                      std::function<void(int)> done) override;
+    void askToConfirmWithOptOut(QWidget* parent, const QString& text, const QString& confirm,
+                                const QString& optOut, std::function<void(bool, bool)> done) override;
     void runWifiDialog(QWidget* parent, const std::string& currentPassword,
                        std::function<void(std::optional<WifiSettings>)> done) override;
     void chooseFiles(QWidget* parent, const FileQuestion& question,

@@ -11,6 +11,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace talveros::test {
 
@@ -22,6 +24,14 @@ public:
         QString action;             // the second button's caption; empty for a plain box
         std::function<void()> act;  // that button
         bool actionHidden = false;  // a held action not shown now (offerHeldAction)
+        // The buttons after the second, of a box with several (offerActions), by caption.
+        std::vector<std::pair<QString, std::function<void()>>> moreActions;
+    };
+    struct OptOutQuestion {
+        QString text;
+        QString confirm;
+        QString optOut;
+        std::function<void(bool, bool)> done; // confirmed, ticked
     };
     struct WifiRequest {
         std::string currentPassword;
@@ -43,6 +53,7 @@ public:
     std::deque<WifiRequest> wifiRequests;
     std::deque<FileRequest> fileRequests;
     std::deque<OptionsRequest> optionsRequests;
+    std::deque<OptOutQuestion> optOutQuestions;
 
     // Answer every message as soon as it is shown.
     bool dismissAtOnce = false;
@@ -52,7 +63,7 @@ public:
         if (dismissAtOnce) {
             done();
         } else {
-            openMessages.push_back({text, std::move(done), {}, {}});
+            openMessages.push_back({text, std::move(done), {}, {}, false, {}});
         }
     }
     // Boxes closed by the window itself, not by the user.
@@ -75,7 +86,8 @@ public:
         if (dismissAtOnce) {
             done(false);
         } else {
-            openMessages.push_back({text, [done] { done(false); }, action, [done] { done(true); }});
+            openMessages.push_back(
+                {text, [done] { done(false); }, action, [done] { done(true); }, false, {}});
         }
     }
     void offerHeldAction(QWidget*, const QString& text, const QString& action, bool shown,
@@ -84,7 +96,8 @@ public:
         if (dismissAtOnce) {
             done(false);
         } else {
-            openMessages.push_back({text, [done] { done(false); }, action, [done] { done(true); }, !shown});
+            openMessages.push_back(
+                {text, [done] { done(false); }, action, [done] { done(true); }, !shown, {}});
         }
     }
     void showHeldAction(QWidget*, const QString& text, bool shown) override {
@@ -93,6 +106,23 @@ public:
                 message.actionHidden = !shown;
             }
         }
+    }
+    void offerActions(QWidget*, const QString& text, const QStringList& actions,
+                      std::function<void(int)> done) override {
+        shownMessages.append(text);
+        if (dismissAtOnce || actions.isEmpty()) {
+            done(-1);
+            return;
+        }
+        Message message{text, [done] { done(-1); }, actions.front(), [done] { done(0); }, false, {}};
+        for (int i = 1; i < actions.size(); ++i) {
+            message.moreActions.emplace_back(actions[i], [done, i] { done(i); });
+        }
+        openMessages.push_back(std::move(message));
+    }
+    void askToConfirmWithOptOut(QWidget*, const QString& text, const QString& confirm, const QString& optOut,
+                                std::function<void(bool, bool)> done) override {
+        optOutQuestions.push_back({text, confirm, optOut, std::move(done)});
     }
     void runWifiDialog(QWidget*, const std::string& currentPassword,
                        std::function<void(std::optional<WifiSettings>)> done) override {
@@ -139,6 +169,43 @@ public:
             }
         }
         return false;
+    }
+    // Presses the button `action` of the open box with this text (the second or a later one); false
+    // when there is none.
+    bool act(const QString& text, const QString& action) {
+        for (auto it = openMessages.begin(); it != openMessages.end(); ++it) {
+            if (it->text != text) {
+                continue;
+            }
+            std::function<void()> press;
+            if (it->action == action) {
+                press = std::move(it->act);
+            }
+            for (auto& [caption, more] : it->moreActions) {
+                if (!press && caption == action) {
+                    press = std::move(more);
+                }
+            }
+            if (press) {
+                openMessages.erase(it);
+                press();
+                return true;
+            }
+        }
+        return false;
+    }
+    // The captions of the open box's buttons after OK, in order.
+    QStringList actionsOf(const QString& text) const {
+        QStringList captions;
+        if (const Message* message = openMessage(text)) {
+            if (!message->action.isEmpty()) {
+                captions << message->action;
+            }
+            for (const auto& more : message->moreActions) {
+                captions << more.first;
+            }
+        }
+        return captions;
     }
     // The open box with this text, or nullptr.
     const Message* openMessage(const QString& text) const {

@@ -1,6 +1,7 @@
 # talveros_add_window_test(NAME SOURCES ... LIBS ... [TIMEOUT s]): one QTest program, registered with ctest
-# under the gui label, run on Qt's offscreen platform (a test that needs a real X server starts its
-# own Xvfb).
+# under the gui label, run on Qt's offscreen platform with a screen of 1920 x 1200 (offscreen_screen.json:
+# the platform's own 800 x 800 is smaller than the main window, which then opens smaller to fit; a
+# test that needs a real X server starts its own Xvfb).
 find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
 
 # Qt's and QTest's headers parsed once per test folder (QTest defines the folder's own paths, so a
@@ -32,7 +33,7 @@ function(talveros_add_window_test name)
     target_precompile_headers(${name} REUSE_FROM ${pch})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TALVEROS_BIN_DIR=${PROJECT_BINARY_DIR}/bin;TALVEROS_SOURCE_DIR=${PROJECT_SOURCE_DIR};TALVEROS_ARTIFACT_DIR=${PROJECT_BINARY_DIR}/artifacts;${TALVEROS_SANITIZER_TEST_ENV}")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/gui/offscreen_screen.json;TALVEROS_BIN_DIR=${PROJECT_BINARY_DIR}/bin;TALVEROS_SOURCE_DIR=${PROJECT_SOURCE_DIR};TALVEROS_ARTIFACT_DIR=${PROJECT_BINARY_DIR}/artifacts;${TALVEROS_SANITIZER_TEST_ENV}")
     # Tests that run the emulator or the program need them built first.
     add_dependencies(${name} talveros-sim)
 endfunction()

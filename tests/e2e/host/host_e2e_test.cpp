@@ -100,7 +100,7 @@ TEST_F(LinkE2e, LosingTheFanResetsTheWindowAndTheHostReconnectsWhenItIsBack) {
     EXPECT_TRUE(waitUntil([&] { return names(state) == cardNames; }));
 }
 
-TEST_F(LinkE2e, DisconnectTellsTwiceAndStaysIdleUntilConnect) {
+TEST_F(LinkE2e, DisconnectTellsOnceAndStaysIdleUntilConnect) {
     SimProcess sim(simArgs());
     HostState state(at(sim));
     ConnectionManager connection(state, ui);
@@ -108,15 +108,17 @@ TEST_F(LinkE2e, DisconnectTellsTwiceAndStaysIdleUntilConnect) {
     ASSERT_TRUE(connection.waitForListReport(20s));
 
     connection.onDisconnectButton();
-    ASSERT_TRUE(ui.waitForMessage(text::lostConnection, 2));
+    ASSERT_TRUE(ui.waitForMessage(text::disconnected));
     EXPECT_FALSE(connection.waitForConnection(300ms)); // no attempt while not wanted
     EXPECT_FALSE(state.connected);
+    EXPECT_EQ(state.videoList.cellText(0, column::name), text::disconnected);
+    EXPECT_EQ(ui.messages().size(), 1u); // no loss told
 
     connection.onConnectButton();
     ASSERT_TRUE(connection.waitForListReport(20s));
     EXPECT_TRUE(connection.sendControlFrame(asBytes("c")));
     EXPECT_TRUE(waitUntil([&] { return state.videoList.cellText(1, column::state) == text::playing; }));
-    EXPECT_EQ(ui.messages().size(), 2u);
+    EXPECT_EQ(ui.messages().size(), 1u);
 }
 
 } // namespace

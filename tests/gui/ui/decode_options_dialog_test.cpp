@@ -1,4 +1,5 @@
 #include "decode/decode_options.h"
+#include "gui/temporary_settings.h"
 #include "keyboard.h"
 #include "layout_checks.h"
 #include "recording_sink.h"
@@ -51,7 +52,8 @@ private slots:
             auto* button = findControl<QPushButton>(f.dialog, id);
             QCOMPARE(button->text(), QString::fromUtf8(caption));
             QCOMPARE(button->geometry(), units.rect(x, 64, 50, 14));
-            QVERIFY(!button->isDefault());
+            // The mode chosen last is the default; the first time, Colorful.
+            QCOMPARE(button->isDefault(), id == 1067);
         }
         QCOMPARE(test::layoutProblems(f.dialog), QStringList());
     }
@@ -134,14 +136,47 @@ private slots:
         QCOMPARE(f.options.fileName(), std::string("clip"));
     }
 
-    void enterInTheNameFieldEndsWithoutAMode() {
-        Fixture f;
-        f.type(QStringLiteral("clip"));
-        QTest::keyClick(f.edit(), Qt::Key_Return);
-        QVERIFY(!f.dialog.isVisible());
-        QCOMPARE(f.dialog.result(), int(QDialog::Rejected));
-        QCOMPARE(f.options.colourMode(), std::nullopt);
-        QCOMPARE(f.sink.messages, QStringList());
+    // Enter, the natural key after typing a name, chooses the mode chosen last (Colorful the first
+    // time), kept from one dialog to the next; an empty name is refused as a button's click is.
+    void enterInTheNameFieldChoosesTheModeChosenLast() {
+        QSettings().remove(QStringLiteral("decode/lastMode"));
+        const auto enter = [](Fixture& f, Qt::Key key) {
+            if (key == Qt::Key_Enter) {
+                QTest::keyClick(f.edit(), key, Qt::KeypadModifier);
+            } else {
+                QTest::keyClick(f.edit(), key);
+            }
+        };
+        {
+            Fixture f;
+            f.type(QStringLiteral("clip"));
+            enter(f, Qt::Key_Return);
+            QVERIFY(!f.dialog.isVisible());
+            QCOMPARE(f.dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(f.options.colourMode(), std::optional(ColourMode::Colorful));
+            QCOMPARE(f.options.fileName(), std::string("clip"));
+            QCOMPARE(f.sink.messages, QStringList());
+        }
+        {
+            Fixture f;
+            f.type(QStringLiteral("clip"));
+            f.click(1102);
+            QCOMPARE(f.options.colourMode(), std::optional(ColourMode::Highlight));
+        }
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            Fixture f;
+            QVERIFY(findControl<QPushButton>(f.dialog, 1102)->isDefault());
+            QVERIFY(!findControl<QPushButton>(f.dialog, 1067)->isDefault());
+            enter(f, key); // no name yet
+            QCOMPARE(f.sink.messages,
+                     QStringList{QStringLiteral("Please input the file name saved after decoding!")});
+            QVERIFY(f.dialog.isVisible());
+            f.type(QStringLiteral("clip"));
+            enter(f, key);
+            QVERIFY(!f.dialog.isVisible());
+            QCOMPARE(f.options.colourMode(), std::optional(ColourMode::Highlight));
+        }
+        QSettings().remove(QStringLiteral("decode/lastMode"));
     }
 
     void enterOnAFocusedModeButtonPressesIt() {
@@ -167,6 +202,9 @@ private slots:
             QCOMPARE(f.sink.messages, QStringList());
         }
     }
+
+private:
+    test::TemporarySettings settings_; // the mode chosen last is kept there
 };
 
 } // namespace talveros

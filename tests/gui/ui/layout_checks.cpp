@@ -98,4 +98,30 @@ QStringList layoutProblems(const QWidget& window) {
     return problems;
 }
 
+QStringList controlOverlaps(const QWidget& window, int frameId) {
+    QList<const QWidget*> controls;
+    for (const QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow() && child->isVisible() && controlId(*child) != 0) {
+            controls << child;
+        }
+    }
+    const auto framed = [frameId](const QWidget* frame, const QWidget* inside) {
+        return controlId(*frame) == frameId && frame->geometry().contains(inside->geometry());
+    };
+    QStringList problems;
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        if (!window.rect().contains(controls[i]->geometry())) {
+            problems << nameOf(*controls[i]) + QStringLiteral(" lies outside the window");
+        }
+        for (qsizetype j = i + 1; j < controls.size(); ++j) {
+            const QWidget* a = controls[i];
+            const QWidget* b = controls[j];
+            if (a->geometry().intersects(b->geometry()) && !framed(a, b) && !framed(b, a)) {
+                problems << nameOf(*a) + QStringLiteral(" overlaps ") + nameOf(*b);
+            }
+        }
+    }
+    return problems;
+}
+
 } // namespace talveros::test

@@ -44,6 +44,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 
 using namespace talveros;
 using talveros::test::DialogServiceDouble;
@@ -104,6 +105,7 @@ class MainWindowTest : public QObject {
 
 private slots:
     void controlsSitWhereTheLayoutPutsThem();
+    void theListTakesTheRoomOfALargerWindow();
     void startUpShowsTheConnectingRow();
     void theFansListAndStateAreShownOnceConnected();
     void hoverAndClicksPlayAndDeleteButNotThePlayingRow();
@@ -132,8 +134,12 @@ void MainWindowTest::controlsSitWhereTheLayoutPutsThem() {
     test::RefusingPort nobody;
     Window w(nobody.port());
     const DialogUnits units(w.dialog->font());
+    // The design's size is the default; the window may be resized and maximised.
     QCOMPARE(w.dialog->size(), units.size(518, 310));
-    QCOMPARE(w.dialog->minimumSize(), w.dialog->maximumSize());
+    QVERIFY(w.dialog->minimumSize().width() < w.dialog->width());
+    QVERIFY(w.dialog->minimumSize().height() < w.dialog->height());
+    QCOMPARE(w.dialog->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    QVERIFY(w.dialog->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QCOMPARE(w.dialog->windowTitle(), QStringLiteral("TALVEROS host"));
     for (const auto& place : mainWindowControls) {
         QWidget* control = w.control<QWidget>(place.id);
@@ -167,6 +173,65 @@ void MainWindowTest::controlsSitWhereTheLayoutPutsThem() {
         QCOMPARE(button->geometry(), units.rect(place.x, place.y, place.width, place.height));
         QCOMPARE(button->text(), captionOf(place.letter));
     }
+}
+
+// Resized to twice its size (as a maximised window on a large screen is) the list takes the room:
+// the buttons beside it keep their arrangement at its right edge, the play-time group stays level
+// with its bottom, the top row stays where it is. Made as small as it may be, nothing overlaps; at
+// its size again, everything is where the design says.
+void MainWindowTest::theListTakesTheRoomOfALargerWindow() {
+    Fan fan;
+    Window w(fan.port());
+    QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
+    const QSize design = w.dialog->size();
+    const auto places = [&] {
+        std::map<ControlId, QRect> at;
+        for (const auto& place : mainWindowControls) {
+            at[place.id] = w.control<QWidget>(place.id)->geometry();
+        }
+        for (const auto& place : commandButtons) {
+            at[place.id] = w.control<QWidget>(place.id)->geometry();
+        }
+        return at;
+    };
+    const auto before = places();
+    const int nameWidth = w.dialog->videoList().columnWidth(column::name);
+
+    w.dialog->resize(2 * design);
+    QTRY_COMPARE(w.dialog->size(), 2 * design);
+    const auto after = places();
+    const QPoint grown(design.width(), design.height());
+    const QRect list = after.at(ControlId::videoList);
+    QCOMPARE(list, before.at(ControlId::videoList).adjusted(0, 0, grown.x(), grown.y()));
+    QCOMPARE(after.at(ControlId::statusLine), before.at(ControlId::statusLine).adjusted(0, 0, grown.x(), 0));
+    for (const ControlId id : {ControlId::playTimeGroup, ControlId::playTimeEdit, ControlId::playTimeLabel,
+                               ControlId::applyButton}) {
+        QCOMPARE(after.at(id), before.at(id).translated(grown));
+    }
+    for (const auto& place : commandButtons) {
+        const bool topRow = place.y == commandButtons.front().y;
+        QCOMPARE(after.at(place.id), before.at(place.id).translated(topRow ? 0 : grown.x(), 0));
+    }
+    for (const ControlId id : {ControlId::connectButton, ControlId::disconnectButton, ControlId::decodeButton,
+                               ControlId::uploadButton, ControlId::wifiButton}) {
+        QCOMPARE(after.at(id), before.at(id).translated(grown.x(), 0));
+    }
+    QCOMPARE(
+        test::controlOverlaps(*w.dialog, templateId(ControlId::playTimeGroup)).join(QStringLiteral("; ")),
+        QString());
+    // The names take the list's new width; "Delete" ends at its right edge.
+    QTRY_COMPARE(w.dialog->videoList().columnWidth(column::name), nameWidth + grown.x());
+
+    w.dialog->resize(w.dialog->minimumSize());
+    QTRY_COMPARE(w.dialog->size(), w.dialog->minimumSize());
+    QVERIFY(w.control<QWidget>(ControlId::videoList)->width() < before.at(ControlId::videoList).width());
+    QCOMPARE(
+        test::controlOverlaps(*w.dialog, templateId(ControlId::playTimeGroup)).join(QStringLiteral("; ")),
+        QString());
+
+    w.dialog->resize(design);
+    QTRY_COMPARE(w.dialog->size(), design);
+    QVERIFY(places() == before);
 }
 
 void MainWindowTest::startUpShowsTheConnectingRow() {
@@ -223,6 +288,8 @@ void MainWindowTest::hoverAndClicksPlayAndDeleteButNotThePlayingRow() {
     QCOMPARE(fan.count("command 'B'"), 1);
 
     QTest::mouseClick(viewport, Qt::LeftButton, {}, cellCentre(*w.dialog, 2, 5));
+    QCOMPARE(w.dialogs.optOutQuestions.size(), std::size_t{1}); // deleting asks first
+    w.dialogs.optOutQuestions.front().done(true, false);
     QTRY_VERIFY_WITH_TIMEOUT(fan.count("command 'A' delete row 2") == 1, 5000);
     QTRY_COMPARE(w.rows(), 2);
     QVERIFY(w.dialogs.shownMessages.isEmpty());
@@ -415,15 +482,28 @@ void MainWindowTest::connectAndDisconnectButtons() {
     QTest::mouseClick(w.control(ControlId::connectButton), Qt::LeftButton);
     QTRY_VERIFY(w.dialogs.wasShown(qt(text::connectedAlready)));
     w.dialogs.dismissAll();
+    w.dialogs.shownMessages.clear();
     QTest::mouseClick(w.control(ControlId::disconnectButton), Qt::LeftButton);
     QTRY_COMPARE(w.control(ControlId::connectButton)->text(), QStringLiteral("Unconnected"));
-    // Once from the button, once from the connection thread that saw the link go.
-    QTRY_COMPARE(w.dialogs.shownMessages.count(qt(text::lostConnection)), 2);
-    w.dialogs.dismissAll();
+    // Said once, as what it is: the program is disconnected and waits for Connect. No loss is told
+    // and nothing says it is trying to connect.
+    const QString disconnected = QStringLiteral("Disconnected. Press Connect to connect again.");
+    QTRY_COMPARE(w.dialogs.shownMessages, QStringList{disconnected});
     QTRY_COMPARE(w.cell(0, 2), QStringLiteral("XX"));
+    QTRY_COMPARE(w.cell(0, 3), disconnected);
+    QTRY_COMPARE(w.statusLine(), QStringLiteral("Disconnected"));
+    w.dialogs.dismissAll();
     // Longer than any pause before an attempt, and the connection thread has looked again since.
     QVERIFY(clock.advanceAndSettle(2 * RetryPause::longest));
     QVERIFY(!w.connected()); // no reconnection until asked
+    QCOMPARE(w.dialogs.shownMessages, QStringList{disconnected});
+    QVERIFY(!w.dialogs.wasShown(qt(text::lostConnection)));
+    QCOMPARE(w.cell(0, 3), disconnected);
+    // Disconnect again: nothing to disconnect, the row still waits for Connect.
+    QTest::mouseClick(w.control(ControlId::disconnectButton), Qt::LeftButton);
+    QTRY_VERIFY(w.dialogs.wasShown(qt(text::unconnectedMessage)));
+    QCOMPARE(w.cell(0, 3), disconnected);
+    w.dialogs.dismissAll();
     QTest::mouseClick(w.control(ControlId::connectButton), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
     QTRY_COMPARE(w.control(ControlId::connectButton)->text(), QStringLiteral("Connected"));
@@ -464,7 +544,9 @@ void MainWindowTest::aVideoIsDecodedAndUploadedThroughTheWindow() {
     QTest::mouseClick(decode, Qt::LeftButton);
     QTRY_VERIFY(!preview->isVisible());
 
-    QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.wasShown(qt(decode_text::finished)), 20000);
+    const QString finished = qt(decode_text::finished) + QStringLiteral("\n\nMade: ") +
+                             QString::fromStdString((work / "clip.BIN").string());
+    QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.wasShown(finished), 20000);
     QCOMPARE(decode->text(), qt(decode_text::buttonIdle));
     QWidget* progress = w.childTitled(qt(decode_text::progressWindowTitle));
     QVERIFY(progress != nullptr && !progress->isVisible());

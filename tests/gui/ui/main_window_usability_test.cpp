@@ -1,8 +1,10 @@
 // The main window as a new user meets it, against the emulated fan on 127.0.0.1: one click deletes
-// one video even as the list shifts under a still pointer, "Format Disk" asks first, every button says
+// one video even as the list shifts under a still pointer, deleting a video asks first (unless told
+// not to ask again), "Format Disk" asks first, every button says
 // what it does and keeps one caption size, the status row and the window menu are where they can be
 // read, and an empty card says what to do.
 #include "dialog_service_double.h"
+#include "gui/temporary_settings.h"
 #include "host/host_texts.h"
 #include "main_window_fixture.h"
 #include "sim_process.h"
@@ -35,11 +37,15 @@ class MainWindowUsabilityTest : public QObject {
     Q_OBJECT
 private slots:
     void aSecondClickWithoutAMoveDeletesNothing();
+    void deletingAVideoAsksFirstUntilToldNotTo();
     void formatDiskAsksFirst();
     void everyButtonSaysWhatItDoesInOneCaptionSize();
     void theStatusRowSpansTheEmptyColumns();
     void theMenuKeysOpenTheMenuAtTheFocusedControl();
     void anEmptyCardShowsWhatToDo();
+
+private:
+    test::TemporarySettings settings_; // "Do not ask again" is kept there
 };
 
 void MainWindowUsabilityTest::aSecondClickWithoutAMoveDeletesNothing() {
@@ -51,12 +57,16 @@ void MainWindowUsabilityTest::aSecondClickWithoutAMoveDeletesNothing() {
     QTest::mouseMove(viewport, deleteOfBeta);
     QTRY_COMPARE(w.cell(1, 5), QStringLiteral("Delete"));
     QTest::mouseClick(viewport, Qt::LeftButton, {}, deleteOfBeta);
+    QCOMPARE(w.dialogs.optOutQuestions.size(), std::size_t{1});
+    w.dialogs.optOutQuestions.front().done(true, false);
+    w.dialogs.optOutQuestions.clear();
     QTRY_VERIFY_WITH_TIMEOUT(fan.count("command 'A' delete row 1") == 1, 5000);
     // The fan's next report moves the third video up under the pointer: it is not armed.
     QTRY_COMPARE_WITH_TIMEOUT(w.rows(), 2, 5000);
     QCOMPARE(w.cell(1, 3), QString::fromUtf8("生日快乐"));
     QCOMPARE(w.cell(1, 5), QString());
     QTest::mouseClick(viewport, Qt::LeftButton, {}, deleteOfBeta);
+    QVERIFY(w.dialogs.optOutQuestions.empty());
     // The next command on the same connection shows that nothing went before it.
     QTest::mouseClick(w.command('e'), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(fan.count("command 'e'") == 1, 5000);
@@ -66,7 +76,69 @@ void MainWindowUsabilityTest::aSecondClickWithoutAMoveDeletesNothing() {
     QTest::mouseMove(viewport, deleteOfBeta + QPoint(1, 0));
     QTRY_COMPARE(w.cell(1, 5), QStringLiteral("Delete"));
     QTest::mouseClick(viewport, Qt::LeftButton, {}, deleteOfBeta + QPoint(1, 0));
+    QCOMPARE(w.dialogs.optOutQuestions.size(), std::size_t{1});
+    w.dialogs.optOutQuestions.front().done(true, false);
     QTRY_VERIFY_WITH_TIMEOUT(fan.count("command 'A' delete row 1") == 2, 5000);
+}
+
+// A click on "Delete" erases a video for good: it asks, naming the video. Cancel sends nothing; a
+// yes with "Do not ask again" ticked deletes, and later deletes go at once (kept in the settings).
+// A video whose row moved while the question was open is the one deleted, at its new row.
+void MainWindowUsabilityTest::deletingAVideoAsksFirstUntilToldNotTo() {
+    const auto clickDelete = [](Window& w, int row) {
+        QWidget* viewport = w.dialog->videoList().viewport();
+        const QPoint at = cellCentre(*w.dialog, row, 5);
+        QTest::mouseMove(viewport, at + QPoint(1, 0)); // a move arms the row again after a click
+        QTest::mouseMove(viewport, at);
+        QTRY_COMPARE(w.cell(row, 5), QStringLiteral("Delete"));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    };
+    {
+        Fan fan;
+        Window w(fan.port());
+        QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
+        auto& asked = w.dialogs.optOutQuestions;
+        clickDelete(w, 1);
+        QCOMPARE(asked.size(), std::size_t{1});
+        QCOMPARE(asked.front().text, MainWindow::deleteQuestion(QStringLiteral("Beta")));
+        QVERIFY(asked.front().text.contains(QStringLiteral("Beta")));
+        QCOMPARE(asked.front().confirm, QStringLiteral("Delete"));
+        QCOMPARE(asked.front().optOut, QStringLiteral("Do not ask again"));
+        asked.front().done(false, false); // Cancel, Escape or the close box
+        asked.clear();
+        QTest::mouseClick(w.command('e'), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(fan.count("command 'e'") == 1, 5000);
+        QCOMPARE(fan.count("command 'A'"), 0);
+        QVERIFY(w.listShown());
+
+        // Asked about the third video; the second goes (the answer to a later question) first: the
+        // third is deleted where it is by then, row 1.
+        clickDelete(w, 2);
+        QCOMPARE(asked.size(), std::size_t{1});
+        QCOMPARE(asked.front().text, MainWindow::deleteQuestion(QString::fromUtf8("生日快乐")));
+        auto third = std::move(asked.front());
+        asked.clear();
+        clickDelete(w, 1);
+        QCOMPARE(asked.size(), std::size_t{1});
+        asked.front().done(true, false);
+        asked.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(fan.count("command 'A' delete row 1") == 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.rows(), 2, 5000);
+        QCOMPARE(w.cell(1, 3), QString::fromUtf8("生日快乐"));
+        third.done(true, true); // and do not ask again
+        QTRY_VERIFY_WITH_TIMEOUT(fan.count("command 'A' delete row 1") == 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.rows(), 1, 5000);
+        QCOMPARE(w.cell(0, 3), QStringLiteral("Alpha"));
+        QCOMPARE(fan.count("command 'A'"), 2);
+    }
+    // Not asked again, in the next window either.
+    Fan fan;
+    Window w(fan.port());
+    QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
+    clickDelete(w, 1);
+    QVERIFY(w.dialogs.optOutQuestions.empty());
+    QTRY_VERIFY_WITH_TIMEOUT(fan.count("command 'A' delete row 1") == 1, 5000);
+    QSettings().remove(QStringLiteral("questions/askBeforeDelete"));
 }
 
 void MainWindowUsabilityTest::formatDiskAsksFirst() {

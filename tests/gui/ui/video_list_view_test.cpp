@@ -115,10 +115,16 @@ void VideoListViewTest::sixColumnsWithoutHeader() {
     QVERIFY(f.view.horizontalHeader()->isHidden());
     QVERIFY(f.view.verticalHeader()->isHidden());
     QVERIFY(f.view.isColumnHidden(0));
+    // As wide as the design's list, the design's widths.
     const int widths[] = {0, 75, 35, 405, 40, 49};
+    f.view.resize(f.view.width() - f.view.viewport()->width() + 604, 300);
     for (int column = 1; column < 6; ++column) {
-        QCOMPARE(f.view.columnWidth(column), widths[column]);
+        QTRY_COMPARE(f.view.columnWidth(column), widths[column]);
     }
+    // A wider list gives the room to the names: "Play" and "Delete" stay at its right edge.
+    f.view.resize(1200, 300);
+    QTRY_COMPARE(f.view.columnWidth(3), f.view.viewport()->width() - (75 + 35 + 40 + 49));
+    QCOMPARE(f.view.columnWidth(5), 49);
     // In a list narrower than the six columns the name column gives way, so "Play" and "Delete"
     // stay in view.
     f.view.resize(500, 300);

@@ -11,7 +11,10 @@
 #include "decode_job_test_support.h"
 #include "e2e/cli_process.h"
 #include "gui/temporary_settings.h"
+#include "keyboard.h"
 #include "main_window_fixture.h"
+#include "recording_sink.h"
+#include "ui/decode_name_dialog.h"
 #include "ui/decode_progress_window.h"
 #include "ui/fan_view_player.h"
 #include "ui/qt_decode_ui.h"
@@ -189,6 +192,9 @@ private slots:
     void aDecodeCutsTheCircleDraggedAndWheeledOnThePreview();
     void theFanViewShowsTheCircleAsInspectDrawsTheDecodedFile();
     void cancellingADecodeLeavesNoFileAndKeepsTheEarlierOnes();
+    void enterInTheNameBoxDecodesToTheVideosNameAndTheBoxOffersUpload();
+    void theRegionPreviewCancelsWithoutWritingAFile_data();
+    void theRegionPreviewCancelsWithoutWritingAFile();
     void twoFilesUploadWithTheirRowsProgress();
     void cancellingAnUploadStopsItAfterTheChunkUnderWay();
     void aFailingFileIsToldWithItsReasonOnALineOfItsOwn();
@@ -227,7 +233,7 @@ void WindowJobsTest::aDecodeCutsTheCircleDraggedAndWheeledOnThePreview() {
     w.dialogs.fileRequests.front().done(QStringList{localPath(video)});
     w.dialogs.fileRequests.clear();
     QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.optionsRequests.size(), std::size_t{1}, 5000);
-    QCOMPARE(w.dialogs.optionsRequests.front().options.fileName(), std::string());
+    QCOMPARE(w.dialogs.optionsRequests.front().options.fileName(), std::string("clip")); // the video's own
     QVERIFY(!w.dialogs.optionsRequests.front().options.colourMode());
     QVERIFY(w.chooseOptions("clip"));
 
@@ -272,13 +278,15 @@ void WindowJobsTest::aDecodeCutsTheCircleDraggedAndWheeledOnThePreview() {
     QCOMPARE(w.decodeButton()->text(), qt(decode_text::buttonDecoding));
     QTRY_VERIFY(!preview->isVisible());
     const QString finished =
-        qt(decode_text::finished) +
+        qt(decode_text::finished) + QStringLiteral("\n\n") +
+        QtDecodeUi::madeText(localPath(work / "clip.BIN")) +
         QStringLiteral("\n\nclip.mp3 was made with an earlier video: it is kept as "
                        "clip.mp3.bak, so that no upload sends it with the new clip.BIN.");
     QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.openMessage(finished) != nullptr, 20000);
     // The note came in the last box, not in one of its own.
     QCOMPARE(w.dialogs.shownMessages, QStringList{finished});
-    QCOMPARE(w.dialogs.openMessage(finished)->action, QStringLiteral("Preview on fan"));
+    QCOMPARE(w.dialogs.actionsOf(finished),
+             (QStringList{QStringLiteral("Preview on fan"), QStringLiteral("Upload")}));
     QCOMPARE(w.decodeButton()->text(), qt(decode_text::buttonIdle));
     QVERIFY(progressShown.count() >= 1);
     QVERIFY(!w.progress()->isVisible());
@@ -382,7 +390,9 @@ void WindowJobsTest::theFanViewShowsTheCircleAsInspectDrawsTheDecodedFile() {
     QVERIFY(moved != centred);
 
     QTest::mouseClick(w.decodeButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.openMessage(qt(decode_text::finished)) != nullptr, 20000);
+    const QString finished = qt(decode_text::finished) + QStringLiteral("\n\n") +
+                             QtDecodeUi::madeText(localPath(work / "still.BIN"));
+    QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.openMessage(finished) != nullptr, 20000);
     std::string error;
     const auto bin = BinFile::open(work / "still.BIN", 0, error);
     QVERIFY2(bin && bin->frameCount() > 1, error.c_str());
@@ -390,7 +400,7 @@ void WindowJobsTest::theFanViewShowsTheCircleAsInspectDrawsTheDecodedFile() {
         QCOMPARE(ui::FanViewPlayer::drawFrame(*bin, frame, error), moved);
     }
     // The next job starts without the last one's view.
-    QVERIFY(w.dialogs.dismiss(qt(decode_text::finished)));
+    QVERIFY(w.dialogs.dismiss(finished));
     QTRY_VERIFY(w.decodeButton()->isEnabled());
     QTest::mouseClick(w.decodeButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
@@ -417,10 +427,20 @@ void WindowJobsTest::cancellingADecodeLeavesNoFileAndKeepsTheEarlierOnes() {
     QVERIFY(w.progress()->isVisible());
     const QString ofAll = QStringLiteral(" of %1 frames, ").arg(FrameRateReduction::keptFrames(24.0f, 1200));
     QVERIFY2(w.progress()->progressText().contains(ofAll), qPrintable(w.progress()->progressText()));
+    // The progress window is the main window's own: a dialog-typed window over it, which window
+    // managers keep above it (X11 gives only such windows WM_TRANSIENT_FOR).
+    QCOMPARE(w.progress()->parentWidget(), w.dialog.get());
+    QCOMPARE(w.progress()->windowType(), Qt::Dialog);
+    QVERIFY(w.progress()->windowHandle() != nullptr);
+    QCOMPARE(w.progress()->windowHandle()->transientParent(), w.dialog->windowHandle());
+    // The main window's status line says how far the decode is, too.
+    QTRY_VERIFY(w.statusLine().contains(ofAll));
+    QVERIFY2(w.statusLine().startsWith(QStringLiteral("Decoding: ")), qPrintable(w.statusLine()));
     QTest::mouseClick(w.decodeButton(), Qt::LeftButton);
     QCOMPARE(w.decodeButton()->text(), qt(decode_text::buttonIdle));
     QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.openMessage(qt(decode_text::cancelled)) != nullptr, 10000);
     QVERIFY(!w.progress()->isVisible());
+    QVERIFY(!w.statusLine().startsWith(QStringLiteral("Decoding: ")));
     QCOMPARE(work.names(), before);
     QCOMPARE(test::readFileText(work / "clip.BIN"), std::string("earlier frames"));
     QCOMPARE(test::readFileText(work / "clip.mp3"), std::string("earlier sound"));
@@ -433,6 +453,110 @@ void WindowJobsTest::cancellingADecodeLeavesNoFileAndKeepsTheEarlierOnes() {
     QVERIFY(w.dialogs.dismiss(qt(decode_text::cancelled)));
     QTRY_VERIFY(w.decodeButton()->isEnabled());
     QVERIFY(dragFiles(w.dialog.get(), urlsOf({video}), false));
+}
+
+// The options dialog as the user meets it: it starts with the video's base name, and Enter (the
+// natural key after the name) chooses the mode chosen last, Colorful the first time. The decode then
+// makes NAME.BIN; its "Finished." box names it and offers to upload it, which sends it to the fan.
+void WindowJobsTest::enterInTheNameBoxDecodesToTheVideosNameAndTheBoxOffersUpload() {
+    QSettings().remove(QStringLiteral("decode/lastMode"));
+    Fan fan;
+    TempDir work;
+    const auto video = work / "Holiday.avi";
+    QVERIFY(test::writeMjpgVideo(video, 12, 24.0, {160, 120}, [](int i) {
+        return test::movingPicture({160, 120}, i);
+    }));
+    SessionOptions session;
+    session.decodeAudio = false;
+    DecodeWindow w(fan.port(), std::move(session));
+    QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
+    QTest::mouseClick(w.decodeButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.fileRequests.size(), std::size_t{1}, 5000);
+    w.dialogs.fileRequests.front().done(QStringList{localPath(video)});
+    w.dialogs.fileRequests.clear();
+    QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.optionsRequests.size(), std::size_t{1}, 5000);
+
+    // The dialog the program shows, on the options the job gave.
+    DecodeOptions options = w.dialogs.optionsRequests.front().options;
+    QCOMPARE(options.fileName(), std::string("Holiday"));
+    test::RecordingSink refusals;
+    {
+        DecodeNameDialog dialog(options, refusals, w.dialog.get());
+        dialog.show();
+        auto* name = findControl<QLineEdit>(dialog, 1101);
+        QCOMPARE(name->text(), QStringLiteral("Holiday"));
+        name->selectAll();
+        test::typeText(name, QStringLiteral("Shop"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(refusals.messages, QStringList());
+    QCOMPARE(options.colourMode(), std::optional(ColourMode::Colorful));
+    w.dialogs.optionsRequests.front().done(options);
+    w.dialogs.optionsRequests.clear();
+
+    QTRY_VERIFY_WITH_TIMEOUT(w.preview()->isVisible(), 10000);
+    QTest::mouseClick(w.decodeButton(), Qt::LeftButton);
+    const auto bin = work / "Shop.BIN";
+    const QString finished = qt(decode_text::finished) + QStringLiteral("\n\nMade: ") + localPath(bin);
+    QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.openMessage(finished) != nullptr, 20000);
+    QVERIFY(fs::exists(bin));
+    QVERIFY(!fs::exists(work / "Holiday.BIN"));
+    QVERIFY(w.dialogs.act(finished, QtDecodeUi::uploadAction()));
+    QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.wasShown(qt(upload_text::allUploadedMessage)), 20000);
+    const auto listed = [&] {
+        for (int row = 0; row < w.rows(); ++row) {
+            if (w.cell(row, 3) == QStringLiteral("Shop")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(listed(), 10000);
+    QSettings().remove(QStringLiteral("decode/lastMode"));
+}
+
+// The region preview has a way out: its Cancel button, or Escape wherever the focus is in the window.
+// The job ends as a cancel ("Cancle the decoding!") and writes nothing; earlier files stay as they were.
+void WindowJobsTest::theRegionPreviewCancelsWithoutWritingAFile_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Escape") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void WindowJobsTest::theRegionPreviewCancelsWithoutWritingAFile() {
+    QFETCH(bool, escape);
+    test::RefusingPort nobody;
+    TempDir work;
+    const auto video = work / "clip.avi";
+    QVERIFY(test::writeMjpgVideo(video, 48, 24.0, {160, 120}, [](int i) {
+        return test::movingPicture({160, 120}, i);
+    }));
+    QVERIFY(test::addSilentSound(video));
+    test::writeFile(work / "clip.BIN", "earlier frames");
+    const auto before = work.names();
+    DecodeWindow w(nobody.port());
+    QVERIFY(w.startDecode(video, "clip"));
+    ui::RegionPreview* preview = w.preview();
+    QPushButton* cancel = preview->cancelButton();
+    QVERIFY(cancel != nullptr && cancel->isVisible());
+    QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+    QVERIFY(preview->canvasRect().contains(cancel->geometry()));
+    if (escape) {
+        w.decodeButton()->setFocus();
+        QTest::keyClick(w.decodeButton(), Qt::Key_Escape);
+    } else {
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.openMessage(qt(decode_text::cancelled)) != nullptr, 10000);
+    QVERIFY(!preview->isVisible());
+    QVERIFY(!w.progress()->isVisible());
+    QCOMPARE(w.decodeButton()->text(), qt(decode_text::buttonIdle));
+    QCOMPARE(work.names(), before);
+    QCOMPARE(test::readFileText(work / "clip.BIN"), std::string("earlier frames"));
+    QVERIFY(w.dialogs.dismiss(qt(decode_text::cancelled)));
+    QTRY_VERIFY(w.decodeButton()->isEnabled());
+    QVERIFY(w.dialog->isVisible()); // Escape never closes the window
 }
 
 // Two files, each long enough for the fan's reports to show its row: the row's percentage climbs,

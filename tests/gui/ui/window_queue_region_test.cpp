@@ -14,6 +14,7 @@
 #include "ui/region_preview.h"
 #include "window_gestures.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <algorithm>
@@ -205,8 +206,19 @@ void WindowQueueRegionTest::theVideoChosenForIsMadeWithItsCircleTheOthersWithThe
     QVERIFY(!(chosen == fitted));
     QTRY_COMPARE_WITH_TIMEOUT(preview.shownFanViewRegion(), chosen, 5000);
 
-    QTest::mouseClick(queue.startDecodingButton(), Qt::LeftButton);
+    // Confirmed from the keyboard: the focus the hidden button gives up does not land on Stop, where
+    // the next Enter or Space would stop every video.
+    w.dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.dialog.get()));
+    queue.startDecodingButton()->setFocus(Qt::TabFocusReason);
+    QVERIFY(queue.startDecodingButton()->hasFocus());
+    QTest::keyClick(queue.startDecodingButton(), Qt::Key_Space);
     QVERIFY(!preview.isVisible());
+    QVERIFY(!queue.stopButton()->hasFocus());
+    QVERIFY(QApplication::focusWidget() != nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(queue.running());
     QVERIFY(!queue.startDecodingButton()->isVisible());
     QVERIFY(!queue.choosingRow());
     QCOMPARE(queue.titleText(), queueTitle);
@@ -248,6 +260,7 @@ void WindowQueueRegionTest::stopWhileAVideoChoosesKeepsEarlierFilesAndLeavesNoTe
     QVERIFY(w.chooseFor(1));
 
     QTest::mouseClick(w.queue().stopButton(), Qt::LeftButton);
+    QVERIFY(w.dialogs.act(ui::DecodeQueueView::stopAllQuestion(2)));
     QVERIFY(!w.queue().regionPreview().isVisible());
     const auto* box = w.endBox(10000);
     QVERIFY(box != nullptr);

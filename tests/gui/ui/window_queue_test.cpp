@@ -196,7 +196,18 @@ void WindowQueueTest::stopInTheMiddleKeepsEarlierFilesAndLeavesNoTemporary() {
     QVERIFY(w.dialogs.dismiss(quit->text));
     QVERIFY(w.queue().running());
 
+    // Two videos still to end: Stop asks first, and keeping on keeps them going.
+    const QString stopAll = ui::DecodeQueueView::stopAllQuestion(2);
+    QCOMPARE(stopAll, QStringLiteral("Stop all 2 videos?"));
     QTest::mouseClick(w.queue().stopButton(), Qt::LeftButton);
+    QVERIFY(w.dialogs.openMessage(stopAll) != nullptr);
+    QCOMPARE(w.dialogs.questionButtons[stopAll],
+             std::make_pair(QStringLiteral("Stop all"), QStringLiteral("Keep decoding")));
+    QVERIFY(w.dialogs.dismiss(stopAll));
+    QVERIFY(w.queue().running());
+    QVERIFY(w.queue().stopButton()->isEnabled());
+    QTest::mouseClick(w.queue().stopButton(), Qt::LeftButton);
+    QVERIFY(w.dialogs.act(stopAll));
     const auto* box = w.endBox(10000);
     QVERIFY(box != nullptr);
     QVERIFY2(

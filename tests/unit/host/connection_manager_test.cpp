@@ -216,10 +216,15 @@ TEST_F(Connection, ButtonsFollowTheConnectionState) {
     manager.onConnectButton();
     EXPECT_EQ(ui.messages(), (std::vector<std::string>{std::string(text::connectedAlready)}));
 
-    manager.onDisconnectButton(); // once from the button, once from the connection thread
-    ASSERT_TRUE(ui.waitForMessage(text::lostConnection, 2));
+    // Said once, as what it is; the row and the status line wait for Connect, and no loss is told.
+    manager.onDisconnectButton();
+    ASSERT_TRUE(ui.waitForMessage(text::disconnected));
     EXPECT_TRUE(stream->wasShutDown());
     EXPECT_FALSE(state.connectWanted);
+    ASSERT_TRUE(eventually([&] { return state.statusLine() == text::disconnectedStatus; }));
+    EXPECT_EQ(state.videoList.cellText(0, column::name), text::disconnected);
+    EXPECT_EQ(ui.messages(), (std::vector<std::string>{std::string(text::connectedAlready),
+                                                       std::string(text::disconnected)}));
     manager.onDisconnectButton();
     EXPECT_TRUE(ui.waitForMessage(text::unconnectedMessage));
     const int attempts = fan.attempts();
@@ -239,9 +244,10 @@ TEST_F(Connection, DisconnectBeforeTheFirstReadStillRunsTheLossHandling) {
         }
     });
     manager.start();
-    ASSERT_TRUE(ui.waitForMessage(text::lostConnection, 2));
-    EXPECT_TRUE(eventually([&] { return state.statusLine() == text::failedToGetConfig; }));
+    ASSERT_TRUE(ui.waitForMessage(text::disconnected));
+    EXPECT_TRUE(eventually([&] { return state.statusLine() == text::disconnectedStatus; }));
     EXPECT_FALSE(state.connected);
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{std::string(text::disconnected)});
 }
 
 TEST_F(Connection, ControlFramesAreRefusedWithoutAConnectionAndAFailedWriteDropsTheLink) {
