@@ -886,6 +886,25 @@ This cannot be undone.</translation>
     </message>
 </context>
 <context>
+    <name>talveros::ui::DecodeProgressWindow</name>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 frames (the video does not say how many are to come)</source>
+        <translation>%1 frames (the video does not say how many are to come)</translation>
+    </message>
+    <message>
+        <source>%1 of %2 frames, %3%</source>
+        <translation>%1 of %2 frames, %3%</translation>
+    </message>
+    <message>
+        <source>, about %1 left</source>
+        <translation>, about %1 left</translation>
+    </message>
+</context>
+<context>
     <name>talveros::ui::DecodeQueueView</name>
     <message>
         <source>Stop</source>

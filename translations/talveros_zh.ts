@@ -886,6 +886,25 @@ It cannot be undone.</source>
     </message>
 </context>
 <context>
+    <name>talveros::ui::DecodeProgressWindow</name>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 秒</translation>
+    </message>
+    <message>
+        <source>%1 frames (the video does not say how many are to come)</source>
+        <translation>%1 帧（视频未注明总帧数）</translation>
+    </message>
+    <message>
+        <source>%1 of %2 frames, %3%</source>
+        <translation>第 %1 / %2 帧，%3%</translation>
+    </message>
+    <message>
+        <source>, about %1 left</source>
+        <translation>，约剩 %1</translation>
+    </message>
+</context>
+<context>
     <name>talveros::ui::DecodeQueueView</name>
     <message>
         <source>Stop</source>

@@ -7,6 +7,7 @@
 #include "ui/repaint_pacer.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -29,7 +30,7 @@ QString duration(double seconds) {
     const auto total = static_cast<long long>(std::ceil(seconds));
     const long long h = total / 3600, m = total / 60 % 60, s = total % 60;
     if (total < 60) {
-        return QStringLiteral("%1 s").arg(s);
+        return QCoreApplication::translate("talveros::ui::DecodeProgressWindow", "%1 s").arg(s);
     }
     if (h == 0) {
         return QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
@@ -172,15 +173,17 @@ QString DecodeProgressWindow::progressText() const {
 
 QString DecodeProgressWindow::describe(std::int64_t done, std::int64_t expected, double framesPerSecond) {
     if (expected <= 0) {
-        return QStringLiteral("%1 frames (the video does not say how many are to come)").arg(done);
+        return QCoreApplication::translate("talveros::ui::DecodeProgressWindow",
+                                           "%1 frames (the video does not say how many are to come)")
+            .arg(done);
     }
     const std::int64_t shownDone = std::min(done, expected);
-    QString text = QStringLiteral("%1 of %2 frames, %3%")
+    QString text = QCoreApplication::translate("talveros::ui::DecodeProgressWindow", "%1 of %2 frames, %3%")
                        .arg(shownDone)
                        .arg(expected)
                        .arg(static_cast<int>(shownDone * 100 / expected));
     if (framesPerSecond > 0 && done < expected) {
-        text += QStringLiteral(", about %1 left")
+        text += QCoreApplication::translate("talveros::ui::DecodeProgressWindow", ", about %1 left")
                     .arg(duration(static_cast<double>(expected - done) / framesPerSecond));
     }
     return text;
