@@ -5,6 +5,7 @@
 #include "protocol/stream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -227,5 +228,17 @@ struct SharedStream final : Stream {
     void wake() override { stream->wake(); }
     std::shared_ptr<MemoryStream> stream;
 };
+
+// A connector (ConnectionManager::Connector's shape) that hands out `fan` once: after that first
+// connection the fan is away.
+inline auto connectOnce(std::shared_ptr<MemoryStream> fan) {
+    return [fan = std::move(fan), handedOut = std::make_shared<std::atomic<bool>>(false)](
+               const std::string&, int, std::chrono::milliseconds) -> std::unique_ptr<Stream> {
+        if (handedOut->exchange(true)) {
+            return nullptr;
+        }
+        return std::make_unique<SharedStream>(fan);
+    };
+}
 
 } // namespace talveros::test

@@ -14,6 +14,7 @@
 #include "keyboard.h"
 #include "main_window_fixture.h"
 #include "recording_sink.h"
+#include "slow_uploads.h"
 #include "ui/decode_name_dialog.h"
 #include "ui/decode_progress_window.h"
 #include "ui/fan_view_player.h"
@@ -46,45 +47,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uintmax_t type0FrameBytes = 393216;
-
-// Every send of an upload connection waits `pause` first, so a file takes long enough for the fan's
-// reports to show its row, and for a press of the button to come in the middle of it.
-class SlowStream final : public Stream {
-public:
-    SlowStream(std::unique_ptr<Stream> inner, std::chrono::milliseconds pause)
-        : inner_(std::move(inner)), pause_(pause) {}
-    bool sendAll(ByteView bytes) override {
-        std::this_thread::sleep_for(pause_);
-        return inner_->sendAll(bytes);
-    }
-    bool sendAllWithin(ByteView bytes, std::chrono::milliseconds limit) override {
-        std::this_thread::sleep_for(pause_);
-        return inner_->sendAllWithin(bytes, limit);
-    }
-    long receive(std::span<std::uint8_t> buffer) override { return inner_->receive(buffer); }
-    long receiveFor(std::span<std::uint8_t> buffer, std::chrono::milliseconds limit) override {
-        return inner_->receiveFor(buffer, limit);
-    }
-    void shutdown() override { inner_->shutdown(); }
-    PeerEnd finishSending(std::chrono::milliseconds limit) override { return inner_->finishSending(limit); }
-    void reset() override { inner_->reset(); }
-
-private:
-    std::unique_ptr<Stream> inner_;
-    std::chrono::milliseconds pause_;
-};
-
-SessionOptions slowUploads(std::chrono::milliseconds pause) {
-    SessionOptions options;
-    options.uploadLimits.connectDelay = std::chrono::milliseconds(20);
-    options.uploadConnector =
-        [pause, tcp = tcpUploadConnector()](const std::string& host, int port, const UploadLimits& limits,
-                                            std::stop_token stop) -> std::unique_ptr<Stream> {
-        auto stream = tcp(host, port, limits, std::move(stop));
-        return stream ? std::make_unique<SlowStream>(std::move(stream), pause) : nullptr;
-    };
-    return options;
-}
 
 QString localPath(const fs::path& path) {
     return QString::fromStdString(path.string());
@@ -571,7 +533,7 @@ void WindowJobsTest::twoFilesUploadWithTheirRowsProgress() {
     const std::uintmax_t size = 24 * 245760;
     test::writeFile(work / "First.BIN", std::string(size, 'a'));
     test::writeFile(work / "Second.BIN", std::string(size, 'b'));
-    Window w(fan.port(), slowUploads(std::chrono::milliseconds(25)));
+    Window w(fan.port(), talveros::test::slowUploadOptions(std::chrono::milliseconds(25)));
     QTRY_VERIFY_WITH_TIMEOUT(w.listShown(), 10000);
 
     // Every percentage the list showed beside each name while the batch ran.
@@ -629,7 +591,7 @@ void WindowJobsTest::cancellingAnUploadStopsItAfterTheChunkUnderWay() {
     TempDir work;
     const std::uintmax_t size = 40 * 245760;
     test::writeFile(work / "Long.BIN", std::string(size, 'l'));
-    Window w(fan.port(), slowUploads(std::chrono::milliseconds(25)));
+    Window w(fan.port(), talveros::test::slowUploadOptions(std::chrono::milliseconds(25)));
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
     QPushButton* upload = w.control(ControlId::uploadButton);
     QTest::mouseClick(upload, Qt::LeftButton);
@@ -812,7 +774,7 @@ void WindowJobsTest::closingDuringAJobEndsItWithinTwoSeconds() {
     test::writeFile(work / "clip.mp3", "earlier sound");
     test::writeFile(work / "Long.BIN", std::string(40 * 245760, 'l'));
     const auto before = work.names();
-    DecodeWindow w(fan.port(), slowUploads(std::chrono::milliseconds(25)));
+    DecodeWindow w(fan.port(), talveros::test::slowUploadOptions(std::chrono::milliseconds(25)));
     QTRY_VERIFY_WITH_TIMEOUT(w.connected(), 10000);
     QSignalSpy closed(w.dialog.get(), &MainWindow::windowClosed);
     if (job == "uploading") {

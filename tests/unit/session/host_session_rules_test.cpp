@@ -101,14 +101,7 @@ struct Fixture {
     }
     SessionPorts ports() { return SessionPorts{hostUi, jobUi, jobUi, gate}; }
     SessionOptions withFan(SessionOptions options) {
-        options.connector = [stream = fan, handedOut = std::make_shared<std::atomic<bool>>(false)](
-                                const std::string&, int,
-                                std::chrono::milliseconds) -> std::unique_ptr<Stream> {
-            if (handedOut->exchange(true)) {
-                return nullptr;
-            }
-            return std::make_unique<test::SharedStream>(stream);
-        };
+        options.connector = test::connectOnce(fan);
         options.decodeAudio = false;
         return options;
     }
