@@ -23,6 +23,7 @@
 #include "host/host_ui.h"
 #include "host/remote_commands.h"
 #include "host/video_list_upload_row.h"
+#include "session/compose_request.h"
 #include "session/decode_batch.h"
 #include "session/gated_ports.h"
 #include "session/port_gate.h"
@@ -192,8 +193,18 @@ public:
     bool chooseBatchRegion(std::size_t index);
     bool confirmBatchRegion();
 
+    // A video composed from pictures and text (compose_request.h) on a worker of the session's, for
+    // the type in force as it starts; close() stops it (its temporaries go, earlier files stay) and
+    // joins it. `observer` hears it from the worker and must stay until composeEnded (or close()).
+    // A compose holds back nothing but another compose: false (nothing started) once closed and
+    // while one runs.
+    bool startCompose(ComposeRequest request, std::shared_ptr<ComposeObserver> observer);
+    bool composeRunning() const;
+    // Stops the running compose at its next frame (it ends as Stopped); nothing when none runs.
+    void stopCompose();
+
 private:
-    enum class WorkerKind { upload, decode, decodeBatch };
+    enum class WorkerKind { upload, decode, decodeBatch, compose };
     struct Worker {
         WorkerKind kind;
         std::shared_ptr<std::atomic<bool>> done; // set as the thread's last step
@@ -235,8 +246,9 @@ private:
     mutable std::mutex batchMutex_;
     std::shared_ptr<DecodeBatch> batch_; // startDecodeBatch()'s, from its start until run() returned
 
-    DecodeControl decode_;               // the session's own job: its state and its stop request
-    std::atomic<int> batchesRunning_{0}; // decodeBatch()'s batches in their run()
+    DecodeControl decode_;                 // the session's own job: its state and its stop request
+    std::atomic<int> batchesRunning_{0};   // decodeBatch()'s batches in their run()
+    std::atomic<bool> composeStop_{false}; // stopCompose() for the compose that runs
     std::atomic<bool> closed_{false};
 
     // A finished batch's thread may still show its closing message while the next batch starts, so
