@@ -1,12 +1,14 @@
 #pragma once
 // The one object a front end creates: the host's state, the control connection, the fan model in
-// force (one DeviceSnapshot) and the decode state, and the upload and decode workers. The window and
-// the CLI drive the fan only through it, learn what changed from its observers (SessionObserver),
-// and close() stops everything it started, whatever it was doing, within two seconds.
+// force (one DeviceSnapshot) and the decode state, and the upload, decode and compose workers. The
+// window and the CLI drive the fan only through it, learn what changed from its observers
+// (SessionObserver), and close() stops everything it started, whatever it was doing, within two
+// seconds.
 //
 // The rules of who may do what live here, so every front end asks instead of working them out: a
 // decode may start (canDecode) only while no job and no batch runs, an upload (canUpload) while no
-// batch is under way; a click in the list says what it did; commands that erase the card ask first
+// batch is under way; a compose (startCompose) while no other one runs, and it holds back neither;
+// a click in the list says what it did; commands that erase the card ask first
 // (RemoteCommand::asksFirst, which the front end honours before sendCommand).
 //
 // Threads. The "button" calls (onConnectButton ... pressDecodeButton, setDeviceType, the getters) are

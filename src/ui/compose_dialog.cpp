@@ -182,6 +182,8 @@ void ComposeDialog::build() {
     warning.setColor(QPalette::WindowText, QColor(190, 0, 0));
     reason_->setPalette(warning);
     left->addWidget(reason_);
+    // Room for a few lines of either, so the form does not jump as they come and go.
+    description_->setMinimumHeight(4 * description_->fontMetrics().lineSpacing());
     left->addStretch(1);
 
     live_ = new ComposeLiveView(
@@ -209,7 +211,6 @@ void ComposeDialog::build() {
     progress_->setValue(0);
     progress_->setVisible(false);
     compose_ = new QPushButton(tr("Compose"), this);
-    compose_->setDefault(true);
     close_ = new QPushButton(tr("Close"), this);
     connect(compose_, &QPushButton::clicked, this, [this] { compose(); });
     connect(close_, &QPushButton::clicked, this, [this] {
@@ -228,6 +229,11 @@ void ComposeDialog::build() {
     auto* all = new QVBoxLayout(this);
     all->addLayout(columns, 1);
     all->addLayout(buttons);
+    // Enter in a field only ends its edit: a stray one must not start writing a file.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
 }
 
 QWidget* ComposeDialog::buildPictures() {
@@ -371,6 +377,7 @@ QWidget* ComposeDialog::buildVideo() {
     seconds_ = newNumber(group, 0.0, 3600.0, 0.5, 2, 0.0, tr(" s"));
     seconds_->setSpecialValueText(tr("Auto: the slides once round, else 10 s"));
     form->addRow(tr("Length:"), seconds_);
+    connect(seconds_, &QDoubleSpinBox::valueChanged, this, &ComposeDialog::specChanged);
 
     audio_ = new QLineEdit(group);
     audio_->setPlaceholderText(tr("No sound"));
@@ -651,6 +658,7 @@ void ComposeDialog::updateSpec() {
         return;
     }
     generation_ = live_->show(now.spec, device.geometry, device.type, now.mode);
+    shown_ = now;
 }
 
 void ComposeDialog::onPrepared(std::uint64_t generation, const QString& refusal, const QString& description) {
@@ -713,8 +721,12 @@ bool ComposeDialog::compose() {
     if (!compose_->isEnabled()) {
         return false;
     }
+    // What the view shows and the composer took, to the file and with the sound asked for now.
+    ComposeRequest made = request();
+    made.spec = shown_.spec;
+    made.mode = shown_.mode;
     auto reports = std::make_shared<Reports>(*this);
-    if (!session_.startCompose(request(), reports)) {
+    if (!session_.startCompose(std::move(made), reports)) {
         return false;
     }
     reports_ = std::move(reports);

@@ -189,7 +189,8 @@ private:
     QTimer* specTimer_;
     QTimer* deviceTimer_;
 
-    std::uint64_t generation_ = 0;     // the spec shown last
+    std::uint64_t generation_ = 0; // the spec shown last, and what it was made of
+    ComposeRequest shown_;
     std::uint64_t shownType_ = 0;      // the type in force when it was (+1; 0 before the first)
     bool prepared_ = false;            // the view has prepared the spec of generation_
     QString composerRefusal_;          // its refusal

@@ -45,6 +45,8 @@ QString ComposeLiveView::title() {
 std::uint64_t ComposeLiveView::show(const compose::ComposeSpec& spec, const DeviceGeometry& geometry,
                                     std::uint8_t deviceType, ColourMode mode) {
     ++generation_;
+    shownType_ = deviceType;
+    shownPixels_ = geometry.pixelsPerLine;
     {
         const std::lock_guard lock(mutex_);
         request_ = Request{generation_, spec, geometry, deviceType, mode};
@@ -55,6 +57,7 @@ std::uint64_t ComposeLiveView::show(const compose::ComposeSpec& spec, const Devi
 
 void ComposeLiveView::clear() {
     ++generation_;
+    shownType_.reset();
     {
         const std::lock_guard lock(mutex_);
         request_.reset();
@@ -196,13 +199,17 @@ void ComposeLiveView::paintEvent(QPaintEvent* event) {
     const QRect titleRoom = rect().adjusted(margin, margin, -margin, 0);
     painter.setPen(Qt::white);
     painter.drawText(titleRoom, Qt::AlignHCenter | Qt::AlignTop, title());
+    painter.setPen(QColor(160, 160, 160));
+    if (shownType_) {
+        painter.drawText(titleRoom.translated(0, lineHeight), Qt::AlignHCenter | Qt::AlignTop,
+                         tr("Type %1, %2 pixels a blade").arg(*shownType_).arg(shownPixels_));
+    }
     if (shownFrame_ >= 0) {
-        painter.setPen(QColor(160, 160, 160));
         painter.drawText(
-            titleRoom.translated(0, lineHeight), Qt::AlignHCenter | Qt::AlignTop,
+            titleRoom.translated(0, 2 * lineHeight), Qt::AlignHCenter | Qt::AlignTop,
             tr("%1 s").arg(static_cast<double>(shownFrame_) / compose::composeFramesPerSecond, 0, 'f', 1));
     }
-    const QRect room = rect().adjusted(margin, 2 * lineHeight + 2 * margin, -margin, -margin);
+    const QRect room = rect().adjusted(margin, 3 * lineHeight + 2 * margin, -margin, -margin);
     const int side = std::min(room.width(), room.height());
     if (side <= 0) {
         return;

@@ -92,7 +92,9 @@ private:
     void takePicture();
 
     std::function<void(const Prepared&)> prepared_;
-    std::uint64_t generation_ = 0; // UI thread: the last show()'s
+    std::uint64_t generation_ = 0; // UI thread: the last show()'s, and the fan it draws for
+    std::optional<std::uint8_t> shownType_;
+    int shownPixels_ = 0;
 
     mutable std::mutex mutex_; // guards the members below up to the thread
     std::condition_variable wake_;

@@ -398,12 +398,13 @@ void MainWindow::openCompose(const std::vector<std::filesystem::path>& pictures)
     if (!composeDialog_) {
         composeDialog_ = new ui::ComposeDialog(*session_, dialogs_, this);
     }
-    if (composeDialog_->isVisible()) {
-        if (!pictures.empty()) {
+    // The menu opens the form as it was left; pictures dropped start it over, or join an open one.
+    if (!pictures.empty()) {
+        if (composeDialog_->isVisible()) {
             composeDialog_->addPictures(pictures);
+        } else {
+            composeDialog_->startWith(pictures);
         }
-    } else {
-        composeDialog_->startWith(pictures);
     }
     composeDialog_->show();
     composeDialog_->raise();

@@ -93,8 +93,9 @@ public:
     // The file dialog of "Preview on fan...".
     static FileQuestion previewFileQuestion();
 
-    // "Compose from pictures..." in the menu (no pictures) or pictures dropped: the compose dialog
-    // opens (or comes to the front) starting with these pictures; already open, it adds them.
+    // "Compose from pictures..." in the menu (no pictures: the dialog as it was left) or pictures
+    // dropped (the dialog starts over with them, or adds them when it is open): the compose dialog
+    // opens or comes to the front.
     void openCompose(const std::vector<std::filesystem::path>& pictures);
     // The compose dialog once it has been opened (nullptr before).
     ui::ComposeDialog* composeDialog() const;

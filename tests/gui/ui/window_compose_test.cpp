@@ -5,6 +5,7 @@
 #include "e2e/cli_process.h"
 #include "gui/temporary_settings.h"
 #include "main_window_fixture.h"
+#include "ui/close_question.h"
 #include "ui/compose_dialog.h"
 #include "ui/compose_live_view.h"
 #include "upload/upload_texts.h"
@@ -78,7 +79,7 @@ private slots:
     void droppedPicturesOpenTheDialogWithThem();
     void composeWritesWhatTheCliWritesBesideTheFirstPictureAndOffersUpload();
     void aRefusedSpecDisablesComposeWithTheReason();
-    void closingTheWindowDuringAComposeEndsItAndLeavesNoTemporary();
+    void stopOrClosingTheWindowEndsAComposeAndLeavesNoTemporary();
     void theLiveViewPlaysASpinningPictureAndHoldsAStillOne();
 };
 
@@ -218,6 +219,9 @@ void WindowComposeTest::aRefusedSpecDisablesComposeWithTheReason() {
          },
          QStringLiteral("--text \"OPEN WIDE\" does not fit in the fan's circle"),
          [](ui::ComposeDialog& d) { d.textSize().setValue(20); }},
+        {"a length under one frame", [](ui::ComposeDialog& d) { d.seconds().setValue(0.02); },
+         QStringLiteral("--seconds 0.02 is shorter than one frame"),
+         [](ui::ComposeDialog& d) { d.seconds().setValue(2.0); }},
         {"a fade longer than a slide",
          [](ui::ComposeDialog& d) {
              d.slideshow().setChecked(true);
@@ -252,31 +256,52 @@ void WindowComposeTest::aRefusedSpecDisablesComposeWithTheReason() {
     }
 }
 
-// A long compose under way when the window closes: the window closes within two seconds, the
-// compose ends with it, and beside the picture there is neither a .BIN nor a temporary; the
-// earlier .BIN of that name is as it was.
-void WindowComposeTest::closingTheWindowDuringAComposeEndsItAndLeavesNoTemporary() {
+// A long compose under way, ended by Stop or by closing the window (within two seconds): beside the
+// picture there is neither a new .BIN nor a temporary, and the earlier .BIN of that name is as it
+// was. While it runs the bar shows, and quitting asks first.
+void WindowComposeTest::stopOrClosingTheWindowEndsAComposeAndLeavesNoTemporary() {
     test::RefusingPort nobody;
-    TempDir work;
-    const auto bar = writeBar(work / "bar.png");
-    test::writeFile(work / "bar.BIN", "earlier frames");
-    const auto before = work.names();
-    ComposeWindow w(nobody.port());
-    QVERIFY(dropFiles(w.dialog.get(), {bar}));
-    ui::ComposeDialog& d = *w.compose();
-    d.seconds().setValue(3600.0);
-    d.spin().setValue(0.3);
-    QTRY_VERIFY(w.ready());
-    QVERIFY(d.compose());
-    QTRY_VERIFY_WITH_TIMEOUT(work.names() != before, 5000); // the temporary is there
-    QTest::qWait(300);                                      // and frames go into it
-    QVERIFY(w.dialog->session().composeRunning());
-    const qint64 took = w.closeTimed();
-    QVERIFY2(took < 2000, qPrintable(QString::number(took)));
-    QVERIFY(!w.dialog->session().composeRunning());
-    QCOMPARE(work.names(), before);
-    QCOMPARE(test::readFileText(work / "bar.BIN"), std::string("earlier frames"));
-    QVERIFY(w.dialogs.openMessages.empty());
+    for (const bool closeWindow : {false, true}) {
+        TempDir work;
+        const auto bar = writeBar(work / "bar.png");
+        test::writeFile(work / "bar.BIN", "earlier frames");
+        const auto before = work.names();
+        ComposeWindow w(nobody.port());
+        QVERIFY(dropFiles(w.dialog.get(), {bar}));
+        ui::ComposeDialog& d = *w.compose();
+        d.seconds().setValue(3600.0);
+        d.spin().setValue(0.3);
+        QTRY_VERIFY(w.ready());
+        QVERIFY(d.compose());
+        QVERIFY(d.progress().isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(work.names() != before, 5000); // the temporary is there
+        QTest::qWait(300);                                      // and frames go into it
+        QVERIFY(w.dialog->session().composeRunning());
+        // Another compose waits for this one; a decode or an upload would not.
+        QVERIFY(!d.compose());
+        QVERIFY(w.dialog->session().canDecode());
+        QVERIFY(w.dialog->session().canUpload());
+
+        if (closeWindow) {
+            const qint64 took = w.closeTimed();
+            QVERIFY2(took < 2000, qPrintable(QString::number(took)));
+        } else {
+            w.dialog->closeAsUser();
+            const auto quit = ui::quitQuestion(false, true);
+            QVERIFY(quit.has_value());
+            QTRY_VERIFY(w.dialogs.openMessage(quit->text) != nullptr);
+            QVERIFY(w.dialogs.dismiss(quit->text)); // keep working
+            QCOMPARE(d.closeButton().text(), QStringLiteral("Stop"));
+            QTest::mouseClick(&d.closeButton(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!d.composing(), 2000);
+            QVERIFY(!d.progress().isVisible());
+            QTRY_VERIFY(w.ready()); // another may start
+        }
+        QVERIFY(!w.dialog->session().composeRunning());
+        QCOMPARE(work.names(), before);
+        QCOMPARE(test::readFileText(work / "bar.BIN"), std::string("earlier frames"));
+        QVERIFY(w.dialogs.openMessages.empty());
+    }
 }
 
 // The live view plays the video at its own pace: frames go by, a still picture looks the same in
