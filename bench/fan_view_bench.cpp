@@ -1,8 +1,12 @@
 // The fan-view player's cost per frame against the 12 frames per second it plays at: drawing a frame
 // (read, unpack, renderRound, to a QImage) on its drawing thread, and scaling it into an 800-pixel
 // view on the UI thread. x12fps is how many times over the player could keep up. Also the region
-// preview's live fan view: one 1080p frame encoded, unpacked and drawn round, on its drawing thread.
+// preview's live fan view: one 1080p frame encoded, unpacked and drawn round, on its drawing thread;
+// and the compose dialog's "On the fan" view: a frame of a spinning 1080p picture with a ring of text
+// drawn by the composer, encoded and drawn round.
+#include "compose/composer.h"
 #include "decode/frame_encoder.h"
+#include "ui/compose_live_view.h"
 #include "ui/fan_view_player.h"
 #include "ui/fan_view_preview.h"
 
@@ -86,6 +90,46 @@ void drawLiveView(benchmark::State& state) {
     }
 }
 BENCHMARK(drawLiveView)->Apply(drawFrameArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// range(0): device type. The compose dialog's view of a spinning 1920x1080 picture, pulsing, with a
+// ring of text over it, frame after frame.
+void drawComposeView(benchmark::State& state) {
+    const auto type = static_cast<std::uint8_t>(state.range(0));
+    const auto geometry = *geometryForType(type);
+    const auto path = std::filesystem::temp_directory_path() / "talveros-compose-view-bench.png";
+    std::ofstream(path) << "read by the reader below";
+    cv::Mat picture(1080, 1920, CV_8UC3);
+    cv::RNG rng(type);
+    rng.fill(picture, cv::RNG::UNIFORM, 0, 256);
+    compose::ComposeSpec spec;
+    compose::Layer& logo = spec.layers.emplace_back();
+    logo.pictures = {path};
+    logo.spin = 0.5;
+    logo.pulse = compose::Pulse{1.2, 2.0};
+    compose::Layer& ring = spec.layers.emplace_back();
+    ring.kind = compose::Layer::Kind::Text;
+    ring.text = "OPEN · OPEN · OPEN";
+    ring.placement = compose::Placement::Ring;
+    std::string why;
+    const auto composer = compose::Composer::prepare(spec, geometry.pixelsPerLine, why,
+                                                     [&](const std::filesystem::path&) { return picture; });
+    std::filesystem::remove(path);
+    if (!composer) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const FrameEncoder encoder(geometry, type, ColourMode::Colorful, composer->region());
+    cv::Mat scratch;
+    std::int64_t index = 0;
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        QImage image =
+            ui::ComposeLiveView::drawFrame(*composer, encoder, index++ % composer->frameCount(), scratch);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    perFrame(state, start);
+}
+BENCHMARK(drawComposeView)->Apply(drawFrameArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The UI thread's share: the largest type's picture (512 x 512) scaled smoothly into an 800 x 800 view.
 void paintScaled(benchmark::State& state) {

@@ -834,6 +834,10 @@ This cannot be undone.</translation>
         <source>Do not ask again</source>
         <translation>Do not ask again</translation>
     </message>
+    <message>
+        <source>Compose from pictures...</source>
+        <translation>Compose from pictures...</translation>
+    </message>
 </context>
 <context>
     <name>talveros::QtDecodeUi</name>
@@ -883,6 +887,276 @@ This cannot be undone.</translation>
     <message>
         <source>Once the fan is there, Send the rest uploads only the files not sent.</source>
         <translation>Once the fan is back, Send the rest uploads only the files that were not sent.</translation>
+    </message>
+</context>
+<context>
+    <name>talveros::ui::ComposeDialog</name>
+    <message>
+        <source>Compose from pictures</source>
+        <translation>Compose from pictures</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>Made %1: %2 frames (%3 s) for fan type %4.</source>
+        <translation>Made %1: %2 frames (%3 s) for fan type %4.</translation>
+    </message>
+    <message>
+        <source>The earlier sound beside it was made for other pictures: it is now %1, so that no upload sends it with the new video.</source>
+        <translation>The earlier sound beside it was made for other pictures: it is now %1, so that no upload sends it with the new video.</translation>
+    </message>
+    <message>
+        <source>%1 frames, %2 s at 12 frames a second.</source>
+        <translation>%1 frames, %2 s at 12 frames a second.</translation>
+    </message>
+    <message>
+        <source>Compose</source>
+        <translation>Compose</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Pictures</source>
+        <translation>Pictures</translation>
+    </message>
+    <message>
+        <source>Add...</source>
+        <translation>Add...</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Up</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Down</translation>
+    </message>
+    <message>
+        <source>One after another (a slideshow)</source>
+        <translation>One after another (a slideshow)</translation>
+    </message>
+    <message>
+        <source> s each</source>
+        <translation> s each</translation>
+    </message>
+    <message>
+        <source> s fade</source>
+        <translation> s fade</translation>
+    </message>
+    <message>
+        <source> turns a second</source>
+        <translation> turns a second</translation>
+    </message>
+    <message>
+        <source>Positive turns clockwise as the fan shows it, negative anticlockwise.</source>
+        <translation>Positive turns clockwise as the fan shows it, negative counter-clockwise.</translation>
+    </message>
+    <message>
+        <source>Pulse up to</source>
+        <translation>Pulse up to</translation>
+    </message>
+    <message>
+        <source> times the size</source>
+        <translation> times the size</translation>
+    </message>
+    <message>
+        <source> s a breath</source>
+        <translation> s a breath</translation>
+    </message>
+    <message>
+        <source>Fit: the whole picture in the circle</source>
+        <translation>Fit: the whole picture in the circle</translation>
+    </message>
+    <message>
+        <source>Fill: the circle covered, the rest cut</source>
+        <translation>Fill: the circle covered, the rest cut</translation>
+    </message>
+    <message>
+        <source>Spin:</source>
+        <translation>Spin:</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>A line of text</source>
+        <translation>A line of text</translation>
+    </message>
+    <message>
+        <source> px</source>
+        <translation> px</translation>
+    </message>
+    <message>
+        <source>Size: auto</source>
+        <translation>Size: auto</translation>
+    </message>
+    <message>
+        <source>Colour...</source>
+        <translation>Color...</translation>
+    </message>
+    <message>
+        <source> px outline</source>
+        <translation> px outline</translation>
+    </message>
+    <message>
+        <source>Round the ring</source>
+        <translation>Round the ring</translation>
+    </message>
+    <message>
+        <source>Scrolling across</source>
+        <translation>Scrolling across</translation>
+    </message>
+    <message>
+        <source>Fixed at</source>
+        <translation>Fixed at</translation>
+    </message>
+    <message>
+        <source> px a second</source>
+        <translation> px a second</translation>
+    </message>
+    <message>
+        <source>Positive scrolls to the left, negative to the right.</source>
+        <translation>Positive scrolls to the left, negative to the right.</translation>
+    </message>
+    <message>
+        <source>x </source>
+        <translation>x </translation>
+    </message>
+    <message>
+        <source>y </source>
+        <translation>y </translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>Auto: the slides once round, else 10 s</source>
+        <translation>Auto: the slides once round, else 10 s</translation>
+    </message>
+    <message>
+        <source>Length:</source>
+        <translation>Length:</translation>
+    </message>
+    <message>
+        <source>No sound</source>
+        <translation>No sound</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Sound:</source>
+        <translation>Sound:</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Mode:</translation>
+    </message>
+    <message>
+        <source>Write to:</source>
+        <translation>Write to:</translation>
+    </message>
+    <message>
+        <source>The slideshow</source>
+        <translation>The slideshow</translation>
+    </message>
+    <message>
+        <source>The selected picture</source>
+        <translation>The selected picture</translation>
+    </message>
+    <message>
+        <source>Please select the pictures</source>
+        <translation>Choose the pictures</translation>
+    </message>
+    <message>
+        <source>Pictures (%1)</source>
+        <translation>Pictures (%1)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>Please select the sound</source>
+        <translation>Choose the sound</translation>
+    </message>
+    <message>
+        <source>Sound (*.mp3 *.wav *.ogg *.m4a *.aac *.flac)</source>
+        <translation>Sound (*.mp3 *.wav *.ogg *.m4a *.aac *.flac)</translation>
+    </message>
+    <message>
+        <source>Where to write the video</source>
+        <translation>Where to write the video</translation>
+    </message>
+    <message>
+        <source>Fan videos (*.BIN)</source>
+        <translation>Fan videos (*.BIN)</translation>
+    </message>
+    <message>
+        <source>Add a picture, or tick Text and type one.</source>
+        <translation>Add a picture, or tick Text and type one.</translation>
+    </message>
+    <message>
+        <source>Say where to write the video: a .BIN file.</source>
+        <translation>Say where to write the video: a .BIN file.</translation>
+    </message>
+    <message>
+        <source>The file to write is a .BIN file (the fan plays .BIN files), not %1.</source>
+        <translation>The file to write is a .BIN file (the fan plays .BIN files), not %1.</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist.</source>
+        <translation>The folder %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder.</source>
+        <translation>%1 is a folder.</translation>
+    </message>
+    <message>
+        <source>Cannot read the sound %1: no such file.</source>
+        <translation>Cannot read the sound %1: no such file.</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Stopped: nothing was written; the files that were there before are as they were.</source>
+        <translation>Stopped: nothing was written; the files that were there before are as they were.</translation>
+    </message>
+    <message>
+        <source>%1 was not made: %2</source>
+        <translation>%1 was not made: %2</translation>
+    </message>
+</context>
+<context>
+    <name>talveros::ui::ComposeLiveView</name>
+    <message>
+        <source>On the fan</source>
+        <translation>On the fan</translation>
+    </message>
+    <message>
+        <source>Type %1, %2 pixels a blade</source>
+        <translation>Type %1, %2 pixels a blade</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
     </message>
 </context>
 <context>

@@ -834,6 +834,10 @@ It cannot be undone.</source>
         <source>Do not ask again</source>
         <translation>不再询问</translation>
     </message>
+    <message>
+        <source>Compose from pictures...</source>
+        <translation>用图片制作……</translation>
+    </message>
 </context>
 <context>
     <name>talveros::QtDecodeUi</name>
@@ -883,6 +887,276 @@ It cannot be undone.</source>
     <message>
         <source>Once the fan is there, Send the rest uploads only the files not sent.</source>
         <translation>风扇重新连接后，“发送其余文件”只上传未发送的文件。</translation>
+    </message>
+</context>
+<context>
+    <name>talveros::ui::ComposeDialog</name>
+    <message>
+        <source>Compose from pictures</source>
+        <translation>用图片制作</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>上传</translation>
+    </message>
+    <message>
+        <source>Made %1: %2 frames (%3 s) for fan type %4.</source>
+        <translation>已生成 %1：%2 帧（%3 秒），风扇类型 %4。</translation>
+    </message>
+    <message>
+        <source>The earlier sound beside it was made for other pictures: it is now %1, so that no upload sends it with the new video.</source>
+        <translation>旁边原有的声音是为其他画面制作的：已改名为 %1，以免与新视频一起上传。</translation>
+    </message>
+    <message>
+        <source>%1 frames, %2 s at 12 frames a second.</source>
+        <translation>%1 帧，每秒 12 帧，共 %2 秒。</translation>
+    </message>
+    <message>
+        <source>Compose</source>
+        <translation>制作</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Pictures</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>Add...</source>
+        <translation>添加……</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>移除</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>上移</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>下移</translation>
+    </message>
+    <message>
+        <source>One after another (a slideshow)</source>
+        <translation>依次播放（幻灯片）</translation>
+    </message>
+    <message>
+        <source> s each</source>
+        <translation> 秒/张</translation>
+    </message>
+    <message>
+        <source> s fade</source>
+        <translation> 秒渐变</translation>
+    </message>
+    <message>
+        <source> turns a second</source>
+        <translation> 圈/秒</translation>
+    </message>
+    <message>
+        <source>Positive turns clockwise as the fan shows it, negative anticlockwise.</source>
+        <translation>正数按风扇显示顺时针转，负数逆时针转。</translation>
+    </message>
+    <message>
+        <source>Pulse up to</source>
+        <translation>缩放至</translation>
+    </message>
+    <message>
+        <source> times the size</source>
+        <translation> 倍大小</translation>
+    </message>
+    <message>
+        <source> s a breath</source>
+        <translation> 秒一次</translation>
+    </message>
+    <message>
+        <source>Fit: the whole picture in the circle</source>
+        <translation>适应：整张图片在圆内</translation>
+    </message>
+    <message>
+        <source>Fill: the circle covered, the rest cut</source>
+        <translation>填充：铺满圆，超出部分裁掉</translation>
+    </message>
+    <message>
+        <source>Spin:</source>
+        <translation>旋转：</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>A line of text</source>
+        <translation>一行文字</translation>
+    </message>
+    <message>
+        <source> px</source>
+        <translation> 像素</translation>
+    </message>
+    <message>
+        <source>Size: auto</source>
+        <translation>大小：自动</translation>
+    </message>
+    <message>
+        <source>Colour...</source>
+        <translation>颜色……</translation>
+    </message>
+    <message>
+        <source> px outline</source>
+        <translation> 像素描边</translation>
+    </message>
+    <message>
+        <source>Round the ring</source>
+        <translation>沿圆环</translation>
+    </message>
+    <message>
+        <source>Scrolling across</source>
+        <translation>横向滚动</translation>
+    </message>
+    <message>
+        <source>Fixed at</source>
+        <translation>固定在</translation>
+    </message>
+    <message>
+        <source> px a second</source>
+        <translation> 像素/秒</translation>
+    </message>
+    <message>
+        <source>Positive scrolls to the left, negative to the right.</source>
+        <translation>正数向左滚动，负数向右滚动。</translation>
+    </message>
+    <message>
+        <source>x </source>
+        <translation>x </translation>
+    </message>
+    <message>
+        <source>y </source>
+        <translation>y </translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>视频</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> 秒</translation>
+    </message>
+    <message>
+        <source>Auto: the slides once round, else 10 s</source>
+        <translation>自动：幻灯片播放一轮，否则 10 秒</translation>
+    </message>
+    <message>
+        <source>Length:</source>
+        <translation>时长：</translation>
+    </message>
+    <message>
+        <source>No sound</source>
+        <translation>无声音</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>……</translation>
+    </message>
+    <message>
+        <source>Sound:</source>
+        <translation>声音：</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>模式：</translation>
+    </message>
+    <message>
+        <source>Write to:</source>
+        <translation>保存到：</translation>
+    </message>
+    <message>
+        <source>The slideshow</source>
+        <translation>幻灯片</translation>
+    </message>
+    <message>
+        <source>The selected picture</source>
+        <translation>所选图片</translation>
+    </message>
+    <message>
+        <source>Please select the pictures</source>
+        <translation>请选择图片</translation>
+    </message>
+    <message>
+        <source>Pictures (%1)</source>
+        <translation>图片 (%1)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>Please select the sound</source>
+        <translation>请选择声音</translation>
+    </message>
+    <message>
+        <source>Sound (*.mp3 *.wav *.ogg *.m4a *.aac *.flac)</source>
+        <translation>声音 (*.mp3 *.wav *.ogg *.m4a *.aac *.flac)</translation>
+    </message>
+    <message>
+        <source>Where to write the video</source>
+        <translation>视频保存位置</translation>
+    </message>
+    <message>
+        <source>Fan videos (*.BIN)</source>
+        <translation>风扇视频 (*.BIN)</translation>
+    </message>
+    <message>
+        <source>Add a picture, or tick Text and type one.</source>
+        <translation>请添加图片，或勾选“文字”并输入文字。</translation>
+    </message>
+    <message>
+        <source>Say where to write the video: a .BIN file.</source>
+        <translation>请指定视频的保存位置：一个 .BIN 文件。</translation>
+    </message>
+    <message>
+        <source>The file to write is a .BIN file (the fan plays .BIN files), not %1.</source>
+        <translation>保存的文件须为 .BIN 文件（风扇播放 .BIN 文件），而不是 %1。</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist.</source>
+        <translation>文件夹 %1 不存在。</translation>
+    </message>
+    <message>
+        <source>%1 is a folder.</source>
+        <translation>%1 是一个文件夹。</translation>
+    </message>
+    <message>
+        <source>Cannot read the sound %1: no such file.</source>
+        <translation>无法读取声音 %1：文件不存在。</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Stopped: nothing was written; the files that were there before are as they were.</source>
+        <translation>已停止：未写入任何文件；原有文件保持不变。</translation>
+    </message>
+    <message>
+        <source>%1 was not made: %2</source>
+        <translation>%1 未生成：%2</translation>
+    </message>
+</context>
+<context>
+    <name>talveros::ui::ComposeLiveView</name>
+    <message>
+        <source>On the fan</source>
+        <translation>风扇上的效果</translation>
+    </message>
+    <message>
+        <source>Type %1, %2 pixels a blade</source>
+        <translation>类型 %1，每片 %2 像素</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 秒</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,8 @@
 #include "upload/upload_batch.h"
 #include "upload/upload_button.h"
 
+#include "compose/composer.h"
+
 #include <algorithm>
 #include <chrono>
 #include <iterator>
@@ -209,9 +211,10 @@ bool HostSession::startWorker(WorkerKind kind, std::function<void(std::stop_toke
         finished = std::move(reaped_);
         reaped_.clear();
         auto done = std::make_shared<std::atomic<bool>>(false);
-        const SessionWorker which = kind == WorkerKind::upload   ? SessionWorker::upload
-                                    : kind == WorkerKind::decode ? SessionWorker::decode
-                                                                 : SessionWorker::decodeBatch;
+        const SessionWorker which = kind == WorkerKind::upload        ? SessionWorker::upload
+                                    : kind == WorkerKind::decode      ? SessionWorker::decode
+                                    : kind == WorkerKind::decodeBatch ? SessionWorker::decodeBatch
+                                                                      : SessionWorker::compose;
         workers_.push_back(Worker{
             kind, done, std::jthread([this, body = std::move(body), done, which](std::stop_token stop) {
                 body(stop);
@@ -440,6 +443,47 @@ bool HostSession::chooseBatchRegion(std::size_t index) {
 bool HostSession::confirmBatchRegion() {
     const auto batch = runningBatch();
     return batch && batch->confirmRegion();
+}
+
+bool HostSession::startCompose(ComposeRequest request, std::shared_ptr<ComposeObserver> observer) {
+    if (closed_ || !observer || composeRunning()) {
+        return false;
+    }
+    composeStop_ = false;
+    return startWorker(
+        WorkerKind::compose, [this, request = std::move(request), observer](std::stop_token stop) {
+            const DeviceSnapshot device = this->device(); // once: the type and its geometry belong together
+            ComposeEnd end;
+            end.bin = request.output;
+            end.deviceType = device.type;
+            // Prepared here, not by the caller: the pictures are read as they are now, for the type in
+            // force now.
+            const auto composer =
+                compose::Composer::prepare(request.spec, device.geometry.pixelsPerLine, end.refusal);
+            if (composer) {
+                end.frames = composer->frameCount();
+                compose::ComposeJobSettings settings;
+                settings.output = request.output;
+                settings.deviceType = device.type;
+                settings.mode = request.mode;
+                settings.audio = request.audio;
+                settings.processRunner = options_.processRunner;
+                settings.keepGoing = [this, &stop] { return !stop.stop_requested() && !composeStop_.load(); };
+                settings.progress = [&observer](std::int64_t done, std::int64_t total) {
+                    observer->composeProgress(done, total);
+                };
+                end.job = compose::runComposeJob(*composer, settings);
+            }
+            observer->composeEnded(end);
+        });
+}
+
+bool HostSession::composeRunning() const {
+    return workerRunning(WorkerKind::compose);
+}
+
+void HostSession::stopCompose() {
+    composeStop_ = true;
 }
 
 } // namespace talveros

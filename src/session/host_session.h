@@ -1,12 +1,14 @@
 #pragma once
 // The one object a front end creates: the host's state, the control connection, the fan model in
-// force (one DeviceSnapshot) and the decode state, and the upload and decode workers. The window and
-// the CLI drive the fan only through it, learn what changed from its observers (SessionObserver),
-// and close() stops everything it started, whatever it was doing, within two seconds.
+// force (one DeviceSnapshot) and the decode state, and the upload, decode and compose workers. The
+// window and the CLI drive the fan only through it, learn what changed from its observers
+// (SessionObserver), and close() stops everything it started, whatever it was doing, within two
+// seconds.
 //
 // The rules of who may do what live here, so every front end asks instead of working them out: a
 // decode may start (canDecode) only while no job and no batch runs, an upload (canUpload) while no
-// batch is under way; a click in the list says what it did; commands that erase the card ask first
+// batch is under way; a compose (startCompose) while no other one runs, and it holds back neither;
+// a click in the list says what it did; commands that erase the card ask first
 // (RemoteCommand::asksFirst, which the front end honours before sendCommand).
 //
 // Threads. The "button" calls (onConnectButton ... pressDecodeButton, setDeviceType, the getters) are
@@ -23,6 +25,7 @@
 #include "host/host_ui.h"
 #include "host/remote_commands.h"
 #include "host/video_list_upload_row.h"
+#include "session/compose_request.h"
 #include "session/decode_batch.h"
 #include "session/gated_ports.h"
 #include "session/port_gate.h"
@@ -192,8 +195,18 @@ public:
     bool chooseBatchRegion(std::size_t index);
     bool confirmBatchRegion();
 
+    // A video composed from pictures and text (compose_request.h) on a worker of the session's, for
+    // the type in force as it starts; close() stops it (its temporaries go, earlier files stay) and
+    // joins it. `observer` hears it from the worker and must stay until composeEnded (or close()).
+    // A compose holds back nothing but another compose: false (nothing started) once closed and
+    // while one runs.
+    bool startCompose(ComposeRequest request, std::shared_ptr<ComposeObserver> observer);
+    bool composeRunning() const;
+    // Stops the running compose at its next frame (it ends as Stopped); nothing when none runs.
+    void stopCompose();
+
 private:
-    enum class WorkerKind { upload, decode, decodeBatch };
+    enum class WorkerKind { upload, decode, decodeBatch, compose };
     struct Worker {
         WorkerKind kind;
         std::shared_ptr<std::atomic<bool>> done; // set as the thread's last step
@@ -235,8 +248,9 @@ private:
     mutable std::mutex batchMutex_;
     std::shared_ptr<DecodeBatch> batch_; // startDecodeBatch()'s, from its start until run() returned
 
-    DecodeControl decode_;               // the session's own job: its state and its stop request
-    std::atomic<int> batchesRunning_{0}; // decodeBatch()'s batches in their run()
+    DecodeControl decode_;                 // the session's own job: its state and its stop request
+    std::atomic<int> batchesRunning_{0};   // decodeBatch()'s batches in their run()
+    std::atomic<bool> composeStop_{false}; // stopCompose() for the compose that runs
     std::atomic<bool> closed_{false};
 
     // A finished batch's thread may still show its closing message while the next batch starts, so

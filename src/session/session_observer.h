@@ -33,7 +33,7 @@ struct DecodeJobEnd {
     std::uint8_t deviceType = noDeviceType;
 };
 
-enum class SessionWorker { upload, decode, decodeBatch };
+enum class SessionWorker { upload, decode, decodeBatch, compose };
 
 class SessionObserver {
 public:
@@ -50,7 +50,8 @@ public:
     // A job's last step is over: its closing message has been dismissed.
     virtual void decodeEnded(const DecodeJobEnd&) {}
     virtual void uploadEnded(const UploadBatchOutcome&) {}
-    // A worker thread has returned: decodeRunning() or uploadRunning() are false for it now.
+    // A worker thread has returned: decodeRunning(), uploadRunning() or composeRunning() are false for
+    // it now.
     virtual void workerEnded(SessionWorker) {}
 };
 

@@ -1,7 +1,9 @@
 #pragma once
 // What files dropped on the main window ask for: .BIN files (with or without their .mp3 sound
-// companions, which the upload sends by itself) are uploaded as one batch; other files are decoded
-// (several: one queue); anything else (folders, remote addresses, sound alone) asks for nothing.
+// companions, which the upload sends by itself) are uploaded as one batch; pictures (the formats the
+// picture codecs read) open the compose dialog with them; other files are decoded (several: one
+// queue); anything else (folders, remote addresses, sound alone, a mixture of those kinds) asks for
+// nothing.
 #include <QList>
 #include <QUrl>
 
@@ -11,9 +13,9 @@
 namespace talveros {
 
 struct DroppedFiles {
-    enum class Action { none, upload, decode };
+    enum class Action { none, upload, decode, compose };
     Action action = Action::none;
-    // Local paths: the .BIN files in the order they were dropped, or the files to decode.
+    // Local paths in the order they were dropped: the .BIN files, the files to decode or the pictures.
     std::vector<std::string> files;
 };
 

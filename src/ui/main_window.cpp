@@ -7,6 +7,7 @@
 #include "ui/app_resources.h"
 #include "ui/button_tips.h"
 #include "ui/close_question.h"
+#include "ui/compose_dialog.h"
 #include "ui/control_id.h"
 #include "ui/decode_progress_window.h"
 #include "ui/decode_queue_view.h"
@@ -211,6 +212,8 @@ void MainWindow::buildControls() {
     windowMenu_ = new QMenu(this);
     connect(windowMenu_->addAction(i18n::translatedText(ui_text::aboutMenuEntry)), &QAction::triggered, this,
             &MainWindow::showAbout);
+    connect(windowMenu_->addAction(tr("Compose from pictures...")), &QAction::triggered, this,
+            [this] { openCompose({}); });
     connect(windowMenu_->addAction(tr("Preview on fan...")), &QAction::triggered, this,
             &MainWindow::choosePreviewOnFan);
     // The keys of a window menu, for a window system that has no menu of the application's own:
@@ -536,6 +539,30 @@ void MainWindow::previewOnFan(const QString& bin, std::uint8_t deviceType) {
     fanPlayer_->play();
 }
 
+ui::ComposeDialog* MainWindow::composeDialog() const {
+    return composeDialog_;
+}
+
+void MainWindow::openCompose(const std::vector<std::filesystem::path>& pictures) {
+    if (closed_) {
+        return;
+    }
+    if (!composeDialog_) {
+        composeDialog_ = new ui::ComposeDialog(*session_, dialogs_, this);
+    }
+    // The menu opens the form as it was left; pictures dropped start it over, or join an open one.
+    if (!pictures.empty()) {
+        if (composeDialog_->isVisible()) {
+            composeDialog_->addPictures(pictures);
+        } else {
+            composeDialog_->startWith(pictures);
+        }
+    }
+    composeDialog_->show();
+    composeDialog_->raise();
+    composeDialog_->activateWindow();
+}
+
 bool MainWindow::dropWanted(const DroppedFiles& dropped) const {
     if (closed_) {
         return false;
@@ -545,6 +572,8 @@ bool MainWindow::dropWanted(const DroppedFiles& dropped) const {
         return session_->canUpload();
     case DroppedFiles::Action::decode:
         return session_->canDecode() && !queueAsking_;
+    case DroppedFiles::Action::compose:
+        return true;
     case DroppedFiles::Action::none:
         break;
     }
@@ -575,6 +604,8 @@ void MainWindow::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     if (dropped.action == DroppedFiles::Action::upload) {
         session_->uploadFiles(std::move(dropped.files));
+    } else if (dropped.action == DroppedFiles::Action::compose) {
+        openCompose({dropped.files.begin(), dropped.files.end()});
     } else if (dropped.files.size() == 1) {
         session_->decodeFile(std::filesystem::path(dropped.files.front()));
     } else {
@@ -721,7 +752,9 @@ void MainWindow::closeAsUser() {
 
 void MainWindow::buildCloseQuestions() {
     const auto decoding = [this] { return session_->decodeState() == DecodeState::decoding; };
-    const auto decodingAny = [this, decoding] { return decoding() || session_->decodeBatchRunning(); };
+    const auto decodingAny = [this, decoding] {
+        return decoding() || session_->decodeBatchRunning() || session_->composeRunning();
+    };
     quitQuestion_ = std::make_unique<ui::CloseQuestion>(
         *this, dialogs_,
         [this, decodingAny] {

@@ -3,11 +3,11 @@
 // picture play-time group, Connect and Disconnect, Decode and Upload, over the tiled background
 // picture. It owns the HostSession (the state, the connection and every worker) and the adapters
 // through which the workers reach the user, and routes each control to the session. Files dropped
-// on it are uploaded (.BIN) or decoded (a video); its context menu and a finished decode open the
-// fan-view player. It opens at the design's size, or smaller to fit the screen, and may be resized and
-// maximised: the list takes the room (main_window_layout.h). Closing it (close box, Alt+F4, the window
-// manager; never a key such as Enter or Escape) closes the session first, which releases and joins
-// every worker, then the widgets.
+// on it are uploaded (.BIN), decoded (a video) or composed (pictures); its context menu and a
+// finished decode open the fan-view player, and its menu the compose dialog. It opens at the design's
+// size, or smaller to fit the screen, and may be resized and maximised: the list takes the room
+// (main_window_layout.h). Closing it (close box, Alt+F4, the window manager; never a key such as Enter
+// or Escape) closes the session first, which releases and joins every worker, then the widgets.
 #include "session/host_session.h"
 #include "ui/control_id.h"
 #include "ui/dialog_service.h"
@@ -34,6 +34,7 @@ namespace talveros {
 
 namespace ui {
 class CloseQuestion;
+class ComposeDialog;
 class DecodeProgressWindow;
 class DecodeQueueView;
 class FanViewPlayer;
@@ -103,6 +104,13 @@ public:
     static QString deleteQuestion(const QString& name);
     static QString deleteConfirm();
     static QString doNotAskAgain();
+
+    // "Compose from pictures..." in the menu (no pictures: the dialog as it was left) or pictures
+    // dropped (the dialog starts over with them, or adds them when it is open): the compose dialog
+    // opens or comes to the front.
+    void openCompose(const std::vector<std::filesystem::path>& pictures);
+    // The compose dialog once it has been opened (nullptr before).
+    ui::ComposeDialog* composeDialog() const;
 
     // Closing is done: the session is closed and every child window is gone.
     bool closed() const { return closed_; }
@@ -190,6 +198,7 @@ private:
     QLabel* playTimeLabel_ = nullptr;
     QMenu* windowMenu_ = nullptr;
     QPointer<ui::FanViewPlayer> fanPlayer_;
+    QPointer<ui::ComposeDialog> composeDialog_;
     std::unique_ptr<ui::CloseQuestion> quitQuestion_;
     std::unique_ptr<ui::CloseQuestion> stopDecodingQuestion_; // the progress window's close
     bool closed_ = false;

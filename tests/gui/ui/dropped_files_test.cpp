@@ -1,5 +1,5 @@
 // What a drop of files on the main window asks for: the .BIN files to upload (their .mp3 companions
-// go by themselves), a single video to decode, or nothing.
+// go by themselves), videos to decode, pictures to compose, or nothing.
 #include "ui/dropped_files.h"
 
 #include <QDir>
@@ -18,7 +18,8 @@ class DroppedFilesTest final : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(folder_.isValid());
-        for (const char* name : {"a.BIN", "b.bin", "a.mp3", "clip.mp4", "other.avi", "notes"}) {
+        for (const char* name : {"a.BIN", "b.bin", "a.mp3", "clip.mp4", "other.avi", "notes", "logo.png",
+                                 "shoe.JPG", "bag.webp"}) {
             QFile file(folder_.filePath(QLatin1String(name)));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
@@ -42,7 +43,15 @@ private slots:
             << QStringList{"clip.mp4", "a.mp3"} << A::decode << QStringList{"clip.mp4"};
         QTest::newRow("two videos, queued") << QStringList{"clip.mp4", "other.avi", "a.mp3"} << A::decode
                                             << QStringList{"clip.mp4", "other.avi"};
+        QTest::newRow("a picture, to compose")
+            << QStringList{"logo.png"} << A::compose << QStringList{"logo.png"};
+        QTest::newRow("pictures in drop order, capitals too, with some sound")
+            << QStringList{"shoe.JPG", "a.mp3", "bag.webp", "logo.png"} << A::compose
+            << QStringList{"shoe.JPG", "bag.webp", "logo.png"};
         QTest::newRow("a .BIN and a video") << QStringList{"a.BIN", "clip.mp4"} << A::none << QStringList{};
+        QTest::newRow("a picture and a video")
+            << QStringList{"logo.png", "clip.mp4"} << A::none << QStringList{};
+        QTest::newRow("a picture and a .BIN") << QStringList{"a.BIN", "logo.png"} << A::none << QStringList{};
         QTest::newRow("sound alone") << QStringList{"a.mp3"} << A::none << QStringList{};
         QTest::newRow("a folder") << QStringList{"sub"} << A::none << QStringList{};
         QTest::newRow("a file that is not there") << QStringList{"gone.BIN"} << A::none << QStringList{};

@@ -579,8 +579,9 @@ void MainWindowTest::aboutEntryOpensTheAboutBox() {
     test::RefusingPort nobody;
     Window w(nobody.port());
     QMenu& menu = w.dialog->windowMenu();
-    QCOMPARE(menu.actions().size(), 2); // the about entry, then "Preview on fan..."
+    QCOMPARE(menu.actions().size(), 3); // the about entry, "Compose from pictures...", "Preview on fan..."
     QCOMPARE(menu.actions().front()->text(), QString::fromUtf8("关于 TALVEROS(&A)..."));
+    QCOMPARE(menu.actions().at(1)->text(), QStringLiteral("Compose from pictures..."));
     QCOMPARE(menu.actions().back()->text(), QStringLiteral("Preview on fan..."));
     // A right click on the window's background opens that menu.
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 300),
