@@ -55,6 +55,22 @@ Nothing of the new .BIN file is kept; the files that were there before stay as t
         <source>Stop decoding</source>
         <translation>Stop decoding</translation>
     </message>
+    <message>
+        <source>Files are being uploaded to the fan and a video is being made from pictures. Stop both and quit?
+
+</source>
+        <translation>Files are being uploaded to the fan and a video is being made from pictures. Stop both and quit?
+
+</translation>
+    </message>
+    <message>
+        <source>A video is being made from pictures. Stop making it and quit?
+
+</source>
+        <translation>A video is being made from pictures. Stop making it and quit?
+
+</translation>
+    </message>
 </context>
 <context>
     <name>UploadStoryText</name>

@@ -55,6 +55,22 @@ Nothing of the new .BIN file is kept; the files that were there before stay as t
         <source>Stop decoding</source>
         <translation>停止解码</translation>
     </message>
+    <message>
+        <source>Files are being uploaded to the fan and a video is being made from pictures. Stop both and quit?
+
+</source>
+        <translation>正在向风扇上传文件，并正在用图片制作视频。全部停止并退出吗？
+
+</translation>
+    </message>
+    <message>
+        <source>A video is being made from pictures. Stop making it and quit?
+
+</source>
+        <translation>正在用图片制作视频。停止制作并退出吗？
+
+</translation>
+    </message>
 </context>
 <context>
     <name>UploadStoryText</name>

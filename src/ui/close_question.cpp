@@ -4,7 +4,7 @@
 
 namespace talveros::ui {
 
-std::optional<StopQuestion> quitQuestion(bool uploading, bool decoding) {
+std::optional<StopQuestion> quitQuestion(bool uploading, bool decoding, bool composing) {
     const QString stop = QCoreApplication::translate("CloseQuestion", "Stop and quit");
     const QString keep = QCoreApplication::translate("CloseQuestion", "Keep working");
     const QString uploadLoss = QCoreApplication::translate(
@@ -12,11 +12,16 @@ std::optional<StopQuestion> quitQuestion(bool uploading, bool decoding) {
     const QString decodeLoss = QCoreApplication::translate(
         "CloseQuestion",
         "Nothing of the new .BIN file is kept; the files that were there before stay as they were.");
-    if (uploading && decoding) {
+    // A video drawn from pictures is lost as a decoded one is, but the user did not decode it.
+    const bool onlyComposing = composing && !decoding;
+    if (uploading && (decoding || composing)) {
         return StopQuestion{
-            QCoreApplication::translate("CloseQuestion",
-                                        "Files are being uploaded to the fan and a video is being decoded. "
-                                        "Stop both and quit?\n\n") +
+            (onlyComposing ? QCoreApplication::translate("CloseQuestion",
+                                                         "Files are being uploaded to the fan and a video is "
+                                                         "being made from pictures. Stop both and quit?\n\n")
+                           : QCoreApplication::translate(
+                                 "CloseQuestion", "Files are being uploaded to the fan and a video is being "
+                                                  "decoded. Stop both and quit?\n\n")) +
                 uploadLoss + QStringLiteral("\n") + decodeLoss,
             stop, keep};
     }
@@ -25,6 +30,13 @@ std::optional<StopQuestion> quitQuestion(bool uploading, bool decoding) {
             QCoreApplication::translate(
                 "CloseQuestion", "Files are being uploaded to the fan. Stop the upload and quit?\n\n") +
                 uploadLoss,
+            stop, keep};
+    }
+    if (onlyComposing) {
+        return StopQuestion{
+            QCoreApplication::translate("CloseQuestion",
+                                        "A video is being made from pictures. Stop making it and quit?\n\n") +
+                decodeLoss,
             stop, keep};
     }
     if (decoding) {

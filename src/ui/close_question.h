@@ -22,8 +22,8 @@ struct StopQuestion {
 };
 
 // What closing the main window would stop: the files of an upload being sent, a decode writing its
-// file; nullopt when neither runs.
-std::optional<StopQuestion> quitQuestion(bool uploading, bool decoding);
+// file, a video being composed from pictures; nullopt when none runs.
+std::optional<StopQuestion> quitQuestion(bool uploading, bool decoding, bool composing = false);
 // Closing the progress window while the job decodes.
 StopQuestion stopDecodingQuestion();
 

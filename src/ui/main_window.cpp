@@ -752,13 +752,12 @@ void MainWindow::closeAsUser() {
 
 void MainWindow::buildCloseQuestions() {
     const auto decoding = [this] { return session_->decodeState() == DecodeState::decoding; };
-    const auto decodingAny = [this, decoding] {
-        return decoding() || session_->decodeBatchRunning() || session_->composeRunning();
-    };
+    const auto decodingAny = [this, decoding] { return decoding() || session_->decodeBatchRunning(); };
     quitQuestion_ = std::make_unique<ui::CloseQuestion>(
         *this, dialogs_,
         [this, decodingAny] {
-            return ui::quitQuestion(session_->state().upload.sendingFiles, decodingAny());
+            return ui::quitQuestion(session_->state().upload.sendingFiles, decodingAny(),
+                                    session_->composeRunning());
         },
         [this] { close(); });
     stopDecodingQuestion_ = std::make_unique<ui::CloseQuestion>(

@@ -287,8 +287,9 @@ void WindowComposeTest::stopOrClosingTheWindowEndsAComposeAndLeavesNoTemporary()
             QVERIFY2(took < 2000, qPrintable(QString::number(took)));
         } else {
             w.dialog->closeAsUser();
-            const auto quit = ui::quitQuestion(false, true);
+            const auto quit = ui::quitQuestion(false, false, true);
             QVERIFY(quit.has_value());
+            QVERIFY(quit->text.startsWith(QStringLiteral("A video is being made from pictures.")));
             QTRY_VERIFY(w.dialogs.openMessage(quit->text) != nullptr);
             QVERIFY(w.dialogs.dismiss(quit->text)); // keep working
             QCOMPARE(d.closeButton().text(), QStringLiteral("Stop"));
