@@ -791,6 +791,22 @@ The fan did not confirm the end of &quot;%1&quot; within %2: it may have stopped
         <source>Disconnected</source>
         <translation>Disconnected</translation>
     </message>
+    <message>
+        <source>no frame could be read from the video</source>
+        <translation>no frame could be read from the video</translation>
+    </message>
+    <message>
+        <source>no frame could be read from the video (%1)</source>
+        <translation>no frame could be read from the video (%1)</translation>
+    </message>
+    <message>
+        <source>no sound companion (%1); the .BIN is made without it</source>
+        <translation>no sound companion (%1); the .BIN is made without it</translation>
+    </message>
+    <message>
+        <source>its output %1 is that of %2 too</source>
+        <translation>its output %1 is also the output of %2</translation>
+    </message>
 </context>
 <context>
     <name>talveros::MainWindow</name>

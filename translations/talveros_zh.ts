@@ -791,6 +791,22 @@ The device did not confirm the end of &quot;%1&quot; within %2: it may have stop
         <source>Disconnected</source>
         <translation>已断开</translation>
     </message>
+    <message>
+        <source>no frame could be read from the video</source>
+        <translation>视频中读不出任何一帧</translation>
+    </message>
+    <message>
+        <source>no frame could be read from the video (%1)</source>
+        <translation>视频中读不出任何一帧（%1）</translation>
+    </message>
+    <message>
+        <source>no sound companion (%1); the .BIN is made without it</source>
+        <translation>没有配套声音（%1）；.BIN 在无声音的情况下生成</translation>
+    </message>
+    <message>
+        <source>its output %1 is that of %2 too</source>
+        <translation>其输出 %1 与 %2 的输出相同</translation>
+    </message>
 </context>
 <context>
     <name>talveros::MainWindow</name>

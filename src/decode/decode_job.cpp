@@ -615,10 +615,9 @@ private:
             // A video that opens but gives no frame (a file cut short in its first frame, a stream
             // with only its header) makes no .BIN: an empty one would replace a good earlier file.
             result.end = End::ReadFailed;
-            result.error = "no frame could be read from the video";
-            if (const std::string why = reader_->readError(); !why.empty()) {
-                result.error += " (" + why + ")";
-            }
+            const std::string why = reader_->readError();
+            result.error = why.empty() ? std::string(decode_text::noFrameRead)
+                                       : fillText(decode_text::noFrameReadPattern, {why});
             return result;
         }
         reduction.keepNext(); // the first frame is always kept

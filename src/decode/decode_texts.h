@@ -65,9 +65,22 @@ inline constexpr std::string_view ffmpegStatusPattern =
 inline constexpr std::string_view ffmpegSignalPattern =
     TALVEROS_TEXT("talveros", "ffmpeg was ended by signal %1");
 
-inline constexpr std::string_view patterns[] = {writeFailedPattern,      endedEarlyPattern,
-                                                endedEarlyReaderPattern, earlierCompanionKeptPattern,
-                                                ffmpegStatusPattern,     ffmpegSignalPattern};
+// Why a video gave no .BIN: it opened, but not one frame could be read (the reader's reason in
+// the pattern).
+inline constexpr std::string_view noFrameRead =
+    TALVEROS_TEXT("talveros", "no frame could be read from the video");
+inline constexpr std::string_view noFrameReadPattern =
+    TALVEROS_TEXT("talveros", "no frame could be read from the video (%1)");
+// A video of a batch: its sound could not be made, or its output is another video's of the batch.
+inline constexpr std::string_view batchNoCompanionPattern =
+    TALVEROS_TEXT("talveros", "no sound companion (%1); the .BIN is made without it");
+inline constexpr std::string_view batchSameOutputPattern =
+    TALVEROS_TEXT("talveros", "its output %1 is that of %2 too");
+
+inline constexpr std::string_view patterns[] = {
+    writeFailedPattern,          endedEarlyPattern,       endedEarlyReaderPattern,
+    earlierCompanionKeptPattern, ffmpegStatusPattern,     ffmpegSignalPattern,
+    noFrameReadPattern,          batchNoCompanionPattern, batchSameOutputPattern};
 
 inline constexpr std::string_view optionsDialogTitle =
     TALVEROS_TEXT("talveros", "Please input file name and select decoding mode");

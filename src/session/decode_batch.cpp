@@ -74,8 +74,7 @@ public:
         observer_.fileProgress(index_, done, expected);
     }
     void audioCompanionMissing(std::string_view reason) override {
-        observer_.fileNote(index_,
-                           "no sound companion (" + std::string(reason) + "); the .BIN is made without it");
+        observer_.fileNote(index_, fillText(decode_text::batchNoCompanionPattern, {reason}));
     }
     void videoHasNoSound() override { observer_.fileNote(index_, std::string(decode_text::noSound)); }
     void earlierAudioCompanionKept(const std::filesystem::path& earlier,
@@ -130,8 +129,8 @@ DecodeBatch::DecodeBatch(DecodeBatchRequest request, std::function<DecodeJobSett
             file.message = *refusal;
         } else if (const auto [earlier, added] = taken.try_emplace(file.bin, source); !added) {
             file.end = DecodeBatchFile::End::Refused;
-            file.message = "its output " + file.bin.filename().string() + " is that of " +
-                           earlier->second.string() + " too";
+            file.message = fillText(decode_text::batchSameOutputPattern,
+                                    {file.bin.filename().string(), earlier->second.string()});
         } else {
             ++runnable;
             pending_.push_back(slots_.size());

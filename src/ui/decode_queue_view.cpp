@@ -30,8 +30,9 @@ QString localText(const std::filesystem::path& path) {
     return QFile::decodeName(QByteArray::fromStdString(path.string()));
 }
 
+// A job's message in the user's language, on one line.
 QString oneLine(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).simplified();
+    return i18n::translatedText(text).simplified();
 }
 
 } // namespace

@@ -117,6 +117,10 @@ private slots:
             {"zh, the decode job's pattern", "zh_CN.UTF-8",
              fillText(decode_text::writeFailedPattern, {"No space left on device"}),
              QString::fromUtf8("无法写入输出文件：No space left on device")},
+            {"zh, a queue's message with a reason inside", "zh_CN.UTF-8",
+             std::string(decode_text::decodeFailed) + "\n" +
+                 fillText(decode_text::noFrameReadPattern, {"End of file"}),
+             QString::fromUtf8("无法解码视频！\n视频中读不出任何一帧（End of file）")},
         };
         for (const Case& c : cases) {
             QTest::newRow(c.name) << QString::fromLatin1(c.locale) << qt(c.source) << c.shown;
