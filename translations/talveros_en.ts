@@ -466,14 +466,6 @@ Every file on it is erased: all videos and their sound. This cannot be undone.</
         <translation>OK</translation>
     </message>
     <message>
-        <source>No video on the fan yet.
-
-Decode a video with the decode button, or drop .BIN files here to upload them.</source>
-        <translation>No video on the fan yet.
-
-Decode a video with the decode button, or drop .BIN files here to upload them.</translation>
-    </message>
-    <message>
         <source>Please select the device type</source>
         <translation>Choose the fan model</translation>
     </message>
@@ -806,6 +798,14 @@ The fan did not confirm the end of &quot;%1&quot; within %2: it may have stopped
     <message>
         <source>its output %1 is that of %2 too</source>
         <translation>its output %1 is also the output of %2</translation>
+    </message>
+    <message>
+        <source>No video on the fan yet.
+
+Decode a video with the decode button, drop .BIN files here to upload them, or drop pictures to make a video of them.</source>
+        <translation>No video on the fan yet.
+
+Decode a video with the decode button, drop .BIN files here to upload them, or drop pictures to make a video of them.</translation>
     </message>
 </context>
 <context>

@@ -466,14 +466,6 @@ Every file on it is erased: all videos and their sound. This cannot be undone.</
         <translation>确定</translation>
     </message>
     <message>
-        <source>No video on the fan yet.
-
-Decode a video with the decode button, or drop .BIN files here to upload them.</source>
-        <translation>风扇上还没有视频。
-
-用解码按钮解码一个视频，或将 .BIN 文件拖放到这里上传。</translation>
-    </message>
-    <message>
         <source>Please select the device type</source>
         <translation>请选择设备类型</translation>
     </message>
@@ -806,6 +798,14 @@ The device did not confirm the end of &quot;%1&quot; within %2: it may have stop
     <message>
         <source>its output %1 is that of %2 too</source>
         <translation>其输出 %1 与 %2 的输出相同</translation>
+    </message>
+    <message>
+        <source>No video on the fan yet.
+
+Decode a video with the decode button, drop .BIN files here to upload them, or drop pictures to make a video of them.</source>
+        <translation>风扇上还没有视频。
+
+用解码按钮解码一个视频，将 .BIN 文件拖放到这里上传，或拖放图片制作视频。</translation>
     </message>
 </context>
 <context>

@@ -24,9 +24,8 @@ inline constexpr std::string_view captionUnconnected = TALVEROS_TEXT("talveros",
 
 // What a connected fan's empty list shows.
 inline constexpr std::string_view emptyListHint = TALVEROS_TEXT(
-    "talveros",
-    "No video on the fan yet.\n\nDecode a video with the decode button, or drop .BIN files here to "
-    "upload them.");
+    "talveros", "No video on the fan yet.\n\nDecode a video with the decode button, drop .BIN files "
+                "here to upload them, or drop pictures to make a video of them.");
 
 // The question before "Format Disk" is sent, and its two buttons (the CLI asks it too).
 inline constexpr std::string_view formatQuestion = text::formatQuestion;
