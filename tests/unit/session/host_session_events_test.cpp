@@ -4,6 +4,7 @@
 #include "host/host_texts.h"
 #include "link_fakes.h"
 #include "link_test_support.h"
+#include "one_fan_session.h"
 #include "protocol/frame_codec.h"
 #include "protocol/list_report.h"
 #include "protocol/wifi_settings.h"
@@ -100,62 +101,7 @@ private:
     std::vector<DecodeJobEnd> ends_;
 };
 
-// The job's side: the file it is given, a fixed name and mode, no preview window.
-class QuietJobUi final : public DecodeUi, public UploadUi {
-public:
-    std::vector<std::string> messages() const {
-        std::lock_guard lock(mutex_);
-        return messages_;
-    }
-    std::optional<std::filesystem::path> chooseSourceFile() override { return std::nullopt; }
-    void editDecodeOptions(DecodeOptions& options) override {
-        options.setFileName("clip");
-        options.chooseMode(ColourMode::Colorful);
-    }
-    void message(std::string_view text) override {
-        std::lock_guard lock(mutex_);
-        messages_.emplace_back(text);
-    }
-    cv::Size previewCanvasSize() override { return {160, 120}; }
-    void showPreview(const cv::Mat&) override {}
-    std::vector<PreviewMouseEvent> takePreviewMouseEvents() override { return {}; }
-    void showProgress(const cv::Mat&, std::int64_t, std::int64_t) override {}
-    void audioCompanionMissing(std::string_view) override {}
-    void setUploadCaption(std::string_view) override {}
-    std::optional<std::vector<std::string>> chooseFiles() override { return std::nullopt; }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> messages_;
-};
-
-struct Fixture {
-    explicit Fixture(SessionOptions options = SessionOptions())
-        : session(settings(), ports(), withFan(std::move(options))) {
-        session.addObserver(observer);
-    }
-    ~Fixture() {
-        session.close();
-        session.removeObserver(observer);
-    }
-    static HostSettings settings() {
-        HostSettings s;
-        s.deviceHost = "127.0.0.1";
-        return s;
-    }
-    SessionPorts ports() { return SessionPorts{hostUi, jobUi, jobUi, gate}; }
-    SessionOptions withFan(SessionOptions options) {
-        options.connector = test::connectOnce(fan);
-        options.decodeAudio = false;
-        return options;
-    }
-    std::shared_ptr<MemoryStream> fan = std::make_shared<MemoryStream>();
-    test::RecordingUi hostUi;
-    QuietJobUi jobUi;
-    PortGate gate;
-    RecordingObserver observer;
-    HostSession session;
-};
+using Fixture = test::OneFanSession<RecordingObserver>;
 
 TEST(HostSessionEvents, TheLinkTheListAndTheModelTheFanReports) {
     Fixture f;

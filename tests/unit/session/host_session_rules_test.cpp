@@ -5,6 +5,7 @@
 #include "host/remote_commands.h"
 #include "link_fakes.h"
 #include "link_test_support.h"
+#include "one_fan_session.h"
 #include "protocol/frame_codec.h"
 #include "protocol/list_report.h"
 #include "session/host_session.h"
@@ -33,24 +34,6 @@ Bytes listReportFrame(std::vector<std::string> names, std::uint8_t playing = noP
     report.deviceType = 2;
     return *encodeControlFrame(test::concat({asBytes("i"), encodeListReportData(report)}));
 }
-
-// The job's side: the file it is given, a fixed name and mode, a preview nobody looks at.
-class QuietJobUi final : public DecodeUi, public UploadUi {
-public:
-    std::optional<std::filesystem::path> chooseSourceFile() override { return std::nullopt; }
-    void editDecodeOptions(DecodeOptions& options) override {
-        options.setFileName("clip");
-        options.chooseMode(ColourMode::Colorful);
-    }
-    void message(std::string_view) override {}
-    cv::Size previewCanvasSize() override { return {160, 120}; }
-    void showPreview(const cv::Mat&) override {}
-    std::vector<PreviewMouseEvent> takePreviewMouseEvents() override { return {}; }
-    void showProgress(const cv::Mat&, std::int64_t, std::int64_t) override {}
-    void audioCompanionMissing(std::string_view) override {}
-    void setUploadCaption(std::string_view) override {}
-    std::optional<std::vector<std::string>> chooseFiles() override { return std::nullopt; }
-};
 
 // Waits (generously) for what an observer call sets.
 class Ends final : public SessionObserver {
@@ -84,39 +67,7 @@ private:
     int lists_ = 0;
 };
 
-// A session over an in-memory fan (one connection), with its upload connections given by `upload`.
-struct Fixture {
-    explicit Fixture(SessionOptions options = SessionOptions())
-        : session(settings(), ports(), withFan(options)) {
-        session.addObserver(ends);
-    }
-    ~Fixture() {
-        session.close();
-        session.removeObserver(ends);
-    }
-    static HostSettings settings() {
-        HostSettings s;
-        s.deviceHost = "127.0.0.1";
-        return s;
-    }
-    SessionPorts ports() { return SessionPorts{hostUi, jobUi, jobUi, gate}; }
-    SessionOptions withFan(SessionOptions options) {
-        options.connector = test::connectOnce(fan);
-        options.decodeAudio = false;
-        return options;
-    }
-    void connect() {
-        session.start();
-        ASSERT_TRUE(session.waitForConnection(20s));
-    }
-
-    std::shared_ptr<test::MemoryStream> fan = std::make_shared<test::MemoryStream>();
-    test::RecordingUi hostUi;
-    QuietJobUi jobUi;
-    PortGate gate;
-    Ends ends;
-    HostSession session;
-};
+using Fixture = test::OneFanSession<Ends>;
 
 // A batch's observer that holds the batch's first frame until released, and keeps its end.
 struct HoldingBatch final : DecodeBatchObserver {
@@ -279,7 +230,7 @@ TEST(HostSessionRules, OneRuleForWhatIsAVideo) {
         uploads.onSend = [&](std::size_t) { rowSaysVideo = f.session.state().upload.uploadIsVideo ? 1 : 0; };
         f.connect();
         ASSERT_TRUE(f.session.uploadFiles({path.string()}));
-        const auto outcome = f.ends.waitForUpload();
+        const auto outcome = f.observer.waitForUpload();
         ASSERT_TRUE(outcome);
         EXPECT_TRUE(outcome->allUploaded());
         EXPECT_EQ(uploads.connections.size(), c.connections);
@@ -294,7 +245,7 @@ TEST(HostSessionRules, AListClickSaysWhatItDid) {
     EXPECT_EQ(f.session.onListClick(0, column::play), HostSession::ListClick::nothing); // no list yet
     f.connect();
     f.fan->push(listReportFrame({"a.BIN", "b.BIN"}, 0));
-    ASSERT_TRUE(f.ends.waitForList());
+    ASSERT_TRUE(f.observer.waitForList());
     EXPECT_EQ(f.session.onListClick(0, column::play), HostSession::ListClick::nothing); // it plays
     EXPECT_EQ(f.session.onListClick(1, column::name), HostSession::ListClick::nothing);
     EXPECT_EQ(f.session.onListClick(1, column::play), HostSession::ListClick::sent);
