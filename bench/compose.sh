@@ -21,9 +21,9 @@ trap 'rm -rf "$work"' EXIT
 ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080 -frames:v 1 "$work/logo.png"
 
 frames=120
-spec=(--type 4 --mode colorful --seconds 10 --picture "$work/logo.png" --spin 1
+composition=(--type 4 --mode colorful --seconds 10 --picture "$work/logo.png" --spin 1
     --text "OPEN 大促销" --ring --color ff3000 --outline 2 --quiet)
-compose() { "$bin/talveros-cli" --host 127.0.0.1 compose "$work/out.BIN" "${spec[@]}"; }
+compose() { "$bin/talveros-cli" --host 127.0.0.1 compose "$work/out.BIN" "${composition[@]}"; }
 now() { date +%s%N; }
 timed() {
     rm -f "$work/out.BIN"
@@ -44,7 +44,7 @@ size=$(stat -c %s "$work/out.BIN")
 ((size == frames * 783360)) || { echo "the last compose made $size bytes, not $frames frames" >&2; exit 1; }
 t=$(median "${times[@]}")
 rm -f "$work/out.BIN"
-peak_mb=$(/usr/bin/time -v "$bin/talveros-cli" --host 127.0.0.1 compose "$work/out.BIN" "${spec[@]}" 2>&1 >/dev/null |
+peak_mb=$(/usr/bin/time -v "$bin/talveros-cli" --host 127.0.0.1 compose "$work/out.BIN" "${composition[@]}" 2>&1 >/dev/null |
     awk -F': ' '/Maximum resident set size/ { printf "%.0f", $2 / 1024 }')
 fps=$(printf '%.0f' "$(echo "$frames / $t" | bc -l)")
 echo "median of $runs runs, 10 s of a spinning 1920x1080 picture with ring text, type 4, colorful:"

@@ -101,17 +101,17 @@ void drawComposeView(benchmark::State& state) {
     cv::Mat picture(1080, 1920, CV_8UC3);
     cv::RNG rng(type);
     rng.fill(picture, cv::RNG::UNIFORM, 0, 256);
-    compose::ComposeSpec spec;
-    compose::Layer& logo = spec.layers.emplace_back();
+    compose::Composition composition;
+    compose::Layer& logo = composition.layers.emplace_back();
     logo.pictures = {path};
     logo.spin = 0.5;
     logo.pulse = compose::Pulse{1.2, 2.0};
-    compose::Layer& ring = spec.layers.emplace_back();
+    compose::Layer& ring = composition.layers.emplace_back();
     ring.kind = compose::Layer::Kind::Text;
     ring.text = "OPEN · OPEN · OPEN";
     ring.placement = compose::Placement::Ring;
     std::string why;
-    const auto composer = compose::Composer::prepare(spec, geometry.pixelsPerLine, why,
+    const auto composer = compose::Composer::prepare(composition, geometry.pixelsPerLine, why,
                                                      [&](const std::filesystem::path&) { return picture; });
     std::filesystem::remove(path);
     if (!composer) {

@@ -89,7 +89,7 @@ const char* kindName(Layer::Kind kind) {
 // The command line's layers, each with the options after it, and OUT.BIN.
 struct Command {
     std::string output;
-    compose::ComposeSpec spec;
+    compose::Composition composition;
 };
 
 Command layersOf(const ParsedOptions& options) {
@@ -117,7 +117,7 @@ Command layersOf(const ParsedOptions& options) {
             continue;
         }
         if (name == "--picture" || name == "--text" || name == "--slideshow") {
-            Layer& added = command.spec.layers.emplace_back();
+            Layer& added = command.composition.layers.emplace_back();
             added.kind = name == "--picture"
                              ? Layer::Kind::Picture
                              : (name == "--text" ? Layer::Kind::Text : Layer::Kind::Slideshow);
@@ -219,7 +219,7 @@ int runCompose(CliContext& context, const ParsedOptions& options) {
         throw UsageError("--mode is colorful, common or highlight, not \"" + modeText + "\"");
     }
     if (const auto seconds = options.value("--seconds")) {
-        command.spec.seconds = numberOf("--seconds", *seconds, "a length in seconds");
+        command.composition.seconds = numberOf("--seconds", *seconds, "a length in seconds");
     }
     const std::filesystem::path output(command.output);
     std::string extension = output.extension().string();
@@ -248,7 +248,7 @@ int runCompose(CliContext& context, const ParsedOptions& options) {
     const auto geometry = *geometryForType(type);
     std::string why;
     const auto logLevel = cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
-    const auto composer = compose::Composer::prepare(command.spec, geometry.pixelsPerLine, why);
+    const auto composer = compose::Composer::prepare(command.composition, geometry.pixelsPerLine, why);
     cv::utils::logging::setLogLevel(logLevel);
     if (!composer) {
         return refuse(why);

@@ -190,12 +190,12 @@ std::vector<cv::Mat> stillsOf(const Composer::Prepared& p, int radius) {
 
 } // namespace
 
-double lengthOf(const ComposeSpec& spec) {
-    if (spec.seconds) {
-        return *spec.seconds;
+double lengthOf(const Composition& composition) {
+    if (composition.seconds) {
+        return *composition.seconds;
     }
     double longest = 0.0;
-    for (const auto& layer : spec.layers) {
+    for (const auto& layer : composition.layers) {
         if (layer.kind == Layer::Kind::Slideshow) {
             longest = std::max(longest, layer.each * static_cast<double>(layer.pictures.size()));
         }
@@ -207,14 +207,14 @@ double defaultTextSize(int pixelsPerLine) {
     return std::max(8.0, std::round(pixelsPerLine / 4.0));
 }
 
-std::optional<Composer> Composer::prepare(const ComposeSpec& spec, int pixelsPerLine, std::string& why,
+std::optional<Composer> Composer::prepare(const Composition& composition, int pixelsPerLine, std::string& why,
                                           const PictureReader& readPicture) {
     const PictureReader read = readPicture ? readPicture : PictureReader(readWithCodecs);
-    if (spec.layers.empty()) {
+    if (composition.layers.empty()) {
         why = "nothing to draw: give at least one --picture, --text or --slideshow";
         return std::nullopt;
     }
-    const double seconds = lengthOf(spec);
+    const double seconds = lengthOf(composition);
     if (!std::isfinite(seconds) || seconds <= 0.0) {
         why = "--seconds is a length above 0, not " + number(seconds);
         return std::nullopt;
@@ -233,7 +233,7 @@ std::optional<Composer> Composer::prepare(const ComposeSpec& spec, int pixelsPer
     const cv::Size canvas(2 * radius, 2 * radius);
     const TextEngine* engine = nullptr;
 
-    for (const auto& given : spec.layers) {
+    for (const auto& given : composition.layers) {
         if (std::string range = checkRange(given); !range.empty()) {
             why = std::move(range);
             return std::nullopt;

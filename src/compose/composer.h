@@ -2,7 +2,7 @@
 // Draws the frames of a composed video: every picture read and every text shaped once, then each
 // frame drawn on its own (any frame, from any thread) as the 8-bit blue-green-red square the frame
 // encoder samples, the fan's circle inscribed in it.
-#include "compose/compose_spec.h"
+#include "compose/composition.h"
 #include "decode/frame_encoder.h"
 
 #include <opencv2/core.hpp>
@@ -22,12 +22,12 @@ using PictureReader = std::function<cv::Mat(const std::filesystem::path&)>;
 
 class Composer {
 public:
-    // Reads and shapes everything the spec names for a fan of `pixelsPerLine` pixels a line. nullopt
-    // with the reason in `why` for a spec that cannot be made: no layer, a length under one frame, a
+    // Reads and shapes everything the composition names for a fan of `pixelsPerLine` pixels a line. nullopt
+    // with the reason in `why` for a composition that cannot be made: no layer, a length under one frame, a
     // picture that is missing or no picture, a font that is not installed, a character no font has, a
     // text that does not fit, or a value out of its range.
-    static std::optional<Composer> prepare(const ComposeSpec& spec, int pixelsPerLine, std::string& why,
-                                           const PictureReader& readPicture = {});
+    static std::optional<Composer> prepare(const Composition& composition, int pixelsPerLine,
+                                           std::string& why, const PictureReader& readPicture = {});
 
     std::int64_t frameCount() const { return frames_; }
     double seconds() const { return static_cast<double>(frames_) / composeFramesPerSecond; }
@@ -51,9 +51,9 @@ private:
     std::vector<std::string> description_;
 };
 
-// Length of the spec's video in seconds: its own, else a slideshow's slides once round (the longest
+// Length of the composition's video in seconds: its own, else a slideshow's slides once round (the longest
 // slideshow's), else 10.
-double lengthOf(const ComposeSpec& spec);
+double lengthOf(const Composition& composition);
 
 // The default text size for a fan of `pixelsPerLine`: a quarter of its radius.
 double defaultTextSize(int pixelsPerLine);

@@ -3,7 +3,7 @@
 // draw, where to write it and in which colour mode, and how it ended. The fan type is the one in
 // force when the worker starts, as for a decode.
 #include "compose/compose_job.h"
-#include "compose/compose_spec.h"
+#include "compose/composition.h"
 #include "decode/level_curve.h"
 
 #include <cstdint>
@@ -14,14 +14,14 @@
 namespace talveros {
 
 struct ComposeRequest {
-    compose::ComposeSpec spec;
+    compose::Composition composition;
     std::filesystem::path output; // OUT.BIN; OUT.mp3 beside it when there is a sound
     ColourMode mode = ColourMode::Colorful;
     std::optional<std::filesystem::path> audio;
 };
 
 struct ComposeEnd {
-    // Why the spec could not be made when the worker prepared it (a picture gone since, a text
+    // Why the composition could not be made when the worker prepared it (a picture gone since, a text
     // that no longer fits the type in force); nothing was written then. Empty otherwise.
     std::string refusal;
     compose::ComposeJobResult job; // how the job ended, when it ran

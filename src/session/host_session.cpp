@@ -459,7 +459,7 @@ bool HostSession::startCompose(ComposeRequest request, std::shared_ptr<ComposeOb
             // Prepared here, not by the caller: the pictures are read as they are now, for the type in
             // force now.
             const auto composer =
-                compose::Composer::prepare(request.spec, device.geometry.pixelsPerLine, end.refusal);
+                compose::Composer::prepare(request.composition, device.geometry.pixelsPerLine, end.refusal);
             if (composer) {
                 end.frames = composer->frameCount();
                 compose::ComposeJobSettings settings;

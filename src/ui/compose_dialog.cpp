@@ -40,7 +40,7 @@ namespace {
 
 using compose::Layer;
 
-// Edits are folded: the view prepares the spec once the user pauses this long.
+// Edits are folded: the view prepares the composition once the user pauses this long.
 constexpr int specPauseMs = 120;
 // How often the dialog looks whether the fan put another type in force.
 constexpr int deviceCheckMs = 500;
@@ -121,11 +121,12 @@ private:
 ComposeDialog::ComposeDialog(HostSession& session, DialogService& dialogs, QWidget* parent)
     : QDialog(parent,
               Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      session_(session), dialogs_(dialogs), specTimer_(new QTimer(this)), deviceTimer_(new QTimer(this)) {
+      session_(session), dialogs_(dialogs), compositionTimer_(new QTimer(this)),
+      deviceTimer_(new QTimer(this)) {
     setWindowTitle(windowTitleText());
-    specTimer_->setSingleShot(true);
-    specTimer_->setInterval(specPauseMs);
-    connect(specTimer_, &QTimer::timeout, this, &ComposeDialog::updateSpec);
+    compositionTimer_->setSingleShot(true);
+    compositionTimer_->setInterval(specPauseMs);
+    connect(compositionTimer_, &QTimer::timeout, this, &ComposeDialog::updateComposition);
     deviceTimer_->setInterval(deviceCheckMs);
     connect(deviceTimer_, &QTimer::timeout, this, [this] {
         if (session_.device().type + 1u != shownType_) {
@@ -577,7 +578,7 @@ ComposeRequest ComposeDialog::request() const {
         layer.fit = motion.fit;
     };
     if (slideshow_->isChecked() && !rows_.empty()) {
-        Layer& layer = request.spec.layers.emplace_back();
+        Layer& layer = request.composition.layers.emplace_back();
         layer.kind = Layer::Kind::Slideshow;
         for (const auto& row : rows_) {
             layer.pictures.push_back(row.path);
@@ -587,14 +588,14 @@ ComposeRequest ComposeDialog::request() const {
         motionOf(layer, slideshowMotion_);
     } else {
         for (const auto& row : rows_) {
-            Layer& layer = request.spec.layers.emplace_back();
+            Layer& layer = request.composition.layers.emplace_back();
             layer.kind = Layer::Kind::Picture;
             layer.pictures.push_back(row.path);
             motionOf(layer, row.motion);
         }
     }
     if (textGroup_->isChecked()) {
-        Layer& layer = request.spec.layers.emplace_back();
+        Layer& layer = request.composition.layers.emplace_back();
         layer.kind = Layer::Kind::Text;
         layer.text = toUtf8(text_->text());
         layer.style.font = toUtf8(font_->currentText().trimmed());
@@ -622,7 +623,7 @@ ComposeRequest ComposeDialog::request() const {
         layer.spin = textSpin_->value();
     }
     if (seconds_->value() > 0.0) {
-        request.spec.seconds = seconds_->value();
+        request.composition.seconds = seconds_->value();
     }
     request.mode = static_cast<ColourMode>(mode_->currentData().toInt());
     if (!audio_->text().trimmed().isEmpty()) {
@@ -638,17 +639,17 @@ ComposeRequest ComposeDialog::request() const {
 void ComposeDialog::specChanged() {
     prepared_ = false;
     updateButtons();
-    specTimer_->start();
+    compositionTimer_->start();
 }
 
-void ComposeDialog::updateSpec() {
+void ComposeDialog::updateComposition() {
     if (!isVisible()) {
         return; // shown again, it starts over
     }
     const DeviceSnapshot device = session_.device();
     shownType_ = device.type + 1u;
     const ComposeRequest now = request();
-    if (now.spec.layers.empty()) {
+    if (now.composition.layers.empty()) {
         live_->clear();
         generation_ = 0;
         prepared_ = true;
@@ -657,12 +658,12 @@ void ComposeDialog::updateSpec() {
         updateButtons();
         return;
     }
-    generation_ = live_->show(now.spec, device.geometry, device.type, now.mode);
+    generation_ = live_->show(now.composition, device.geometry, device.type, now.mode);
     shown_ = now;
 }
 
 void ComposeDialog::onPrepared(std::uint64_t generation, const QString& refusal, const QString& description) {
-    if (generation != generation_ || specTimer_->isActive()) {
+    if (generation != generation_ || compositionTimer_->isActive()) {
         return; // the form has changed since
     }
     prepared_ = true;
@@ -723,7 +724,7 @@ bool ComposeDialog::compose() {
     }
     // What the view shows and the composer took, to the file and with the sound asked for now.
     ComposeRequest made = request();
-    made.spec = shown_.spec;
+    made.composition = shown_.composition;
     made.mode = shown_.mode;
     auto reports = std::make_shared<Reports>(*this);
     if (!session_.startCompose(std::move(made), reports)) {
@@ -790,7 +791,7 @@ void ComposeDialog::hideEvent(QHideEvent* event) {
     // Nothing plays where nobody looks. A compose goes on without the dialog; its end box opens over
     // the window.
     deviceTimer_->stop();
-    specTimer_->stop();
+    compositionTimer_->stop();
     live_->clear();
     prepared_ = false;
     QDialog::hideEvent(event);

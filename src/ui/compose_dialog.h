@@ -6,13 +6,13 @@
 // size, colour, outline, round the ring, scrolling across or fixed), then the length, a sound, the
 // colour mode and the file to write (beside the first picture unless the user says where). At the
 // right the live "On the fan" view plays the video as the fan of the type in force will show it.
-// A spec the composer refuses shows its reason under the layers and Compose stays disabled.
+// A composition the composer refuses shows its reason under the layers and Compose stays disabled.
 //
 // Compose has the session make the video on a worker of its own (HostSession::startCompose): the
 // dialog shows its progress, Stop ends it (nothing is written, earlier files stay), and once the
 // file is in place a box says so and offers to upload it. Closing the dialog leaves a compose running;
 // closing the window ends it.
-#include "compose/compose_spec.h"
+#include "compose/composition.h"
 #include "session/compose_request.h"
 
 #include <QColor>
@@ -131,9 +131,10 @@ private:
     void chooseOutput();
     void choosePictures();
     void followDefaultOutput();
-    // Something the spec depends on changed: the view is given the new spec soon (edits are folded).
+    // Something the composition depends on changed: the view is given the new composition soon (edits are
+    // folded).
     void specChanged();
-    void updateSpec();
+    void updateComposition();
     void onPrepared(std::uint64_t generation, const QString& refusal, const QString& description);
     void updateButtons();
     // Why the output or the sound cannot be used, empty when they can.
@@ -186,13 +187,13 @@ private:
     QProgressBar* progress_;
     QPushButton* compose_;
     QPushButton* close_;
-    QTimer* specTimer_;
+    QTimer* compositionTimer_;
     QTimer* deviceTimer_;
 
-    std::uint64_t generation_ = 0; // the spec shown last, and what it was made of
+    std::uint64_t generation_ = 0; // the composition shown last, and what it was made of
     ComposeRequest shown_;
     std::uint64_t shownType_ = 0;      // the type in force when it was (+1; 0 before the first)
-    bool prepared_ = false;            // the view has prepared the spec of generation_
+    bool prepared_ = false;            // the view has prepared the composition of generation_
     QString composerRefusal_;          // its refusal
     std::shared_ptr<Reports> reports_; // while a compose runs
 };

@@ -42,14 +42,14 @@ QString ComposeLiveView::title() {
     return tr("On the fan");
 }
 
-std::uint64_t ComposeLiveView::show(const compose::ComposeSpec& spec, const DeviceGeometry& geometry,
+std::uint64_t ComposeLiveView::show(const compose::Composition& composition, const DeviceGeometry& geometry,
                                     std::uint8_t deviceType, ColourMode mode) {
     ++generation_;
     shownType_ = deviceType;
     shownPixels_ = geometry.pixelsPerLine;
     {
         const std::lock_guard lock(mutex_);
-        request_ = Request{generation_, spec, geometry, deviceType, mode};
+        request_ = Request{generation_, composition, geometry, deviceType, mode};
     }
     wake_.notify_one();
     return generation_;
@@ -114,8 +114,8 @@ void ComposeLiveView::run() {
             encoder.reset();
             Prepared prepared;
             prepared.generation = request->generation;
-            composer =
-                compose::Composer::prepare(request->spec, request->geometry.pixelsPerLine, prepared.refusal);
+            composer = compose::Composer::prepare(request->composition, request->geometry.pixelsPerLine,
+                                                  prepared.refusal);
             if (composer) {
                 try {
                     encoder.emplace(request->geometry, request->deviceType, request->mode,
@@ -129,7 +129,7 @@ void ComposeLiveView::run() {
                 prepared.frames = composer->frameCount();
                 prepared.description = composer->description();
             } else {
-                // Nothing of the spec before stays on show.
+                // Nothing of the composition before stays on show.
                 const std::lock_guard lock(mutex_);
                 latest_ = QImage();
                 latestFrame_ = -1;
@@ -183,7 +183,7 @@ void ComposeLiveView::takePicture() {
     {
         const std::lock_guard lock(mutex_);
         if (latestGeneration_ != generation_) {
-            return; // drawn for a spec that has been replaced since
+            return; // drawn for a composition that has been replaced since
         }
         shown_ = latest_;
         shownFrame_ = latestFrame_;

@@ -1,12 +1,12 @@
 #pragma once
 // The compose dialog's live "On the fan" view: the video being composed, as the fan will show it,
-// playing at its own 12 frames a second. A thread of its own prepares the spec (reading the pictures
+// playing at its own 12 frames a second. A thread of its own prepares the composition (reading the pictures
 // and shaping the text once, as the compose job does), then draws each frame with the composer,
 // encodes it with the job's own frame encoder and draws it round as the region preview's fan view
-// does (FanViewPreview::draw); the UI thread only paints the newest picture. A new spec replaces the
+// does (FanViewPreview::draw); the UI thread only paints the newest picture. A new composition replaces the
 // one being shown; the result of each preparation (the composer's refusal, or what it will draw) is
 // handed to the UI thread.
-#include "compose/compose_spec.h"
+#include "compose/composition.h"
 #include "decode/device_geometry.h"
 #include "decode/level_curve.h"
 
@@ -40,7 +40,7 @@ class RepaintPacer;
 class ComposeLiveView final : public QWidget {
     Q_OBJECT
 public:
-    // What the preparation of a spec gave: the composer's refusal (empty when it can be made), its
+    // What the preparation of a composition gave: the composer's refusal (empty when it can be made), its
     // frames and its layers' descriptions.
     struct Prepared {
         std::uint64_t generation = 0;
@@ -49,14 +49,14 @@ public:
         std::vector<std::string> description;
     };
 
-    // `prepared` runs on the UI thread once a spec given to show() has been prepared (a spec replaced
-    // before it was prepared is never reported).
+    // `prepared` runs on the UI thread once a composition given to show() has been prepared (a composition
+    // replaced before it was prepared is never reported).
     explicit ComposeLiveView(std::function<void(const Prepared&)> prepared, QWidget* parent = nullptr);
     ~ComposeLiveView() override; // stops and joins the drawing thread
 
-    // UI thread, never waits: shows `spec` for a fan of this geometry and type in `mode`, from its
+    // UI thread, never waits: shows `composition` for a fan of this geometry and type in `mode`, from its
     // first frame. The generation its Prepared will carry.
-    std::uint64_t show(const compose::ComposeSpec& spec, const DeviceGeometry& geometry,
+    std::uint64_t show(const compose::Composition& composition, const DeviceGeometry& geometry,
                        std::uint8_t deviceType, ColourMode mode);
     // UI thread: nothing to show (the drawing thread lets go of the pictures).
     void clear();
@@ -82,7 +82,7 @@ protected:
 private:
     struct Request {
         std::uint64_t generation = 0;
-        compose::ComposeSpec spec;
+        compose::Composition composition;
         DeviceGeometry geometry;
         std::uint8_t deviceType = 0;
         ColourMode mode = ColourMode::Colorful;

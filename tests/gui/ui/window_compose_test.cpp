@@ -1,6 +1,6 @@
 // "Compose from pictures..." through the window on the emulated fan: the menu entry and dropped
 // pictures open the compose dialog; Compose writes beside the first picture what `talveros-cli
-// compose` writes and offers to upload it; a spec the composer refuses disables Compose with the
+// compose` writes and offers to upload it; a composition the composer refuses disables Compose with the
 // reason; closing the window ends a compose without a trace; the live view plays what spins.
 #include "e2e/cli_process.h"
 #include "gui/temporary_settings.h"
@@ -116,9 +116,9 @@ void WindowComposeTest::droppedPicturesOpenTheDialogWithThem() {
     QVERIFY(dropFiles(w.dialog.get(), {logo}));
     QVERIFY(w.compose() != nullptr && w.compose()->isVisible());
     ComposeRequest request = w.compose()->request();
-    QCOMPARE(request.spec.layers.size(), std::size_t{1});
-    QCOMPARE(request.spec.layers[0].kind, compose::Layer::Kind::Picture);
-    QCOMPARE(request.spec.layers[0].pictures, std::vector<fs::path>{logo});
+    QCOMPARE(request.composition.layers.size(), std::size_t{1});
+    QCOMPARE(request.composition.layers[0].kind, compose::Layer::Kind::Picture);
+    QCOMPARE(request.composition.layers[0].pictures, std::vector<fs::path>{logo});
     QCOMPARE(request.output, work / "logo.BIN");
     QTRY_VERIFY(w.ready());
 
@@ -126,14 +126,15 @@ void WindowComposeTest::droppedPicturesOpenTheDialogWithThem() {
     QVERIFY(dropFiles(w.dialog.get(), {shoe, logo}));
     QVERIFY(w.compose()->slideshow().isChecked());
     request = w.compose()->request();
-    QCOMPARE(request.spec.layers.size(), std::size_t{1});
-    QCOMPARE(request.spec.layers[0].kind, compose::Layer::Kind::Slideshow);
-    QCOMPARE(request.spec.layers[0].pictures, (std::vector<fs::path>{shoe, logo}));
+    QCOMPARE(request.composition.layers.size(), std::size_t{1});
+    QCOMPARE(request.composition.layers[0].kind, compose::Layer::Kind::Slideshow);
+    QCOMPARE(request.composition.layers[0].pictures, (std::vector<fs::path>{shoe, logo}));
     QCOMPARE(request.output, work / "shoe.BIN");
 
     QVERIFY(dropFiles(w.dialog.get(), {logo}));
     QCOMPARE(w.compose()->pictureList().count(), 3);
-    QCOMPARE(w.compose()->request().spec.layers[0].pictures, (std::vector<fs::path>{shoe, logo, logo}));
+    QCOMPARE(w.compose()->request().composition.layers[0].pictures,
+             (std::vector<fs::path>{shoe, logo, logo}));
 }
 
 // A spinning picture composed for 1 s: the .BIN beside it holds 12 frames of the type in force, byte

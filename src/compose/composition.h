@@ -50,7 +50,7 @@ struct Layer {
     double fade = 0.5; // seconds of the cross-fade at the end of each slide
 };
 
-struct ComposeSpec {
+struct Composition {
     std::optional<double> seconds; // default: a slideshow's round of slides, else 10 seconds
     std::vector<Layer> layers;
 };
