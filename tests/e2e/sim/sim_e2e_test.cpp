@@ -439,10 +439,11 @@ double cpuSeconds(pid_t pid) {
 TEST(SimE2e, OutOfFileDescriptorsItWaitsInsteadOfSpinning) {
     Card card;
     SimProcess sim(card.args({"--report-interval", "500"}));
-    // Room for two connections, each a socket and the wake descriptor of its stream: the third waits
-    // in the listen queue, and accept fails. (Room for two descriptors only let the first
-    // connection's wake descriptor take the second's place when its thread ran before the second
-    // accept.) The limit bounds descriptor numbers, so it goes just past the fourth number not in use.
+    // Room for about two connections, each a socket and the wake descriptor of its stream. The limit
+    // bounds descriptor numbers, so it goes just past the fourth number not in use. How many
+    // connections it really takes depends on the moment: the folder the emulator reads for a report
+    // holds a descriptor too, and a stream that finds no room for its wake descriptor goes on
+    // without one. So connections are opened until one waits in the listen queue, accept failing.
     std::set<int> used;
     for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(sim.pid()) + "/fd")) {
         used.insert(std::stoi(entry.path().filename().string()));
@@ -457,22 +458,39 @@ TEST(SimE2e, OutOfFileDescriptorsItWaitsInsteadOfSpinning) {
     }
     const rlimit limit{bound, bound};
     ASSERT_EQ(::prlimit(sim.pid(), RLIMIT_NOFILE, &limit, nullptr), 0) << std::strerror(errno);
-    auto first = std::make_unique<ControlClient>(sim.port());
-    auto second = std::make_unique<ControlClient>(sim.port());
-    ASSERT_TRUE(first->nextFrame());
-    ASSERT_TRUE(second->nextFrame());
-    ControlClient waiting(sim.port());
-    ASSERT_TRUE(waitUntil([&] {
+    const auto refused = [&] {
         return sim.stderrText().find("cannot take a connection") != std::string::npos;
-    })) << sim.stderrText();
+    };
+    const auto taken = [&] {
+        std::size_t count = 0;
+        for (std::size_t at = sim.stderrText().find("control connection from"); at != std::string::npos;
+             at = sim.stderrText().find("control connection from", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    std::vector<std::unique_ptr<ControlClient>> served;
+    std::unique_ptr<ControlClient> waiting;
+    for (int attempt = 0; attempt < 5 && !waiting; ++attempt) {
+        auto client = std::make_unique<ControlClient>(sim.port());
+        ASSERT_TRUE(waitUntil([&] { return refused() || taken() > served.size(); })) << sim.stderrText();
+        if (refused()) {
+            waiting = std::move(client);
+        } else {
+            ASSERT_TRUE(client->nextFrame());
+            served.push_back(std::move(client));
+        }
+    }
+    ASSERT_TRUE(waiting) << sim.stderrText();
+    ASSERT_GE(served.size(), 2u);
     // Spinning on the ready listener would take a whole processor.
     const double before = cpuSeconds(sim.pid());
     std::this_thread::sleep_for(2s);
     EXPECT_LT(cpuSeconds(sim.pid()) - before, 0.5);
 
-    first.reset(); // a descriptor is free again: the waiting connection is taken
-    EXPECT_TRUE(waiting.nextFrame());
-    EXPECT_TRUE(second->nextFrame());
+    served.front().reset(); // a descriptor is free again: the waiting connection is taken
+    EXPECT_TRUE(waiting->nextFrame());
+    EXPECT_TRUE(served.back()->nextFrame());
 }
 
 TEST(SimE2e, DeafFanReportsButTheHostsSendsBlockOnceTheBuffersFill) {
